@@ -1,0 +1,48 @@
+// Sentence splitting for statements and questions.
+#include "sentence_split.h"
+
+#include "analysis/verb_lexicon.h"
+
+WordList sentence = nullptr;
+WordList subject_words = nullptr;
+WordList verb_words = nullptr;
+WordList object_words = nullptr;
+
+int split_statement(int32_t& type, int32_t& time) {
+    if (count_words(sentence) < 3 || verb_index(sentence) != 0) return 0;
+    subject_words = verb_words = object_words = nullptr;
+    bool found = false;
+    for (const Word* word = sentence; word != nullptr; word = word->next) {
+        int i = verb_index(word);
+        if (i != 0 && !(verb_time[i] == kTimeInSubject && !found)) {
+            append_word(verb_words, word->text);
+            type = verb_type[i];
+            if (!found) time = verb_time[i];
+            found = true;
+        } else {
+            append_word(found ? object_words : subject_words, word->text);
+        }
+    }
+    return found ? 1 : 0;
+}
+
+int split_question() {
+    if (count_words(sentence) < 2) return 0;
+    subject_words = verb_words = object_words = nullptr;
+    bool found = false;
+    for (const Word* word = sentence; word != nullptr; word = word->next) {
+        if (verb_index(word) != 0) {
+            append_word(verb_words, word->text);
+            found = true;
+        } else {
+            append_word(found ? object_words : subject_words, word->text);
+        }
+    }
+    return 1;
+}
+
+void free_split_lists() {
+    free_words(subject_words);
+    free_words(verb_words);
+    free_words(object_words);
+}

@@ -1,0 +1,105 @@
+// Verb lexicon: loading "verbs.ia" and looking words up. Beside the designed list
+// stands a hash table from word to its first position, so a lookup does not walk
+// the whole lexicon.
+#include "verb_lexicon.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "io/console.h"
+#include "io/markers.h"
+
+WordList verb_list = nullptr;
+int32_t verb_type[kVerbSlots];
+int32_t verb_time[kVerbSlots];
+
+namespace {
+struct Slot {
+    const Word* word;  // null: the slot is free
+    int position;
+};
+std::vector<Slot> verb_table;  // open addressing, size a power of two
+
+uint32_t hash_text(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        hash = (hash ^ *p) * 16777619u;
+    }
+    return hash;
+}
+
+void index_verbs() {
+    int count = count_words(verb_list);
+    size_t size = 16;
+    while (size < static_cast<size_t>(count) * 2) size *= 2;
+    verb_table.assign(size, Slot{nullptr, 0});
+    int position = 1;
+    for (const Word* word = verb_list; word != nullptr; word = word->next, ++position) {
+        size_t i = hash_text(word->text) & (size - 1);
+        bool known = false;
+        while (verb_table[i].word != nullptr) {
+            if (std::strcmp(verb_table[i].word->text, word->text) == 0) {
+                known = true;  // a later record of the same verb is never found
+                break;
+            }
+            i = (i + 1) & (size - 1);
+        }
+        if (!known) verb_table[i] = Slot{word, position};
+    }
+}
+
+bool parse_code(const char* text, int32_t& value) {
+    errno = 0;
+    char* end = nullptr;
+    long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
+        return false;
+    }
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+}  // namespace
+
+void load_verbs() {
+    Input input;
+    if (!open_file_input(input, "verbs.ia")) return;
+    char verb[kWordMax + 1];
+    char code[kWordMax + 1];
+    int position = 1;
+    Word** link = &verb_list;
+    while (position < kVerbSlots) {
+        if (read_token(input, verb, sizeof verb) < 0 || is_token(verb, MARK_END)) break;
+        int32_t type = 0, time = 0;
+        if (read_token(input, code, sizeof code) < 0) break;
+        bool ok = parse_code(code, type);
+        if (read_token(input, code, sizeof code) < 0) break;
+        ok = parse_code(code, time) && ok;
+        if (!ok) continue;
+        verb_type[position] = type;
+        verb_time[position] = time;
+        append_word(*link, verb);
+        link = &(*link)->next;
+        ++position;
+    }
+    close_file_input(input);
+    index_verbs();
+}
+
+int verb_index(const Word* word) {
+    if (word == nullptr || verb_table.empty()) return 0;
+    size_t mask = verb_table.size() - 1;
+    for (size_t i = hash_text(word->text) & mask; verb_table[i].word != nullptr;
+         i = (i + 1) & mask) {
+        if (std::strcmp(verb_table[i].word->text, word->text) == 0) {
+            return verb_table[i].position;
+        }
+    }
+    return 0;
+}
+
+void free_verbs() {
+    free_words(verb_list);
+    verb_table.clear();
+}

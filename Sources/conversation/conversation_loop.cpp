@@ -1,0 +1,138 @@
+// Conversation loop and its dispatch table. The order of the rows is part of the
+// behaviour: many sentences fit more than one kind, and the first row that holds
+// wins.
+#include "conversation_loop.h"
+
+#include <cstring>
+
+#include "analysis/sentence_split.h"
+#include "conversation/current_fact.h"
+#include "conversation/questions.h"
+#include "conversation/start_shut.h"
+#include "conversation/statements.h"
+#include "conversation/text_reader.h"
+#include "io/console.h"
+#include "memory/recall.h"
+#include "rules/special_rules.h"
+
+namespace {
+bool token_is(const char* token, const char* text) {
+    return std::strcmp(token, text) == 0;
+}
+
+// True when the sentence has at least as many words as given and starts with them.
+bool starts_with(const char* first, const char* second = nullptr, const char* third = nullptr) {
+    const Word* word = sentence;
+    for (const char* wanted : {first, second, third}) {
+        if (wanted == nullptr) break;
+        if (word == nullptr || std::strcmp(word->text, wanted) != 0) return false;
+        word = word->next;
+    }
+    return true;
+}
+
+bool is_one_of(const char* token, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        if (std::strcmp(token, text) == 0) return true;
+    }
+    return false;
+}
+
+void append_subject(const FactRef& fact) {
+    for (const Word* word = fact.subject->words; word != nullptr; word = word->next) {
+        append_word(sentence, word->text);
+    }
+}
+
+// What a row asks of the loop.
+enum Next { kPrompt, kNoPrompt, kEnd };
+
+Next dispatch(const char* token, FactRef& current) {
+    bool have_current = current.object != nullptr;
+    bool full_stop = token_is(token, ".");
+    bool question = token_is(token, "?");
+    if (full_stop && starts_with("bye")) {
+        free_words(sentence);
+        return kEnd;
+    }
+    if (full_stop && starts_with("read", "a", "file")) {
+        free_words(sentence);
+        return read_text_file() == kTextInputEnded ? kEnd : kPrompt;
+    }
+    if (full_stop && starts_with("special", "answer")) {
+        free_words(sentence);
+        return teach_rule(special_answers, "I:") ? kPrompt : kEnd;
+    }
+    if (full_stop && starts_with("special", "command")) {
+        free_words(sentence);
+        return teach_rule(special_commands, "Command:") ? kPrompt : kEnd;
+    }
+    if (full_stop && starts_with("good") && have_current) {
+        judge_fact(kJudgedGood, current);
+        return kPrompt;
+    }
+    if (full_stop && starts_with("bad") && have_current) {
+        judge_fact(kJudgedBad, current);
+        return kPrompt;
+    }
+    if (question && starts_with("why") && have_current) {
+        follow_links(kLinkWhy, current);
+        return kPrompt;
+    }
+    if (question && starts_with("and", "so") && have_current) {
+        follow_links(kLinkSo, current);
+        return kPrompt;
+    }
+    if (full_stop || token_is(token, ",")) {
+        take_statement(token, current);
+        return kPrompt;
+    }
+    if (question) {
+        take_question(current);
+        return kPrompt;
+    }
+    if (token_is(token, "^")) {
+        list_memory();
+        return kPrompt;
+    }
+    if (token_is(token, "!") && have_current) {
+        show_fact_details(current);
+        return kPrompt;
+    }
+    if (have_current && is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
+        append_subject(current);
+        return kNoPrompt;
+    }
+    if (have_current && is_one_of(token, {"his", "her", "its", "His", "Her", "Its"})) {
+        append_subject(current);
+        append_word(sentence, "'s");
+        return kNoPrompt;
+    }
+    append_word(sentence, token);
+    return kNoPrompt;
+}
+}  // namespace
+
+int conversation_loop() {
+    FactRef current;
+    char token[kWordMax + 1];
+    console_print(">>");
+    for (;;) {
+        if (read_console_token(token, sizeof token) < 0) break;  // unfinished input dropped
+        Next next = dispatch(token, current);
+        if (next == kEnd) break;
+        if (next == kPrompt) console_print(">>");
+    }
+    free_words(sentence);
+    shut_down();
+    console_flush();
+    return 1;
+}
+
+int run_conversation() {
+    if (!start_up()) {
+        console_flush();
+        return 1;
+    }
+    return conversation_loop();
+}

@@ -1,0 +1,11 @@
+// Conversation loop: reads the console token by token, gathers words into the
+// sentence and hands each finished sentence or one-token command to its owner.
+#pragma once
+
+// Runs the conversation until "bye ." or the end of the console input, then shuts
+// down (writing the data files) and gives the exit status of the run, always 1.
+int conversation_loop();
+
+// The whole run after the banner: start-up, conversation, shut-down. Gives the exit
+// status, 1; when the input ends before the name, nothing is read or written.
+int run_conversation();

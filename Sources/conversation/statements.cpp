@@ -1,0 +1,67 @@
+// Statements: storing facts and linking them.
+#include "statements.h"
+
+#include <cstring>
+
+#include "analysis/person_rewrite.h"
+#include "analysis/sentence_split.h"
+#include "io/console.h"
+#include "rules/special_rules.h"
+
+namespace {
+enum LinkMode { kNoLink, kSoLink, kThatIsWhyLink };
+
+bool word_is(const Word* word, const char* text) {
+    return word != nullptr && std::strcmp(word->text, text) == 0;
+}
+
+// Finds and removes a leading "so" or "that is why".
+LinkMode take_link_opening() {
+    if (word_is(sentence, "so")) {
+        remove_first_word(sentence);
+        return kSoLink;
+    }
+    if (word_is(sentence, "that") && word_is(sentence->next, "is") &&
+        word_is(sentence->next->next, "why")) {
+        remove_first_word(sentence);
+        remove_first_word(sentence);
+        remove_first_word(sentence);
+        return kThatIsWhyLink;
+    }
+    return kNoLink;
+}
+}  // namespace
+
+void take_statement(const char* closing, FactRef& current) {
+    bool comma = std::strcmp(closing, ",") == 0;
+    if (comma) console_print("\n");
+    if (try_special_commands() || try_special_answers()) {
+        free_words(sentence);
+        return;
+    }
+    ObjectNode* previous = current.object;
+    LinkMode mode = !comma && previous != nullptr ? take_link_opening() : kNoLink;
+    rewrite_dialogue();
+    int32_t type = 0, time = 0;
+    if (split_statement(type, time) != 1) {
+        free_words(sentence);
+        free_split_lists();
+        return;
+    }
+    int result = insert_fact(subject_words, verb_words, object_words, current, type, time, 0);
+    if (result == 1) subject_words = nullptr;
+    if (result == 1 || result == 2) verb_words = nullptr;
+    if (result != 0) object_words = nullptr;
+    free_split_lists();
+    free_words(sentence);
+    if (mode == kNoLink) return;
+    number_fact(previous);
+    number_fact(current.object);
+    if (mode == kSoLink) {
+        add_link(previous, kLinkSo, current.object->number);
+        add_link(current.object, kLinkWhy, previous->number);
+    } else {
+        add_link(previous, kLinkWhy, current.object->number);
+        add_link(current.object, kLinkSo, previous->number);
+    }
+}

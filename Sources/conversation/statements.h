@@ -1,0 +1,11 @@
+// Statements: a sentence closed by "." or "," becomes a stored fact, chained to the
+// previous current fact when it opens with "so" or "that is why" (after "." only).
+#pragma once
+
+#include "memory/fact_tree.h"
+
+// Offers the sentence to the special rules, then rewrites, splits and stores it and
+// makes it the current fact; links and numbers facts for a link opening. A comma
+// prints a line end first and never links. The sentence and split lists are empty
+// afterwards. A sentence that cannot be split is dropped without a word.
+void take_statement(const char* closing, FactRef& current);

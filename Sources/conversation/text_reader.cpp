@@ -1,0 +1,150 @@
+// Text file reading. The first pass copies the text into trans.ia block by block,
+// turning every period into a line of its own; the second pass reads trans.ia back
+// as tokens and learns sentence after sentence, with pronouns standing for the
+// subject of the last fact learnt from the same file.
+#include "text_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "analysis/person_rewrite.h"
+#include "analysis/sentence_split.h"
+#include "io/console.h"
+#include "io/markers.h"
+#include "memory/fact_tree.h"
+
+namespace {
+constexpr size_t kFileNameMax = 199;
+constexpr size_t kCopyBlock = 1 << 16;
+
+bool write_all(int fd, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t wrote = write(fd, data + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
+// written whole.
+bool write_work_file(Input& text) {
+    int fd = open("trans.ia", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::string out;
+    out.reserve(kCopyBlock * 3 + 16);
+    bool ok = true;
+    // Copy block by block; the token reader is not used in this pass.
+    char block[kCopyBlock];
+    for (;;) {
+        ssize_t got = read(text.fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        const char* start = block;
+        const char* end = block + got;
+        for (const char* p = start; p < end; ++p) {
+            if (*p == '.') {
+                out.append(start, static_cast<size_t>(p - start));
+                out.append("\n.\n");
+                start = p + 1;
+            }
+        }
+        out.append(start, static_cast<size_t>(end - start));
+        if (out.size() >= kCopyBlock * 2) {
+            ok = ok && write_all(fd, out.data(), out.size());
+            out.clear();
+        }
+    }
+    out.append("\n.\n");
+    out.append(MARK_END);
+    ok = ok && write_all(fd, out.data(), out.size());
+    if (close(fd) != 0) ok = false;
+    return ok;
+}
+
+bool first_word_is(const char* text) {
+    return sentence != nullptr && std::strcmp(sentence->text, text) == 0;
+}
+
+bool token_is(const char* token, const char* text) {
+    return std::strcmp(token, text) == 0;
+}
+
+void append_subject(const FactRef& fact) {
+    for (const Word* word = fact.subject->words; word != nullptr; word = word->next) {
+        append_word(sentence, word->text);
+    }
+}
+
+void end_sentence(FactRef& last_fact) {
+    rewrite_text();
+    int32_t type = 0, time = 0;
+    if (split_statement(type, time) == 1) {
+        int result = insert_fact(subject_words, verb_words, object_words, last_fact, type, time, 0);
+        if (result == 1) subject_words = nullptr;
+        if (result == 1 || result == 2) verb_words = nullptr;
+        if (result != 0) object_words = nullptr;
+    }
+    free_split_lists();
+    free_words(sentence);
+}
+
+// Second pass: learns from trans.ia, up to its end marker or its end.
+void learn_work_file(Input& work) {
+    FactRef last_fact;
+    char token[kWordMax + 1];
+    for (;;) {
+        int64_t length = read_token(work, token, sizeof token);
+        if (length < 0) {
+            free_words(sentence);  // no end marker: the unfinished sentence is dropped
+            return;
+        }
+        bool have_last = last_fact.object != nullptr;
+        if (length > kWordMax) continue;
+        if (token_is(token, ".") && have_last && first_word_is("good")) {
+            last_fact.object->good = 1;
+            free_words(sentence);
+        } else if (token_is(token, ".") && have_last && first_word_is("bad")) {
+            last_fact.object->good = 2;
+            free_words(sentence);
+        } else if (token_is(token, ".") || token_is(token, ",")) {
+            end_sentence(last_fact);
+        } else if (is_token(token, MARK_END)) {
+            return;
+        } else if (have_last &&
+                   (token_is(token, "this") || token_is(token, "that") || token_is(token, "he") ||
+                    token_is(token, "she") || token_is(token, "it"))) {
+            append_subject(last_fact);
+        } else if (have_last &&
+                   (token_is(token, "his") || token_is(token, "her") || token_is(token, "its"))) {
+            append_subject(last_fact);
+            append_word(sentence, "'s");
+        } else {
+            append_word(sentence, token);
+        }
+    }
+}
+}  // namespace
+
+TextReading read_text_file() {
+    console_print("\nFile name:");
+    char name[kFileNameMax + 1];
+    if (read_console_token(name, sizeof name) < 0) return kTextInputEnded;
+    console_print("\n");
+    Input text;
+    if (!open_file_input(text, name)) return kTextNotOpened;
+    bool written = write_work_file(text);
+    close_file_input(text);
+    if (!written) return kTextNotOpened;
+    Input work;
+    if (!open_file_input(work, "trans.ia")) return kTextNotOpened;
+    learn_work_file(work);
+    close_file_input(work);
+    return kTextRead;
+}

@@ -1,0 +1,17 @@
+// Text file reading: learning a fact from every sentence of a plain text file,
+// through the work file "trans.ia".
+#pragma once
+
+// Result of read_text_file.
+enum TextReading {
+    kTextInputEnded = -1,  // the console input ended at the file-name prompt
+    kTextNotOpened = 0,    // the named file cannot be opened (or trans.ia not written)
+    kTextRead = 1,         // the file was read
+};
+
+// Prints "\nFile name:", reads one token as the file name (at most 199 bytes),
+// prints "\n", copies the file into trans.ia with every "." made a token of its own
+// and learns every sentence that splits. Prints nothing else and never changes the
+// conversation's current fact. A MARK_END token in the text ends the reading and
+// leaves the words since the last sentence end in the sentence.
+TextReading read_text_file();

@@ -1,0 +1,319 @@
+// Console and data-file I/O. Input is read in large blocks and cut into tokens in
+// memory; console output is gathered and written when input is about to wait, so a
+// piped run makes few system calls and a person always sees the prompt.
+#include "console.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr size_t kInputBlock = 1 << 16;
+constexpr size_t kOutputFlushAt = 1 << 16;
+
+bool is_space(unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+size_t default_refill(Input& input) {
+    if (input.fd < 0) {
+        size_t left = input.memory_size - input.memory_position;
+        size_t take = left < input.capacity ? left : input.capacity;
+        std::memcpy(input.buffer, input.memory + input.memory_position, take);
+        input.memory_position += take;
+        return take;
+    }
+    if (input.flush_before_refill != nullptr) {
+        Output* saved = console_out;
+        console_out = input.flush_before_refill;
+        console_flush();
+        console_out = saved;
+    }
+    for (;;) {
+        ssize_t got = read(input.fd, input.buffer, input.capacity);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
+// Makes bytes available at `position`; false once the input has ended.
+bool fill(Input& input) {
+    if (input.position < input.length) return true;
+    if (input.at_end) return false;
+    if (input.buffer == nullptr) {
+        input.buffer = static_cast<char*>(std::malloc(kInputBlock));
+        if (input.buffer == nullptr) std::abort();
+        input.capacity = kInputBlock;
+    }
+    size_t got = input.refill != nullptr ? input.refill(input) : default_refill(input);
+    input.position = 0;
+    input.length = got;
+    if (got == 0) input.at_end = true;
+    return got > 0;
+}
+
+// Length of the well-formed UTF-8 sequence at `bytes` (of `size` available bytes),
+// or 0 when no well-formed multi-byte sequence starts there.
+size_t utf8_sequence_length(const unsigned char* bytes, size_t size) {
+    unsigned char lead = bytes[0];
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (size < length) return 0;
+    if (bytes[1] < low || bytes[1] > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Where to cut a token of which `kept` bytes fit, given `seen` bytes of it (a few
+// more than `kept` when the token is longer): never inside a UTF-8 sequence.
+size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
+    size_t i = 0;
+    while (i < kept) {
+        size_t length = bytes[i] >= 0x80 ? utf8_sequence_length(bytes + i, seen - i) : 0;
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (i + length > kept) return i;
+        i += length;
+    }
+    return kept;
+}
+}  // namespace
+
+void ByteSink::append(const char* text) {
+    bytes.append(text);
+}
+void ByteSink::append(const char* data, size_t size) {
+    bytes.append(data, size);
+}
+void ByteSink::append_unsigned(uint32_t value) {
+    char digits[16];
+    int length = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
+    bytes.append(digits, static_cast<size_t>(length));
+}
+void ByteSink::append_signed(int32_t value) {
+    char digits[16];
+    int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    bytes.append(digits, static_cast<size_t>(length));
+}
+
+void open_fd_input(Input& input, int fd) {
+    input = Input{};
+    input.fd = fd;
+}
+
+void open_memory_input(Input& input, const char* data, size_t size) {
+    input = Input{};
+    input.memory = data;
+    input.memory_size = size;
+}
+
+void close_input(Input& input) {
+    std::free(input.buffer);
+    input.buffer = nullptr;
+    input.capacity = input.position = input.length = 0;
+}
+
+int64_t read_token(Input& input, char* out, size_t capacity) {
+    // Skip white space.
+    for (;;) {
+        if (!fill(input)) {
+            if (capacity > 0) out[0] = '\0';
+            return -1;
+        }
+        while (input.position < input.length &&
+               is_space(static_cast<unsigned char>(input.buffer[input.position]))) {
+            ++input.position;
+        }
+        if (input.position < input.length) break;
+    }
+    // Gather the token: up to capacity - 1 bytes are kept, and three more are seen
+    // so that a UTF-8 sequence straddling the cut can be recognised.
+    size_t kept = capacity > 0 ? capacity - 1 : 0;
+    unsigned char seen_bytes[256 + 4];
+    unsigned char* seen =
+        kept + 3 <= 256 ? seen_bytes : static_cast<unsigned char*>(std::malloc(kept + 3));
+    if (seen == nullptr) std::abort();
+    size_t seen_count = 0;
+    int64_t length = 0;
+    for (;;) {
+        while (input.position < input.length) {
+            unsigned char byte = static_cast<unsigned char>(input.buffer[input.position]);
+            if (is_space(byte)) goto done;
+            if (seen_count < kept + 3) seen[seen_count++] = byte;
+            ++length;
+            ++input.position;
+        }
+        if (!fill(input)) break;
+    }
+done:
+    size_t cut = static_cast<size_t>(length) <= kept ? static_cast<size_t>(length)
+                                                     : safe_cut(seen, seen_count, kept);
+    if (capacity > 0) {
+        std::memcpy(out, seen, cut);
+        out[cut] = '\0';
+    }
+    if (seen != seen_bytes) std::free(seen);
+    return length;
+}
+
+Input* console_in = nullptr;
+Output* console_out = nullptr;
+
+void console_write(const char* data, size_t size) {
+    Output& out = *console_out;
+    if (out.track_line) {
+        const void* last_end = nullptr;
+        for (size_t i = size; i > 0; --i) {
+            if (data[i - 1] == '\n') {
+                last_end = data + i - 1;
+                break;
+            }
+        }
+        if (last_end != nullptr) {
+            out.current_line.assign(static_cast<const char*>(last_end) + 1,
+                                    data + size - (static_cast<const char*>(last_end) + 1));
+        } else {
+            out.current_line.append(data, size);
+        }
+    }
+    if (out.capture != nullptr) {
+        out.capture->append(data, size);
+        return;
+    }
+    out.pending.append(data, size);
+    if (out.pending.size() >= kOutputFlushAt) console_flush();
+}
+
+void console_print(const char* text) {
+    console_write(text, std::strlen(text));
+}
+
+void console_print_unsigned(uint32_t value) {
+    char digits[16];
+    int length = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
+    console_write(digits, static_cast<size_t>(length));
+}
+
+void console_print_signed(int32_t value) {
+    char digits[16];
+    int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    console_write(digits, static_cast<size_t>(length));
+}
+
+void console_flush() {
+    Output& out = *console_out;
+    if (out.capture != nullptr) return;
+    size_t done = 0;
+    while (done < out.pending.size()) {
+        ssize_t wrote = write(out.fd, out.pending.data() + done, out.pending.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;  // a closed or failing console: the output is dropped
+        done += static_cast<size_t>(wrote);
+    }
+    out.pending.clear();
+}
+
+int64_t read_console_token(char* out, size_t capacity) {
+    return read_token(*console_in, out, capacity);
+}
+
+int open_file_input(Input& input, const char* name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    open_fd_input(input, fd);
+    return 1;
+}
+
+void close_file_input(Input& input) {
+    if (input.fd >= 0) close(input.fd);
+    input.fd = -1;
+    close_input(input);
+}
+
+int path_exists(const char* name) {
+    struct stat info;
+    return lstat(name, &info) == 0 ? 1 : 0;
+}
+
+static int write_all(int fd, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t wrote = write(fd, data + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return 0;
+        done += static_cast<size_t>(wrote);
+    }
+    return 1;
+}
+
+// Syncs the directory that holds `name`, so that a rename in it is durable.
+static void sync_directory_of(const char* name) {
+    std::string directory = name;
+    size_t slash = directory.rfind('/');
+    directory = slash == std::string::npos ? "." : directory.substr(0, slash + 1);
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+int save_file_atomically(const char* name, const std::string& bytes) {
+    std::string temporary = std::string(name) + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    int ok = write_all(fd, bytes.data(), bytes.size());
+    if (ok && fsync(fd) != 0) ok = 0;
+    if (close(fd) != 0) ok = 0;
+    if (ok && rename(temporary.c_str(), name) != 0) ok = 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return 0;
+    }
+    sync_directory_of(name);
+    return 1;
+}
+
+int keep_backup(const char* name) {
+    std::string backup = std::string(name) + ".bak";
+    Input input;
+    if (open_file_input(input, name)) {
+        std::string bytes;
+        while (fill(input)) {
+            bytes.append(input.buffer + input.position, input.length - input.position);
+            input.position = input.length;
+        }
+        close_file_input(input);
+        return save_file_atomically(backup.c_str(), bytes);
+    }
+    // An unreadable regular file is moved aside whole; anything else is left alone.
+    struct stat info;
+    if (lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return rename(name, backup.c_str()) == 0 ? 1 : 0;
+}

@@ -1,0 +1,88 @@
+// Console and data-file I/O: buffered token input from a descriptor or from memory,
+// buffered console output to a descriptor or to a string, and byte sinks for the
+// files the program writes. Every read is a large block read, never one per token.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Bytes gathered in memory before a file is written in one go.
+struct ByteSink {
+    std::string bytes;
+    void append(const char* text);
+    void append(const char* data, size_t size);
+    void append_unsigned(uint32_t value);
+    void append_signed(int32_t value);
+};
+
+// Where console output goes: a descriptor, or a string that a test reads.
+struct Output {
+    int fd = 1;  // used when `capture` is null
+    std::string* capture = nullptr;
+    std::string pending;       // bytes not yet written to `fd`
+    bool track_line = false;   // keep `current_line` up to date (for line editing)
+    std::string current_line;  // bytes printed since the last line end
+};
+
+// A source of bytes read in blocks. `refill` fills up to `capacity` bytes and gives
+// how many it stored, 0 at the end of the input (and for every call after it).
+struct Input {
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    size_t position = 0;
+    size_t length = 0;
+    bool at_end = false;
+    int fd = -1;                   // descriptor read by the default refill
+    const char* memory = nullptr;  // memory source, when `fd` is -1
+    size_t memory_size = 0;
+    size_t memory_position = 0;
+    Output* flush_before_refill = nullptr;     // console output shown before input waits
+    size_t (*refill)(Input& input) = nullptr;  // null: read `fd` or `memory`
+};
+
+// Prepares `input` to read the descriptor `fd` (not closed by the input).
+void open_fd_input(Input& input, int fd);
+// Prepares `input` to read `size` bytes at `data`; the bytes must outlive it.
+void open_memory_input(Input& input, const char* data, size_t size);
+// Releases the buffer of `input`; the descriptor is left alone.
+void close_input(Input& input);
+
+// Reads the next token: a run of bytes that are not C-locale white space (space,
+// \t, \n, \v, \f, \r). Stores at most `capacity - 1` bytes in `out`, NUL-terminated,
+// cut so that no UTF-8 sequence is split; the rest of a longer token is dropped.
+// Gives the token's full length in bytes, or -1 at the end of the input.
+int64_t read_token(Input& input, char* out, size_t capacity);
+
+// The console of the running conversation; tests point these at their own streams.
+extern Input* console_in;
+extern Output* console_out;
+
+void console_print(const char* text);
+void console_write(const char* data, size_t size);
+void console_print_unsigned(uint32_t value);
+void console_print_signed(int32_t value);
+// Writes pending console output to its descriptor.
+void console_flush();
+
+// Reads the next console token into a word field (see read_token); -1 at the end.
+int64_t read_console_token(char* out, size_t capacity);
+
+// Opens a data file for token reading. Gives 1 on success; 0 when it is missing,
+// is no regular file, or cannot be read. `input` owns the descriptor afterwards and
+// close_file_input releases both.
+int open_file_input(Input& input, const char* name);
+void close_file_input(Input& input);
+
+// 1 when something exists at `name` (file, directory or other); else 0.
+int path_exists(const char* name);
+
+// Replaces the file `name` by `bytes` so that a crash leaves the old or the new file
+// whole: writes "name.tmp" in the same directory, syncs it, renames it over `name`.
+// On any failure the old file stays as it was, the temporary is removed, and 0 is
+// given; 1 on success.
+int save_file_atomically(const char* name, const std::string& bytes);
+
+// Keeps the present bytes of `name` as "name.bak", replacing an older one. When
+// `name` cannot be read it is renamed instead. Gives 1 on success, 0 otherwise.
+int keep_backup(const char* name);

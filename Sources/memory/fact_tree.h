@@ -1,0 +1,76 @@
+// Fact tree: subjects, the verb phrases said of them, and the objects said with
+// each verb phrase. A fact is one object node with the verb and subject nodes above
+// it. Lists grow only at their tails, so every walk sees facts in the order they
+// were first told.
+#pragma once
+
+#include <cstdint>
+
+#include "words/phrase_match.h"
+#include "words/word_list.h"
+
+struct ObjectNode {
+    WordList words;       // the object phrase, owned; may be empty
+    ObjectNode* next;     // following object under the same verb node
+    uint32_t number;      // the fact's number; 0 while it has none
+    uint32_t why_number;  // entries in `why`
+    uint32_t* why;        // numbers of the facts that explain this one, owned
+    uint32_t so_number;   // entries in `so`
+    uint32_t* so;         // numbers of the facts that follow from this one, owned
+    int32_t good;         // judgement: 0 none, 1 good, 2 bad
+};
+
+struct VerbNode {
+    WordList words;       // the verb phrase, owned
+    ObjectNode* objects;  // objects said with this subject and verb phrase
+    VerbNode* next;       // following verb phrase of the same subject
+    int32_t type;         // codes of the verb phrase, fixed when the node is made
+    int32_t time;
+};
+
+struct SubjectNode {
+    WordList words;     // the subject phrase, owned
+    VerbNode* verbs;    // verb phrases said of this subject
+    SubjectNode* next;  // following subject of `memory`
+};
+
+// A fact addressed by its three nodes; owns nothing. All null means no fact.
+struct FactRef {
+    SubjectNode* subject = nullptr;
+    VerbNode* verb = nullptr;
+    ObjectNode* object = nullptr;
+};
+
+enum LinkList { kLinkWhy, kLinkSo };
+
+// The root of the tree (null: no fact is known) and the next number to hand out.
+extern SubjectNode* memory;
+extern uint32_t next_number;
+
+// Append a new node at the end of its list, taking over `words`.
+SubjectNode* add_subject(WordList words);
+VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time);
+ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good);
+
+// The first node from `first` on whose phrase compares with `phrase` with exactly
+// the result `wanted` (compare_phrases(phrase, node words)); null when none does.
+SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wanted);
+VerbNode* find_verb(const Word* phrase, VerbNode* first, PhraseMatch wanted);
+ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wanted);
+
+// Stores the fact unless it is known. Gives 0 when it was known (no list taken),
+// 1 when the subject was new (all three lists taken over), 2 when the verb phrase
+// was new under a known subject (verb and object taken), 3 when only the object was
+// new (object taken). A list that is taken belongs to the tree; the caller must set
+// its own reference to empty. `fact` addresses the stored or known fact afterwards.
+int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
+                int32_t time, int32_t good);
+
+// Gives the fact the next number unless it has one; 0 is never handed out.
+void number_fact(ObjectNode* object);
+
+// Appends `number` to the object's why or so list; no test of any kind.
+void add_link(ObjectNode* object, LinkList list, uint32_t number);
+
+// Releases the whole tree; `memory` is empty afterwards (`next_number` is kept).
+void free_memory();

@@ -1,0 +1,310 @@
+// Memory file: writing the tree to "memory.ia" and reading it back through
+// insert_fact. The reader is a small state machine over the marker tokens that
+// also survives files it did not write.
+#include "memory_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "io/console.h"
+#include "io/markers.h"
+#include "memory/fact_tree.h"
+
+MemoryFileState memory_file_state = kMemoryFileAbsent;
+
+static const char kMemoryFileName[] = "memory.ia";
+
+int save_memory() {
+    ByteSink out;
+    out.append_unsigned(next_number);
+    out.append("\n");
+    for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        out.append(MARK_SUBJECT);
+        out.append("\n");
+        write_words(subject->words, out);
+        for (const VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            out.append(MARK_VERB);
+            out.append("\n");
+            out.append_signed(verb->type);
+            out.append("\n");
+            out.append_signed(verb->time);
+            out.append("\n");
+            write_words(verb->words, out);
+            for (const ObjectNode* object = verb->objects; object != nullptr;
+                 object = object->next) {
+                out.append(MARK_OBJECT);
+                out.append("\n");
+                out.append_signed(object->good);
+                out.append("\n");
+                out.append_unsigned(object->number);
+                out.append("\n");
+                out.append_unsigned(object->why_number);
+                out.append("\n");
+                for (uint32_t i = 0; i < object->why_number; ++i) {
+                    out.append_unsigned(object->why[i]);
+                    out.append("\n");
+                }
+                out.append_unsigned(object->so_number);
+                out.append("\n");
+                for (uint32_t i = 0; i < object->so_number; ++i) {
+                    out.append_unsigned(object->so[i]);
+                    out.append("\n");
+                }
+                write_words(object->words, out);
+            }
+        }
+    }
+    out.append(MARK_END);
+    out.append("\n");
+    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
+        if (!keep_backup(kMemoryFileName)) return 0;
+    }
+    return save_file_atomically(kMemoryFileName, out.bytes);
+}
+
+namespace {
+enum Marker { kNoMarker, kSubject, kVerb, kObject, kEnd, kEndOfFile };
+
+Marker marker_of(const char* token) {
+    if (is_token(token, MARK_SUBJECT)) return kSubject;
+    if (is_token(token, MARK_VERB)) return kVerb;
+    if (is_token(token, MARK_OBJECT)) return kObject;
+    if (is_token(token, MARK_END)) return kEnd;
+    return kNoMarker;
+}
+
+// The reader's view of the file: the next token and what kind it is.
+struct Reader {
+    Input input;
+    char token[kWordMax + 1];
+    bool damaged = false;
+
+    // Reads one token; kEndOfFile at the end of the file.
+    Marker next() {
+        int64_t length = read_token(input, token, sizeof token);
+        if (length < 0) return kEndOfFile;
+        if (length > kWordMax) damaged = true;  // the word is kept cut
+        return marker_of(token);
+    }
+};
+
+bool parse_unsigned(const char* text, uint32_t& value) {
+    if (*text == '\0') return false;
+    uint64_t result = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        result = result * 10 + static_cast<uint64_t>(*p - '0');
+        if (result > UINT32_MAX) return false;
+    }
+    value = static_cast<uint32_t>(result);
+    return true;
+}
+
+bool parse_signed(const char* text, int32_t& value) {
+    bool negative = *text == '-';
+    uint32_t magnitude;
+    if (!parse_unsigned(negative ? text + 1 : text, magnitude)) return false;
+    if (negative ? magnitude > 2147483648u : magnitude > 2147483647u) return false;
+    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                     : static_cast<int32_t>(magnitude);
+    return true;
+}
+
+// Reads a number in its place in a record. Gives kNoMarker on success; otherwise
+// the marker (or end of file) met instead, or kNoMarker with `bad` set for a token
+// that is no number.
+template <typename Number>
+Marker read_number(Reader& reader, Number& value, bool& bad) {
+    Marker kind = reader.next();
+    if (kind != kNoMarker) return kind;
+    bool ok;
+    if constexpr (std::is_signed_v<Number>) {
+        ok = parse_signed(reader.token, value);
+    } else {
+        ok = parse_unsigned(reader.token, value);
+    }
+    if (!ok) bad = true;
+    return kNoMarker;
+}
+
+// Reads words into `phrase` up to the next marker, which it gives.
+Marker read_phrase(Reader& reader, WordList& phrase) {
+    for (;;) {
+        Marker kind = reader.next();
+        if (kind != kNoMarker) return kind;
+        append_word(phrase, reader.token);
+    }
+}
+
+// Skips words up to the next marker, which it gives.
+Marker skip_to_marker(Reader& reader) {
+    for (;;) {
+        Marker kind = reader.next();
+        if (kind != kNoMarker) return kind;
+    }
+}
+
+// Reads `count` link entries; the array grows with the entries actually present, so
+// an absurd count in a short file costs nothing. Gives kNoMarker when all were read.
+Marker read_links(Reader& reader, uint32_t count, std::vector<uint32_t>& entries, bool& bad) {
+    entries.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry = 0;
+        Marker kind = read_number(reader, entry, bad);
+        if (kind != kNoMarker) return kind;
+        if (bad) return kNoMarker;
+        entries.push_back(entry);
+    }
+    return kNoMarker;
+}
+
+uint32_t* copy_links(const std::vector<uint32_t>& entries) {
+    if (entries.empty()) return nullptr;
+    uint32_t* copy = static_cast<uint32_t*>(std::malloc(entries.size() * sizeof(uint32_t)));
+    if (copy == nullptr) std::abort();
+    std::memcpy(copy, entries.data(), entries.size() * sizeof(uint32_t));
+    return copy;
+}
+
+// The phrases the loader holds, and whether each is still its own or the tree's.
+struct Phrases {
+    WordList subject = nullptr;
+    WordList verb = nullptr;
+    bool subject_is_ours = false;
+    bool verb_is_ours = false;
+    bool have_subject = false;
+    bool have_verb = false;
+    int32_t type = 0;
+    int32_t time = 0;
+
+    void drop_subject() {
+        if (subject_is_ours) free_words(subject);
+        subject = nullptr;
+        subject_is_ours = have_subject = false;
+    }
+    void drop_verb() {
+        if (verb_is_ours) free_words(verb);
+        verb = nullptr;
+        verb_is_ours = have_verb = false;
+    }
+};
+
+// Reads one object record after its marker and stores the fact when the record is
+// whole and stands under a verb record. Gives the marker that follows the record.
+Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
+                   std::vector<uint32_t>& so) {
+    int32_t good = 0;
+    uint32_t number = 0, why_number = 0, so_number = 0;
+    bool bad = false;
+    Marker kind;
+    if ((kind = read_number(reader, good, bad)) != kNoMarker) goto cut;
+    if (!bad && (kind = read_number(reader, number, bad)) != kNoMarker) goto cut;
+    if (!bad && (kind = read_number(reader, why_number, bad)) != kNoMarker) goto cut;
+    if (!bad && (kind = read_links(reader, why_number, why, bad)) != kNoMarker) goto cut;
+    if (!bad && (kind = read_number(reader, so_number, bad)) != kNoMarker) goto cut;
+    if (!bad && (kind = read_links(reader, so_number, so, bad)) != kNoMarker) goto cut;
+    if (bad || !phrases.have_verb) {
+        reader.damaged = true;
+        return skip_to_marker(reader);
+    }
+    {
+        WordList object = nullptr;
+        kind = read_phrase(reader, object);
+        if (kind == kEndOfFile) {
+            free_words(object);
+            return kind;
+        }
+        FactRef fact;
+        int result = insert_fact(phrases.subject, phrases.verb, object, fact, phrases.type,
+                                 phrases.time, good);
+        if (result == 1) phrases.subject_is_ours = false;
+        if (result == 1 || result == 2) phrases.verb_is_ours = false;
+        if (result == 0) {
+            free_words(object);
+            std::free(fact.object->why);
+            std::free(fact.object->so);
+            fact.object->good = good;
+        }
+        fact.object->number = number;
+        fact.object->why_number = static_cast<uint32_t>(why.size());
+        fact.object->why = copy_links(why);
+        fact.object->so_number = static_cast<uint32_t>(so.size());
+        fact.object->so = copy_links(so);
+        return kind;
+    }
+cut:
+    // A marker or the end of the file stood where a number belongs.
+    reader.damaged = true;
+    return kind;
+}
+}  // namespace
+
+int load_memory() {
+    Reader reader;
+    if (!open_file_input(reader.input, kMemoryFileName)) {
+        memory_file_state = path_exists(kMemoryFileName) ? kMemoryFileDamaged : kMemoryFileAbsent;
+        return 0;
+    }
+    int result = 0;
+    Phrases phrases;
+    std::vector<uint32_t> why, so;
+    Marker kind = reader.next();
+    if (kind == kNoMarker) {
+        if (!parse_unsigned(reader.token, next_number)) reader.damaged = true;
+        kind = reader.next();
+    } else {
+        reader.damaged = true;  // no counter before the first marker
+    }
+    if (kind != kSubject && kind != kEnd) {
+        kind = kEndOfFile;  // the file does not start as a memory file: load nothing
+        reader.damaged = true;
+    }
+    while (kind != kEndOfFile) {
+        if (kind == kEnd) {
+            result = 1;
+            break;
+        }
+        if (kind == kNoMarker) {  // stray words where a marker belongs
+            reader.damaged = true;
+            kind = skip_to_marker(reader);
+            continue;
+        }
+        if (kind == kSubject) {
+            phrases.drop_verb();
+            phrases.drop_subject();
+            kind = read_phrase(reader, phrases.subject);
+            phrases.subject_is_ours = phrases.have_subject = true;
+            if (kind != kVerb) reader.damaged = true;  // a subject with no verb record
+        } else if (kind == kVerb) {
+            phrases.drop_verb();
+            int32_t type = 0, time = 0;
+            bool bad = false;
+            kind = read_number(reader, type, bad);
+            if (kind == kNoMarker && !bad) kind = read_number(reader, time, bad);
+            if (kind != kNoMarker) {
+                reader.damaged = true;
+                continue;
+            }
+            if (bad || !phrases.have_subject) {
+                reader.damaged = true;
+                kind = skip_to_marker(reader);
+                continue;
+            }
+            phrases.type = type;
+            phrases.time = time;
+            kind = read_phrase(reader, phrases.verb);
+            phrases.verb_is_ours = phrases.have_verb = true;
+            if (kind != kObject) reader.damaged = true;  // a verb with no object record
+        } else {
+            kind = load_object(reader, phrases, why, so);
+        }
+    }
+    if (kind == kEndOfFile) reader.damaged = true;
+    phrases.drop_verb();
+    phrases.drop_subject();
+    close_file_input(reader.input);
+    memory_file_state = reader.damaged ? kMemoryFileDamaged : kMemoryFileComplete;
+    return result;
+}

@@ -1,0 +1,24 @@
+// Memory file: the fact tree and its counter in "memory.ia", one token per line.
+#pragma once
+
+// What start-up found in "memory.ia".
+enum MemoryFileState {
+    kMemoryFileAbsent,    // nothing at that name
+    kMemoryFileComplete,  // read up to its end marker with every record whole
+    kMemoryFileDamaged,   // unreadable, cut short, or with records that were skipped
+};
+
+extern MemoryFileState memory_file_state;
+
+// Writes `next_number` and the whole tree to "memory.ia", replacing the old file
+// only once the new one is complete on disk. When the file found at start-up was
+// damaged, its old bytes are first kept as "memory.ia.bak"; if that fails, the old
+// file is left alone and nothing is written. Gives 1 when the new file was written.
+int save_memory();
+
+// Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.
+// Gives 1 when the file was read up to its end marker, 0 otherwise. A damaged file
+// never makes it crash or read past the end: every fact whose records are whole is
+// kept in file order, records out of order or cut short are skipped, and a fact
+// met twice takes the values of its later record. Sets `memory_file_state`.
+int load_memory();

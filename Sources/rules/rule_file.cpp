@@ -1,0 +1,124 @@
+// Rule files: reading, writing and releasing the lists of taught rules.
+#include "rule_file.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "io/markers.h"
+
+RuleNode* special_commands = nullptr;
+RuleNode* special_answers = nullptr;
+
+namespace {
+std::vector<std::string> damaged_files;
+
+bool is_damaged(const char* name) {
+    for (const std::string& damaged : damaged_files) {
+        if (damaged == name) return true;
+    }
+    return false;
+}
+
+// Reads one token into `token`; false at the end of the file. An over-long token is
+// kept cut, and noted in `cut`.
+bool next_token(Input& stream, char (&token)[kWordMax + 1], bool& cut) {
+    int64_t length = read_token(stream, token, sizeof token);
+    if (length > kWordMax) cut = true;
+    return length >= 0;
+}
+
+void free_rule(RuleNode* node) {
+    free_words(node->keys);
+    free_words(node->words);
+    std::free(node);
+}
+}  // namespace
+
+RuleNode* read_rules(Input& stream, bool& complete) {
+    RuleNode* head = nullptr;
+    RuleNode** link = &head;
+    char token[kWordMax + 1];
+    bool cut = false;
+    complete = false;
+    for (;;) {
+        RuleNode* node = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));
+        if (node == nullptr) std::abort();
+        Word** keys_tail = &node->keys;
+        for (;;) {
+            if (!next_token(stream, token, cut)) {
+                free_rule(node);
+                return head;
+            }
+            if (is_token(token, MARK_WORDS)) break;
+            append_word(*keys_tail, token);
+            keys_tail = &(*keys_tail)->next;
+        }
+        Word** words_tail = &node->words;
+        for (;;) {
+            if (!next_token(stream, token, cut)) {
+                free_rule(node);
+                return head;
+            }
+            if (is_token(token, MARK_KEYS) || is_token(token, MARK_END)) break;
+            append_word(*words_tail, token);
+            words_tail = &(*words_tail)->next;
+        }
+        *link = node;
+        link = &node->next;
+        if (is_token(token, MARK_END)) {
+            complete = !cut;
+            return head;
+        }
+    }
+}
+
+int load_rules(const char* name, RuleNode*& list) {
+    Input input;
+    if (!open_file_input(input, name)) {
+        if (path_exists(name)) damaged_files.push_back(name);
+        return 0;
+    }
+    char token[kWordMax + 1];
+    bool cut = false;
+    bool complete = false;
+    if (next_token(input, token, cut)) {
+        if (is_token(token, MARK_END)) {
+            list = nullptr;
+            complete = true;
+        } else {
+            list = read_rules(input, complete);
+        }
+    }
+    if (!complete || cut) damaged_files.push_back(name);
+    close_file_input(input);
+    return 1;
+}
+
+int save_rules(const char* name, const RuleNode* list) {
+    ByteSink out;
+    for (const RuleNode* rule = list; rule != nullptr; rule = rule->next) {
+        out.append(MARK_KEYS);
+        out.append("\n");
+        write_words(rule->keys, out);
+        out.append(MARK_WORDS);
+        out.append("\n");
+        write_words(rule->words, out);
+    }
+    out.append(MARK_END);
+    out.append("\n");
+    if (is_damaged(name) && path_exists(name) && !keep_backup(name)) return 0;
+    return save_file_atomically(name, out.bytes);
+}
+
+void free_rules(RuleNode*& list) {
+    while (list != nullptr) {
+        RuleNode* next = list->next;
+        free_rule(list);
+        list = next;
+    }
+}
+
+void forget_rule_file_damage() {
+    damaged_files.clear();
+}

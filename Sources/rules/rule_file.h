@@ -1,0 +1,39 @@
+// Rule files: the taught special commands and special answers, each a list of
+// RuleNodes, and the one file format that stores both ("commands.ia", "spdans.ia").
+#pragma once
+
+#include "io/console.h"
+#include "words/word_list.h"
+
+struct RuleNode {
+    WordList keys;   // the sentence that triggers the rule, owned; may be empty
+    WordList words;  // the reply or the command line, owned; may be empty
+    RuleNode* next;  // the following rule of the same list
+};
+
+// Tried front first; a newly taught rule is pushed at the front.
+extern RuleNode* special_commands;
+extern RuleNode* special_answers;
+
+// Reads the rule file `name` into `list` (which must be empty), in file order.
+// Gives 1 when the file was opened and read, 0 when it cannot be opened. The first
+// token opens the first record whatever it holds. Records closed by a marker are
+// kept; a record cut off by the end of the file is dropped. A file that exists but
+// is unreadable, never reaches its end marker, or holds over-long words is noted as
+// damaged, and save_rules keeps its old bytes as "name.bak" before replacing it.
+int load_rules(const char* name, RuleNode*& list);
+
+// Reads records from `stream`, placed just after a record's opening token, up to
+// the end marker. Gives the chain in file order; `complete` tells whether the end
+// marker was reached. Iterative: a file of a million records does not recurse.
+RuleNode* read_rules(Input& stream, bool& complete);
+
+// Writes `list` front to back to `name`, one token per line, replacing the file
+// only once the new one is whole on disk. Gives 1 when it was written.
+int save_rules(const char* name, const RuleNode* list);
+
+// Releases every node and word of the chain; `list` is empty afterwards.
+void free_rules(RuleNode*& list);
+
+// Forgets which rule files were found damaged (for a fresh start-up).
+void forget_rule_file_damage();

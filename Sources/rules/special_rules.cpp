@@ -1,0 +1,117 @@
+// Special answers and special commands.
+#include "special_rules.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "analysis/sentence_split.h"
+#include "io/console.h"
+#include "words/phrase_match.h"
+
+extern char** environ;
+
+int teach_rule(RuleNode*& list, const char* second_prompt) {
+    char token[kWordMax + 1];
+    WordList keys = nullptr;
+    WordList words = nullptr;
+    console_print("\nYou:");
+    for (;;) {
+        if (read_console_token(token, sizeof token) < 0) {
+            free_words(keys);
+            return 0;
+        }
+        if (std::strcmp(token, ".") == 0 || std::strcmp(token, "?") == 0) break;
+        append_word(keys, token);
+    }
+    console_print(second_prompt);
+    for (;;) {
+        if (read_console_token(token, sizeof token) < 0) {
+            free_words(keys);
+            free_words(words);
+            return 0;
+        }
+        if (std::strcmp(token, ".") == 0) break;
+        append_word(words, token);
+    }
+    RuleNode* rule = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));
+    if (rule == nullptr) std::abort();
+    rule->keys = keys;
+    rule->words = words;
+    rule->next = list;
+    list = rule;
+    return 1;
+}
+
+static const RuleNode* find_rule(const RuleNode* list) {
+    for (const RuleNode* rule = list; rule != nullptr; rule = rule->next) {
+        if (compare_phrases(rule->keys, sentence) == kMatchExact) return rule;
+    }
+    return nullptr;
+}
+
+int try_special_commands() {
+    const RuleNode* rule = find_rule(special_commands);
+    if (rule == nullptr) return 0;
+    run_command(rule->words);
+    return 1;
+}
+
+int try_special_answers() {
+    const RuleNode* rule = find_rule(special_answers);
+    if (rule == nullptr) return 0;
+    print_words(rule->words);
+    console_print("\n");
+    return 1;
+}
+
+void run_command(const Word* words) {
+    std::string script;
+    for (const Word* word = words; word != nullptr; word = word->next) {
+        script += word->text;
+        script += ' ';
+    }
+    script += '\n';
+    int fd = open("exe.bat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    size_t done = 0;
+    bool written = true;
+    while (done < script.size()) {
+        ssize_t wrote = write(fd, script.data() + done, script.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            written = false;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (close(fd) != 0) written = false;
+    if (!written) return;
+
+    console_flush();
+    // The shell gets the default handling of every signal, whatever this process
+    // ignores for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all_signals;
+    sigfillset(&all_signals);
+    posix_spawnattr_setsigdefault(&attributes, &all_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char shell[] = "/bin/sh";
+    char script_name[] = "exe.bat";
+    char* arguments[] = {shell, script_name, nullptr};
+    pid_t child;
+    if (posix_spawn(&child, shell, nullptr, &attributes, arguments, environ) == 0) {
+        int status;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawnattr_destroy(&attributes);
+}

@@ -1,0 +1,25 @@
+// Special answers and special commands: teaching them by example, matching a
+// finished sentence against them, and running a taught command line.
+#pragma once
+
+#include "rules/rule_file.h"
+
+// Asks for the keys after "\nYou:" (up to "." or "?") and for the words after
+// `second_prompt` (up to "."), reading the console, and pushes the new rule at the
+// front of `list`. Gives 1 when taught; 0 when the console input ended first, and
+// then nothing is taught.
+int teach_rule(RuleNode*& list, const char* second_prompt);
+
+// When the sentence equals a special command's keys exactly, runs the first such
+// command and gives 1; else 0.
+int try_special_commands();
+
+// When the sentence equals a special answer's keys exactly, prints the first such
+// reply and a line end and gives 1; else 0.
+int try_special_answers();
+
+// Writes the words, each followed by a space, and a line end to "exe.bat" and has
+// /bin/sh run it in the working directory, after the console output is flushed.
+// Waits for it and ignores its status. Starts no shell when the file cannot be
+// written.
+void run_command(const Word* words);

@@ -1,0 +1,38 @@
+// Word lists: the singly linked phrase that carries every sentence, key and fact
+// part. A list owns its Words; appending copies the text into a new Word.
+#pragma once
+
+#include <cstdio>
+
+// Longest word a Word holds, in bytes; its text field keeps one more for the NUL.
+constexpr int kWordMax = 19;
+
+struct Word {
+    char text[kWordMax + 1];  // the word's bytes, NUL-terminated, at most 19 bytes
+    Word* next;               // the following Word, or null at the last one
+};
+
+// The first Word of a chain; null is the empty phrase.
+using WordList = Word*;
+
+// Links a new Word holding a copy of `text` after the last Word of `list`. The
+// text must have at most kWordMax bytes; longer texts are cut at kWordMax bytes.
+void append_word(WordList& list, const char* text);
+
+// Takes the first Word off the list and releases it; nothing happens to an empty list.
+void remove_first_word(WordList& list);
+
+// Releases every Word, first to last, without recursion; `list` is empty afterwards.
+void free_words(WordList& list);
+
+// 1 when both lists hold the same texts in the same order, byte for byte; else 0.
+int words_equal(const Word* a, const Word* b);
+
+// Number of Words in the list.
+int count_words(const Word* list);
+
+// Writes each word followed by two spaces to the console; never ends the line.
+void print_words(const Word* list);
+
+// Appends each word followed by "\n" to `out`: the layout of the data files.
+void write_words(const Word* list, struct ByteSink& out);

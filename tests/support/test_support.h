@@ -1,0 +1,51 @@
+// Test support: scratch working directories, in-process conversations on string
+// consoles, runs of the real executable, and a readable form of raw bytes.
+#pragma once
+
+#include <string>
+
+#include "words/word_list.h"
+
+// A fresh directory that the test runs in; removed with everything in it at the end.
+class ScratchDirectory {
+  public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Writes or reads a whole file in the working directory.
+void write_file(const std::string& name, const std::string& bytes);
+std::string read_file(const std::string& name);
+bool file_exists(const std::string& name);
+
+// A small verb lexicon file with "is" (type 1), "likes" (type 2), "has", "been",
+// "are", "am", "was" and "running" (time 4).
+extern const char kTestVerbs[];
+
+// Runs a whole conversation in-process: resets all program-wide state, feeds
+// `input` as the console and gives what was printed. `status` gets the exit status.
+std::string converse(const std::string& input, int* status = nullptr);
+
+// Runs the real executable in the working directory with `input` on its standard
+// input; gives its standard output and sets `status` to its exit status.
+std::string run_program(const std::string& input, int* status = nullptr);
+
+// The marker tokens as strings, for building file contents.
+std::string marker(char letter);
+
+// A phrase from space-separated words, and back.
+WordList words(const char* text);
+std::string text_of(const Word* list);
+
+// Raw bytes with tabs, line ends and bytes outside printable ASCII made visible.
+std::string visible(const std::string& bytes);
+
+// What an in-process conversation prints up to its first prompt (no banner).
+std::string opening();
