@@ -240,13 +240,16 @@ int64_t read_console_token(char* out, size_t capacity) {
 }
 
 int open_file_input(Input& input, const char* name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a named pipe in the file's place is refused
+    // instead of waiting for a writer; a regular file then reads as usual.
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return 0;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     open_fd_input(input, fd);
     return 1;
 }
