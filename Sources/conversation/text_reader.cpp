@@ -48,17 +48,17 @@ bool write_work_file(Input& text) {
         if (got <= 0) break;
         const char* start = block;
         const char* end = block + got;
-        for (const char* p = start; p < end; ++p) {
-            if (*p == '.') {
-                out.append(start, static_cast<size_t>(p - start));
-                out.append("\n.\n");
-                start = p + 1;
-            }
+        while (const void* found = std::memchr(start, '.', static_cast<size_t>(end - start))) {
+            const char* period = static_cast<const char*>(found);
+            out.append(start, static_cast<size_t>(period - start));
+            out.append("\n.\n");
+            start = period + 1;
         }
         out.append(start, static_cast<size_t>(end - start));
         if (out.size() >= kCopyBlock * 2) {
-            ok = ok && write_all(fd, out.data(), out.size());
+            ok = write_all(fd, out.data(), out.size());
             out.clear();
+            if (!ok) break;  // nothing will be learnt: stop reading the file
         }
     }
     out.append("\n.\n");
@@ -95,8 +95,9 @@ void end_sentence(FactRef& last_fact) {
     free_words(sentence);
 }
 
-// Second pass: learns from trans.ia, up to its end marker or its end.
-void learn_work_file(Input& work) {
+}  // namespace
+
+void learn_text_tokens(Input& work) {
     FactRef last_fact;
     char token[kWordMax + 1];
     for (;;) {
@@ -130,7 +131,6 @@ void learn_work_file(Input& work) {
         }
     }
 }
-}  // namespace
 
 TextReading read_text_file() {
     console_print("\nFile name:");
@@ -144,7 +144,7 @@ TextReading read_text_file() {
     if (!written) return kTextNotOpened;
     Input work;
     if (!open_file_input(work, "trans.ia")) return kTextNotOpened;
-    learn_work_file(work);
+    learn_text_tokens(work);
     close_file_input(work);
     return kTextRead;
 }

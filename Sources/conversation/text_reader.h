@@ -2,6 +2,8 @@
 // through the work file "trans.ia".
 #pragma once
 
+struct Input;
+
 // Result of read_text_file.
 enum TextReading {
     kTextInputEnded = -1,  // the console input ended at the file-name prompt
@@ -15,3 +17,9 @@ enum TextReading {
 // conversation's current fact. A MARK_END token in the text ends the reading and
 // leaves the words since the last sentence end in the sentence.
 TextReading read_text_file();
+
+// The second pass on its own: learns from the tokens of `work` (trans.ia as the
+// first pass writes it) with a last fact of its own that starts empty. Stops at a
+// MARK_END token, leaving the words since the last sentence end in the sentence,
+// or at the end of `work`, dropping them. Expects the sentence empty.
+void learn_text_tokens(Input& work);

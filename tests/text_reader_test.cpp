@@ -1,0 +1,438 @@
+// Learning from text files: the bytes of trans.ia, how the text is cut into
+// sentences, pronouns and judgements that refer to the file's own last fact, files
+// that cannot be read, and the console side of "read a file .".
+#include "conversation/text_reader.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/sentence_split.h"
+#include "analysis/verb_lexicon.h"
+#include "conversation/start_shut.h"
+#include "io/console.h"
+#include "io/markers.h"
+#include "memory/fact_tree.h"
+#include "memory/memory_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kEnding = std::string("\n.\n") + MARK_END;
+
+// The whole fact tree, one "subject | verb | object | good" line per fact, in the
+// order of the tree's lists.
+std::vector<std::string> facts() {
+    std::vector<std::string> lines;
+    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                lines.push_back(text_of(s->words) + " | " + text_of(v->words) + " | " +
+                                text_of(o->words) + " | " + std::to_string(o->good));
+            }
+        }
+    }
+    return lines;
+}
+
+// Reads memory.ia, as a run left it, into a fresh tree and lists its facts.
+std::vector<std::string> saved_facts() {
+    reset_program_state();
+    load_memory();
+    std::vector<std::string> lines = facts();
+    reset_program_state();
+    return lines;
+}
+
+using Facts = std::vector<std::string>;
+
+// A text file and the facts that reading it into an empty tree must give.
+struct LearnCase {
+    const char* what;
+    std::string text;
+    Facts want;
+};
+
+// Runs the reader in-process, in a scratch directory with the test lexicon loaded,
+// on a string console.
+class TextReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_program_state();
+        write_file("verbs.ia", kTestVerbs);
+        load_verbs();
+    }
+    void TearDown() override {
+        close_input(console);
+        console_in = nullptr;
+        console_out = nullptr;
+        reset_program_state();
+    }
+
+    // Calls read_text_file with `typed` as what the console holds from then on.
+    TextReading read(const std::string& typed) {
+        close_input(console);
+        typed_text = typed;
+        printed.clear();
+        open_memory_input(console, typed_text.data(), typed_text.size());
+        output.capture = &printed;
+        console_in = &console;
+        console_out = &output;
+        return read_text_file();
+    }
+
+    // Writes `text` as in.txt, reads it and gives the facts learnt.
+    std::vector<std::string> learn(const std::string& text) {
+        write_file("in.txt", text);
+        EXPECT_EQ(read("in.txt\n"), kTextRead);
+        EXPECT_EQ(printed, "\nFile name:\n");
+        return facts();
+    }
+
+    // Learns each case's text into a fresh tree; the sentence and the split lists
+    // must be empty afterwards.
+    void expect_learnt(const std::vector<LearnCase>& cases) {
+        for (const LearnCase& c : cases) {
+            reset_program_state();
+            load_verbs();
+            EXPECT_EQ(learn(c.text), c.want) << c.what << ": " << visible(c.text);
+            EXPECT_EQ(sentence, nullptr) << c.what;
+            EXPECT_EQ(subject_words, nullptr) << c.what;
+            EXPECT_EQ(verb_words, nullptr) << c.what;
+            EXPECT_EQ(object_words, nullptr) << c.what;
+        }
+    }
+
+    // The next token left on the console after the reading.
+    std::string next_console_token() {
+        char token[256];
+        return read_console_token(token, sizeof token) < 0 ? "(end)" : token;
+    }
+
+    ScratchDirectory scratch;
+    std::string typed_text;
+    std::string printed;
+    Input console;
+    Output output;
+};
+
+TEST_F(TextReader, CutsSentencesAtEveryPeriodAndAtLoneCommasOnly) {
+    const std::string long_word(5000, 'x');
+    const std::vector<LearnCase> cases = {
+        {"the ending closes the last sentence",
+         "john is tall. his dog is small",
+         {"john | is | tall | 0", "john 's dog | is | small | 0"}},
+        {"a period inside a word",
+         "mary is at home.john is tall.",
+         {"mary | is | at home | 0", "john | is | tall | 0"}},
+        {"Mr. is a sentence of its own", "Mr. Smith is tall.", {"Smith | is | tall | 0"}},
+        {"3.5 is cut in two",
+         "john is 3.5 mary is 7.",
+         {"john | is | 3 | 0", "5 mary | is | 7 | 0"}},
+        {"a comma attached to a word",
+         "john, mary and paul are friends.",
+         {"john, mary and paul | are | friends | 0"}},
+        {"a comma standing alone ends a sentence",
+         "john is tall , mary is small",
+         {"john | is | tall | 0", "mary | is | small | 0"}},
+        {"a question mark ends nothing", "john is tall? yes.", {"john | is | tall? yes | 0"}},
+        {"an exclamation mark ends nothing",
+         "john is tall! mary is small.",
+         {"john | is is | tall! mary small | 0"}},
+        {"several periods in a row",
+         "john is tall...mary is small. . .",
+         {"john | is | tall | 0", "mary | is | small | 0"}},
+        {"line ends and tabs only separate words",
+         "john\tis\r\n\ntall\n.",
+         {"john | is | tall | 0"}},
+        {"second person is rewritten, first person kept",
+         "you are happy. i am sad. your dog is old.",
+         {"i | am | happy | 0", "i | am | sad | 0", "my dog | is | old | 0"}},
+        {"a leading so links nothing",
+         "john is tall. so mary is sad.",
+         {"john | is | tall | 0", "so mary | is | sad | 0"}},
+        {"sentences that do not split are dropped", "the big dog. is john tall. john is.", {}},
+        {"a word of 20 bytes is left out",
+         "john is a abcdefghijklmnopqrst man.",
+         {"john | is | a man | 0"}},
+        {"a word of 19 bytes is kept",
+         "john is abcdefghijklmnopqrs.",
+         {"john | is | abcdefghijklmnopqrs | 0"}},
+        {"a word of 20 bytes in ten letters is left out",
+         "john is \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         " tall.",
+         {"john | is | tall | 0"}},
+        {"a very long word is left out whole",
+         "john is " + long_word + " tall.",
+         {"john | is | tall | 0"}},
+        {"an empty file", "", {}},
+        {"white space only", " \n\t\n", {}},
+    };
+    expect_learnt(cases);
+}
+
+TEST_F(TextReader, LowerCasePronounsStandForTheSubjectOfTheFilesLastFact) {
+    struct Pronoun {
+        const char* word;
+        bool possessive;
+    };
+    const Pronoun pronouns[] = {{"this", false}, {"that", false}, {"he", false}, {"she", false},
+                                {"it", false},   {"his", true},   {"her", true}, {"its", true}};
+    std::vector<LearnCase> cases;
+    for (const Pronoun& p : pronouns) {
+        std::string word = p.word;
+        std::string capital = std::string(1, static_cast<char>(word[0] - 'a' + 'A')) + (p.word + 1);
+        if (p.possessive) {
+            cases.push_back({p.word,
+                             "big john is tall. " + word + " car is red.",
+                             {"big john | is | tall | 0", "big john 's car | is | red | 0"}});
+        } else {
+            cases.push_back({p.word,
+                             "big john is tall. " + word + " is rich.",
+                             {"big john | is | tall | 0", "big john | is | rich | 0"}});
+        }
+        cases.push_back({"capitalised",
+                         "big john is tall. " + capital + " car is red.",
+                         {"big john | is | tall | 0", capital + " car | is | red | 0"}});
+        cases.push_back({"before any fact", word + " car is red.", {word + " car | is | red | 0"}});
+    }
+    cases.push_back({"the last fact, not the first",
+                     "john is tall. mary is small. she likes him.",
+                     {"john | is | tall | 0", "mary | is | small | 0", "mary | likes | him | 0"}});
+    cases.push_back(
+        {"a subject made of a pronoun",
+         "john is tall. his dog is small. it is old.",
+         {"john | is | tall | 0", "john 's dog | is | small | 0", "john 's dog | is | old | 0"}});
+    cases.push_back({"a known fact becomes the last fact",
+                     "john is tall. mary is small. john is tall. he is rich.",
+                     {"john | is | tall | 0", "john | is | rich | 0", "mary | is | small | 0"}});
+    cases.push_back({"a dropped sentence keeps the last fact",
+                     "john is tall. the dog. he is rich.",
+                     {"john | is | tall | 0", "john | is | rich | 0"}});
+    expect_learnt(cases);
+}
+
+TEST_F(TextReader, GoodAndBadJudgeTheFilesLastFact) {
+    const std::vector<LearnCase> cases = {
+        {"good", "john is tall. good.", {"john | is | tall | 1"}},
+        {"bad", "john is tall. bad.", {"john | is | tall | 2"}},
+        {"a later judgement wins", "john is tall. bad. good.", {"john | is | tall | 1"}},
+        {"the last fact only",
+         "john is tall. mary is small. good.",
+         {"john | is | tall | 0", "mary | is | small | 1"}},
+        {"a longer sentence judges and is not learnt",
+         "john is tall. good food is rare.",
+         {"john | is | tall | 1"}},
+        {"with no last fact it is a statement",
+         "good food is rare.",
+         {"good food | is | rare | 0"}},
+        {"a judgement before the first fact is dropped",
+         "good. john is tall.",
+         {"john | is | tall | 0"}},
+        {"a capital letter does not judge",
+         "john is tall. Good. Bad food is rare.",
+         {"john | is | tall | 0", "Bad food | is | rare | 0"}},
+        {"a comma does not judge",
+         "john is tall. good , bad food is rare ,",
+         {"john | is | tall | 0", "bad food | is | rare | 0"}},
+        {"a known fact becomes the last fact",
+         "john is tall. mary is small. john is tall. bad.",
+         {"john | is | tall | 2", "mary | is | small | 0"}},
+        {"a dropped sentence keeps the last fact",
+         "john is tall. the big dog. good.",
+         {"john | is | tall | 1"}},
+    };
+    expect_learnt(cases);
+}
+
+TEST_F(TextReader, WritesTransIaAsTheTextWithPeriodsOnLinesOfTheirOwn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"the example", "john is tall. his dog is small",
+         "john is tall\n.\n his dog is small\n.\n" + std::string(MARK_END)},
+        {"an empty file", "", kEnding},
+        {"a final period", "john is tall.\n", "john is tall\n.\n\n" + kEnding},
+        {"every other byte copied unchanged", std::string("a,b?c!\td\r\n..\xA3\xFF\0z", 16),
+         std::string("a,b?c!\td\r\n\n.\n\n.\n\xA3\xFF\0z", 20) + kEnding},
+    };
+    for (const Case& c : cases) {
+        write_file("trans.ia", "an older reading, longer than the new one\n");
+        write_file("in.txt", c.text);
+        EXPECT_EQ(read("in.txt\n"), kTextRead) << c.what;
+        EXPECT_EQ(visible(read_file("trans.ia")), visible(c.want)) << c.what;
+        reset_program_state();
+    }
+}
+
+TEST_F(TextReader, WritesTransIaWholeAcrossManyBlocks) {
+    // Periods on both sides of every 64 KiB boundary and long runs without one.
+    std::string text;
+    uint32_t state = 12345;
+    while (text.size() < 700000) {
+        state = state * 1103515245u + 12345u;
+        size_t run = (state >> 16) % 3000;
+        text.append(run, static_cast<char>('a' + run % 26));
+        text += (state & 0x100) ? ". " : ".";
+    }
+    for (size_t boundary = 65536; boundary < text.size(); boundary += 65536) {
+        text[boundary - 1] = '.';
+        text[boundary] = '.';
+    }
+    std::string want;
+    for (char byte : text) {
+        if (byte == '.') {
+            want += "\n.\n";
+        } else {
+            want += byte;
+        }
+    }
+    want += kEnding;
+    write_file("big.txt", text);
+    EXPECT_EQ(read("big.txt\n"), kTextRead);
+    std::string written = read_file("trans.ia");
+    ASSERT_EQ(written.size(), want.size());
+    EXPECT_TRUE(written == want);
+}
+
+TEST_F(TextReader, EndMarkerInTheTextStopsAndLeavesTheSentence) {
+    write_file("in.txt", "john is tall. mary is " + std::string(MARK_END) + " sad. bob is old.");
+    EXPECT_EQ(read("in.txt next"), kTextRead);
+    EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
+    EXPECT_EQ(text_of(sentence), "mary is");
+    EXPECT_EQ(next_console_token(), "next");
+}
+
+TEST_F(TextReader, WorkFileWithoutEndMarkerDropsTheUnfinishedSentence) {
+    const std::string work = "john is tall\n.\nmary is small";
+    Input input;
+    open_memory_input(input, work.data(), work.size());
+    learn_text_tokens(input);
+    close_input(input);
+    EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
+    EXPECT_EQ(sentence, nullptr);
+}
+
+TEST_F(TextReader, FileThatCannotBeOpenedLearnsNothingAndLeavesTransIa) {
+    mkdir("folder", 0755);
+    for (const char* name : {"missing.txt", "folder"}) {
+        write_file("trans.ia", "john is tall\n.\n");
+        EXPECT_EQ(read(std::string(name) + " next"), kTextNotOpened) << name;
+        EXPECT_EQ(printed, "\nFile name:\n") << name;
+        EXPECT_EQ(read_file("trans.ia"), "john is tall\n.\n") << name;
+        EXPECT_EQ(facts(), Facts()) << name;
+        EXPECT_EQ(next_console_token(), "next") << name;
+    }
+    std::remove("trans.ia");
+    EXPECT_EQ(read("missing.txt"), kTextNotOpened);
+    EXPECT_FALSE(file_exists("trans.ia"));
+}
+
+TEST_F(TextReader, UnreadableFileLearnsNothingAndLeavesTransIa) {
+    write_file("trans.ia", "old\n");
+    write_file("secret.txt", "john is tall.");
+    ASSERT_EQ(chmod("secret.txt", 0), 0);
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user nobody to drop to";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root reads every file, so the reading runs as nobody.
+        if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
+            _exit(2);
+        }
+        bool ok = read("secret.txt") == kTextNotOpened && printed == "\nFile name:\n" &&
+                  memory == nullptr;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file("trans.ia"), "old\n");
+}
+
+TEST_F(TextReader, FileNameIsCutTo199Bytes) {
+    const std::string kept(199, 'n');
+    write_file(kept, "john is tall.");
+    write_file(kept + std::string(51, 'x'), "mary is sad.");
+    EXPECT_EQ(read(kept + std::string(51, 'x') + " next"), kTextRead);
+    EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
+    EXPECT_EQ(next_console_token(), "next");
+}
+
+TEST_F(TextReader, EndOfInputAtThePromptReadsNothing) {
+    write_file("trans.ia", "old\n");
+    EXPECT_EQ(read(" \n"), kTextInputEnded);
+    EXPECT_EQ(printed, "\nFile name:");
+    EXPECT_EQ(read_file("trans.ia"), "old\n");
+}
+
+// Whole conversations around a reading.
+class TextReadingConversation : public ::testing::Test {
+  protected:
+    void SetUp() override { write_file("verbs.ia", kTestVerbs); }
+    ScratchDirectory scratch;
+};
+
+TEST_F(TextReadingConversation, ReadsTheNameFromTheSameLineOrTheNext) {
+    write_file("in.txt", "john is tall. his dog is small");
+    for (const char* typed :
+         {"anna\nread a file . in.txt bye .\n", "anna\nread a file .\nin.txt\nbye .\n"}) {
+        int status = 0;
+        EXPECT_EQ(visible(converse(typed, &status)), visible(opening() + "\nFile name:\n>>"))
+            << typed;
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(saved_facts(), Facts({"john | is | tall | 0", "john 's dog | is | small | 0"}));
+        std::remove("memory.ia");
+    }
+}
+
+TEST_F(TextReadingConversation, LeavesTheCurrentFactAlone) {
+    // The file's "he" is no pronoun yet and its "good" judges the file's fact; the
+    // conversation's "bad" and "he" still refer to mary.
+    write_file("in.txt", "he is tall. good.");
+    converse("anna\nmary is sad .\nread a file . in.txt\nbad .\nhe is rich .\nbye .\n");
+    EXPECT_EQ(saved_facts(),
+              Facts({"mary | is | sad | 2", "mary | is | rich | 0", "he | is | tall | 1"}));
+}
+
+TEST_F(TextReadingConversation, WordsBeforeAnEndMarkerInTheTextStayInTheSentence) {
+    write_file("in.txt", "john is tall. mary is " + std::string(MARK_END) + " sad. bob is old.");
+    std::string printed = converse("anna\nread a file . in.txt happy .\nbye .\n");
+    EXPECT_EQ(visible(printed), visible(opening() + "\nFile name:\n>>>>"));
+    EXPECT_EQ(saved_facts(), Facts({"john | is | tall | 0", "mary | is | happy | 0"}));
+}
+
+TEST_F(TextReadingConversation, EndOfInputAtThePromptShutsDownAsByeDoes) {
+    converse("anna\njohn is tall .\nbye .\n");
+    const std::string memory_after_bye = read_file("memory.ia");
+    const std::string commands_after_bye = read_file("commands.ia");
+    const std::string answers_after_bye = read_file("spdans.ia");
+    for (const char* name : {"memory.ia", "commands.ia", "spdans.ia"}) std::remove(name);
+
+    int status = 0;
+    std::string printed = run_program("anna\njohn is tall .\nread a file .", &status);
+    EXPECT_EQ(status, 1);
+    const std::string tail = ">>>>\nFile name:";
+    ASSERT_GE(printed.size(), tail.size());
+    EXPECT_EQ(visible(printed.substr(printed.size() - tail.size())), visible(tail));
+    EXPECT_FALSE(file_exists("trans.ia"));
+    EXPECT_FALSE(memory_after_bye.empty());
+    EXPECT_EQ(read_file("memory.ia"), memory_after_bye);
+    EXPECT_EQ(read_file("commands.ia"), commands_after_bye);
+    EXPECT_EQ(read_file("spdans.ia"), answers_after_bye);
+}
+
+}  // namespace
