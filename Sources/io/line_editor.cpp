@@ -1,0 +1,242 @@
+// Line editing on a terminal through libedit. The console input's refill callback
+// asks the editor for one line at a time; the text already printed on the current
+// line (a prompt such as ">>" or "Your name:") is held back from the terminal and
+// given to the editor as its prompt, so that it is shown once and kept when the
+// editor redraws the line after an edit or a change of window size.
+#include "line_editor.h"
+
+#include <fcntl.h>
+#include <histedit.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+const char kHistoryFile[] = ".factchat_history";
+
+namespace {
+constexpr char kLiteral = '\1';  // brackets prompt bytes sent to the terminal as is
+
+// The one editor of the process: the terminal is one, and the refill callback of
+// Input has no place for a pointer of its own.
+struct LineEditor {
+    EditLine* editor = nullptr;
+    History* history = nullptr;
+    Output* output = nullptr;
+    bool utf8 = false;
+    std::string prompt;  // what prompt_of_editor gives, valid while a line is read
+    std::string line;    // the last line read, with its line end
+    size_t given = 0;    // bytes of `line` already handed to the input
+    bool ended = false;  // the person ended the input (Ctrl-D on an empty line)
+};
+LineEditor state;
+
+char* prompt_of_editor(EditLine*) {
+    return state.prompt.data();
+}
+
+// Length of the well-formed UTF-8 sequence at `bytes` (of `size` available bytes),
+// or 0 when none starts there; `code` gets its code point.
+size_t decode_utf8(const unsigned char* bytes, size_t size, unsigned& code) {
+    unsigned char lead = bytes[0];
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (size < length || bytes[1] < low || bytes[1] > high) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+        code = (code << 6) | (bytes[i] & 0x3Fu);
+    }
+    return length;
+}
+
+bool is_control(unsigned code) {
+    return code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
+}
+
+// Takes the unwritten part of the output's current line out of its pending bytes,
+// writes the rest and gives the editor's prompt for that part. Bytes of the line
+// that were written earlier (a flush before a command ran) are on the terminal
+// already.
+std::string take_current_line(Output& output) {
+    Output* saved = console_out;
+    console_out = &output;
+    size_t held = output.current_line.size();
+    if (held > output.pending.size()) held = output.pending.size();
+    std::string line = output.pending.substr(output.pending.size() - held);
+    output.pending.resize(output.pending.size() - held);
+    console_flush();
+    output.current_line.clear();  // the editor ends the line when Enter is pressed
+    std::string prompt = editor_prompt_text(line, kLiteral, state.utf8);
+    if (prompt.empty() && !line.empty()) {
+        // Nothing visible: the bytes take no room and go to the terminal as they are.
+        output.pending = line;
+        console_flush();
+    }
+    console_out = saved;
+    return prompt;
+}
+
+// Reads the next line from the editor into state.line; false at the end of input.
+bool read_edited_line() {
+    state.prompt = take_current_line(*state.output);
+    int count = 0;
+    const char* text = nullptr;
+    for (;;) {
+        text = el_gets(state.editor, &count);
+        if (text != nullptr || count != -1 || errno != EINTR) break;
+    }
+    state.prompt.clear();
+    if (text == nullptr || count <= 0) return false;
+    state.line.assign(text, static_cast<size_t>(count));
+    if (state.line.back() != '\n') state.line += '\n';  // a hang-up ended the line
+    std::string entry = state.line.substr(0, state.line.size() - 1);
+    if (entry.find_first_not_of(" \t\v\f\r") != std::string::npos) {
+        HistEvent event;
+        history(state.history, &event, H_ENTER, entry.c_str());
+    }
+    state.given = 0;
+    return true;
+}
+
+size_t refill_from_editor(Input& input) {
+    if (state.given == state.line.size()) {
+        if (state.ended || !read_edited_line()) {
+            state.ended = true;
+            state.line.clear();
+            state.given = 0;
+            return 0;
+        }
+    }
+    size_t take = state.line.size() - state.given;
+    if (take > input.capacity) take = input.capacity;
+    std::memcpy(input.buffer, state.line.data() + state.given, take);
+    state.given += take;
+    return take;
+}
+
+// Writes the history to kHistoryFile through a temporary that is synced and renamed
+// over it, so that a crash leaves the old or the new file whole.
+void save_history() {
+    std::string temporary = std::string(kHistoryFile) + ".tmp";
+    HistEvent event;
+    if (history(state.history, &event, H_SAVE, temporary.c_str()) < 0) {
+        unlink(temporary.c_str());
+        return;
+    }
+    int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced || rename(temporary.c_str(), kHistoryFile) != 0) unlink(temporary.c_str());
+}
+}  // namespace
+
+std::string editor_prompt_text(const std::string& line, char literal, bool utf8) {
+    std::string text;
+    std::string controls;  // control bytes waiting for the next visible character
+    size_t last_visible = std::string::npos;  // where the last visible character starts
+    size_t column = 0;
+    auto add_visible = [&](const char* data, size_t size) {
+        text += controls;
+        controls.clear();
+        last_visible = text.size();
+        text.append(data, size);
+        ++column;
+    };
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    size_t size = line.size();
+    size_t i = 0;
+    while (i < size) {
+        unsigned code = 0;
+        size_t length = decode_utf8(bytes + i, size - i, code);
+        if (bytes[i] == '\t') {
+            do add_visible(" ", 1);
+            while (column % 8 != 0);
+            i += 1;
+        } else if (bytes[i] == 0 || bytes[i] == 1) {
+            i += 1;
+        } else if (length != 0 && is_control(code)) {
+            controls += literal;
+            controls.append(line, i, length);
+            controls += literal;
+            i += length;
+        } else if (length == 0 || (!utf8 && length > 1)) {
+            add_visible(utf8 ? "\xEF\xBF\xBD" : "?", utf8 ? 3 : 1);
+            i += length == 0 ? 1 : length;
+        } else {
+            add_visible(line.data() + i, length);
+            i += length;
+        }
+    }
+    if (controls.empty()) return text;
+    if (last_visible == std::string::npos) return std::string();
+    text.insert(last_visible, controls);
+    return text;
+}
+
+int start_line_editor(Input& input, Output& output) {
+    if (state.editor != nullptr) return 0;
+    state = LineEditor{};
+    // The editor works in characters of the locale's set; UTF-8 is named outright,
+    // since the program reads no settings from its environment.
+    state.utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    state.editor = el_init("factchat", stdin, stdout, stderr);
+    if (state.editor == nullptr) {
+        std::setlocale(LC_CTYPE, "C");
+        return 0;
+    }
+    state.history = history_init();
+    HistEvent event;
+    history(state.history, &event, H_SETSIZE, kHistoryLines);
+    history(state.history, &event, H_SETUNIQUE, 1);
+    history(state.history, &event, H_LOAD, kHistoryFile);
+    el_set(state.editor, EL_EDITOR, "emacs");
+    el_set(state.editor, EL_SIGNAL, 1);  // restore the terminal on a signal; redraw on resize
+    el_set(state.editor, EL_PROMPT_ESC, prompt_of_editor, kLiteral);
+    el_set(state.editor, EL_HIST, history, state.history);
+    // Home, End and Delete as the common terminals send them.
+    const char* bindings[][2] = {
+        {"\033[H", "ed-move-to-beg"},       {"\033[F", "ed-move-to-end"},
+        {"\033OH", "ed-move-to-beg"},       {"\033OF", "ed-move-to-end"},
+        {"\033[1~", "ed-move-to-beg"},      {"\033[4~", "ed-move-to-end"},
+        {"\033[7~", "ed-move-to-beg"},      {"\033[8~", "ed-move-to-end"},
+        {"\033[3~", "ed-delete-next-char"},
+    };
+    for (const auto& binding : bindings) {
+        el_set(state.editor, EL_BIND, binding[0], binding[1], nullptr);
+    }
+    state.output = &output;
+    output.track_line = true;
+    output.current_line.clear();
+    input.refill = refill_from_editor;
+    return 1;
+}
+
+void stop_line_editor() {
+    if (state.editor == nullptr) return;
+    save_history();
+    el_end(state.editor);
+    history_end(state.history);
+    state = LineEditor{};
+    state.ended = true;  // the input has nothing more to give
+}

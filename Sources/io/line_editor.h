@@ -1,0 +1,39 @@
+// Line editing for a person at a terminal: the console input is read one edited
+// line at a time (cursor keys, UTF-8 aware deletion, Home/End, history on Up/Down),
+// and the lines typed are kept in .factchat_history in the working directory.
+// Only the entry point uses this, and only when both standard input and standard
+// output are terminals; every other run reads and writes its bytes untouched.
+#pragma once
+
+#include <string>
+
+#include "io/console.h"
+
+// The file in the working directory that keeps the lines typed, at most
+// kHistoryLines of them (the latest).
+extern const char kHistoryFile[];
+constexpr int kHistoryLines = 1000;
+
+// Starts editing the lines of `input` (standard input) for output `output` (standard
+// output); both must outlive the editor. Loads the history file when there is one.
+// Afterwards `input` is filled one line (with its line end) at a time, and `output`
+// tracks its current line, which is shown as the editor's prompt instead of being
+// written before the line is read. Gives 1 on success; 0 when the editor could not be
+// started, leaving `input` and `output` as they were.
+int start_line_editor(Input& input, Output& output);
+
+// Saves the history file (crash-safely, bounded as above) and releases the editor,
+// restoring the terminal. Does nothing when no editor runs.
+void stop_line_editor();
+
+// The text the editor shows as its prompt for `line`, the bytes already printed on
+// the current line. Printable UTF-8 is kept; tabs become blanks up to the next tab
+// stop; bytes that are no well-formed UTF-8 become U+FFFD (as a UTF-8 terminal shows
+// them); NUL and 0x01 are dropped; every other control byte (an escape sequence, say)
+// is passed on unchanged between two `literal` bytes, which the editor sends to the
+// terminal as they are, counted as taking no room. The editor needs a visible
+// character after such a run, so a run that ends the line goes just before the last
+// visible character; a line with nothing visible gives "" (the caller then writes it
+// as it is). `utf8` false: the terminal's character set is unknown, and every byte
+// outside printable ASCII becomes "?".
+std::string editor_prompt_text(const std::string& line, char literal, bool utf8);

@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""factchat at a terminal and away from one.
+
+Drives the real executable in pseudo-terminals: a person who types through the
+line editor (fixing a typo with Left, recalling lines with Up, ending with Ctrl-D),
+and runs where only one side or neither side is a terminal, which must read and
+write exactly the bytes of a run on plain pipes.
+
+Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE
+"""
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+import unittest
+
+BINARY = ""
+VERBS = ""
+HISTORY = ".factchat_history"
+COLUMNS = 250  # wide enough that the banner does not wrap
+ROWS = 60
+WAIT = 10.0  # seconds to wait for any one expected reply
+
+LEFT, UP, CTRL_D, ENTER = b"\x1b[D", b"\x1b[A", b"\x04", b"\r"
+
+
+class Screen:
+    """The text a terminal shows for the bytes written to it: enough of a terminal
+    for a line editor's cursor moves. Fails on any control it does not know, so
+    that nothing the program sends goes unchecked."""
+
+    def __init__(self):
+        self.lines = [[]]
+        self.row = 0
+        self.column = 0
+
+    def _line(self):
+        while len(self.lines) <= self.row:
+            self.lines.append([])
+        line = self.lines[self.row]
+        while len(line) < self.column:
+            line.append(" ")
+        return line
+
+    def _put(self, char):
+        line = self._line()
+        if self.column < len(line):
+            line[self.column] = char
+        else:
+            line.append(char)
+        self.column += 1
+
+    def feed(self, data):
+        text = data.decode("utf-8", errors="replace")
+        i = 0
+        while i < len(text):
+            char = text[i]
+            if char == "\x1b":
+                match = re.match(r"\x1b\[([?0-9;]*)([A-Za-z@])", text[i:])
+                if match is None:
+                    match = re.match(r"\x1b[=>]", text[i:])
+                    if match is None:
+                        raise AssertionError("unknown escape %r" % text[i : i + 8])
+                    i += match.end()
+                    continue
+                self._control(match.group(1), match.group(2))
+                i += match.end()
+                continue
+            if char == "\r":
+                self.column = 0
+            elif char == "\n":
+                self.row += 1
+            elif char == "\b":
+                self.column = max(0, self.column - 1)
+            elif char == "\a":
+                pass
+            elif ord(char) < 0x20:
+                raise AssertionError("unknown control %r" % char)
+            else:
+                self._put(char)
+            i += 1
+
+    def _control(self, arguments, final):
+        count = int(arguments) if arguments.isdigit() else 1
+        line = self._line()
+        if final == "G":
+            self.column = count - 1
+        elif final == "C":
+            self.column += count
+        elif final == "D":
+            self.column = max(0, self.column - count)
+        elif final == "A":
+            self.row = max(0, self.row - count)
+        elif final == "B":
+            self.row += count
+        elif final == "K":
+            del line[self.column :]
+        elif final == "J":
+            del line[self.column :]
+            del self.lines[self.row + 1 :]
+        elif final == "@":
+            line[self.column : self.column] = [" "] * count
+        elif final == "P":
+            del line[self.column : self.column + count]
+        elif final in "hlm":  # modes and colours change nothing visible here
+            pass
+        else:
+            raise AssertionError("unknown control sequence %r%r" % (arguments, final))
+
+    def text(self):
+        return ["".join(line) for line in self.lines]
+
+
+class Person:
+    """factchat run in a pseudo-terminal on both standard input and output, as a
+    person starts it from a shell."""
+
+    def __init__(self, directory):
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.chdir(directory)
+            os.environ["TERM"] = "xterm"
+            os.execv(BINARY, [BINARY])
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        self.output = b""
+        self.mark = 0
+        self.status = None
+
+    def _read(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:  # the program has ended and closed the terminal
+            data = b""
+        if not data:
+            return False
+        self.output += data
+        return True
+
+    def wait_for(self, text):
+        """Reads until `text` appears in what was written since the last wait."""
+        wanted = text.encode()
+        deadline = time.monotonic() + WAIT
+        while wanted not in self.output[self.mark :]:
+            if time.monotonic() > deadline or not self._read(0.1):
+                raise AssertionError(
+                    "waited for %r; the terminal shows:\n%s"
+                    % (text, "\n".join(self.screen()))
+                )
+        self.mark = self.output.index(wanted, self.mark) + len(wanted)
+
+    def type(self, keys, then_wait_for=None):
+        os.write(self.master, keys)
+        if then_wait_for is not None:
+            self.wait_for(then_wait_for)
+
+    def finish(self):
+        """Reads to the end and gives the exit status."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline and self._read(0.1):
+            pass
+        os.close(self.master)
+        _, status = os.waitpid(self.pid, 0)
+        self.status = os.waitstatus_to_exitcode(status)
+        return self.status
+
+    def screen(self):
+        screen = Screen()
+        screen.feed(self.output)
+        return screen.text()
+
+
+def read_history(name):
+    """The lines of a history file, undoing the file's escapes (\\040 and so on)."""
+    with open(name, "rb") as file:
+        lines = file.read().decode("utf-8").split("\n")
+    assert lines[0] == "_HiStOrY_V2_", lines[:2]
+    decode = lambda line: re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), line)
+    return [decode(line) for line in lines[1:] if line != ""]
+
+
+def run_piped(directory, input_bytes):
+    """factchat on plain pipes: gives what it printed and its exit status."""
+    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True, timeout=WAIT)
+    return done.stdout, done.returncode
+
+
+def run_with_one_terminal(directory, input_bytes, terminal_side):
+    """factchat with a raw-mode pseudo-terminal as standard input or as standard
+    output and a pipe on the other side. Raw mode makes the line discipline pass
+    bytes untouched (no echo, no line-end translation), so the bytes seen are the
+    program's own. Gives what it printed and its exit status."""
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    if terminal_side == "output":
+        child = subprocess.Popen([BINARY], cwd=directory, stdin=subprocess.PIPE, stdout=slave)
+        os.close(slave)
+        child.stdin.write(input_bytes)
+        child.stdin.close()
+        printed = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], WAIT)
+            if not ready:
+                break
+            try:
+                data = os.read(master, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            printed += data
+    else:
+        child = subprocess.Popen([BINARY], cwd=directory, stdin=slave, stdout=subprocess.PIPE)
+        os.close(slave)
+        os.write(master, input_bytes)
+        printed = child.stdout.read()
+        child.stdout.close()
+    status = child.wait(timeout=WAIT)
+    os.close(master)
+    return printed, status
+
+
+class Directory:
+    """A fresh working directory holding the verb lexicon."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="factchat-terminal-")
+        shutil.copy(VERBS, os.path.join(self.path, "verbs.ia"))
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def read(self, name):
+        with open(self.file(name), "rb") as file:
+            return file.read()
+
+    def remove(self):
+        shutil.rmtree(self.path)
+
+
+BANNER_START = "factchat learns what you tell it"
+
+
+class TypingAtATerminal(unittest.TestCase):
+    def setUp(self):
+        self.directory = Directory()
+
+    def tearDown(self):
+        self.directory.remove()
+
+    def test_editing_recall_and_history_across_runs(self):
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.type(b"anna" + ENTER, then_wait_for=">>")
+        # A typo fixed in the middle of the line: Left three times, then the letter.
+        person.type(b"john is hapy ." + LEFT * 3 + b"p" + ENTER, then_wait_for=">>")
+        person.type(b"who is happy ?" + ENTER, then_wait_for=">>")
+        person.type(b"mary is sad ." + ENTER, then_wait_for=">>")
+        # Up twice brings back the question, which is asked again.
+        person.type(UP * 2, then_wait_for="who is happy ?")
+        person.type(ENTER, then_wait_for=">>")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+
+        screen = person.screen()
+        self.assertTrue(screen[0].startswith(BANNER_START), screen)
+        # Every prompt shows once, with the typed line after it, as on paper.
+        self.assertEqual(
+            screen[1:],
+            [
+                "",
+                "Your name:anna",
+                "",
+                ">>john is happy .",
+                ">>who is happy ?",
+                "john    is    happy  ",
+                ">>mary is sad .",
+                ">>who is happy ?",
+                "john    is    happy  ",
+                ">>bye .",
+            ],
+        )
+        # The name prompt is never redrawn, so it was sent exactly once.
+        self.assertEqual(person.output.count(b"Your name:"), 1)
+
+        # What was stored is what the corrected sentences store on plain pipes.
+        memory = self.directory.read("memory.ia")
+        self.assertNotIn(b"hapy", memory)
+        piped = Directory()
+        try:
+            run_piped(piped.path, b"anna\njohn is happy .\nmary is sad .\nbye .\n")
+            self.assertEqual(memory, piped.read("memory.ia"))
+        finally:
+            piped.remove()
+
+        typed = ["anna", "john is happy .", "who is happy ?", "mary is sad .", "who is happy ?", "bye ."]
+        self.assertEqual(read_history(self.directory.file(HISTORY)), typed)
+
+        # The next run recalls the last run's lines; Ctrl-D on an empty line ends
+        # the input, and the history is saved then too.
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.type(b"anna" + ENTER, then_wait_for=">>")
+        person.type(UP * 3, then_wait_for="who is happy ?")
+        person.type(ENTER, then_wait_for="john    is    happy  ")
+        person.wait_for(">>")
+        person.type(CTRL_D)
+        self.assertEqual(person.finish(), 1)
+        self.assertEqual(read_history(self.directory.file(HISTORY)), typed + ["anna", "who is happy ?"])
+
+    def test_history_keeps_the_latest_thousand_lines(self):
+        with open(self.directory.file(HISTORY), "w") as file:
+            file.write("_HiStOrY_V2_\n")
+            for number in range(1500):
+                file.write("line\\040%d\n" % number)
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.type(b"anna" + ENTER, then_wait_for=">>")
+        person.type(UP, then_wait_for="anna")  # the newest line comes first
+        person.type(UP, then_wait_for="line 1499")
+        person.type(b"\x05 ." + ENTER, then_wait_for=">>")  # Ctrl-E: to the end, then add
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        history = read_history(self.directory.file(HISTORY))
+        expected = ["line %d" % number for number in range(503, 1500)]
+        self.assertEqual(history, expected + ["anna", "line 1499 .", "bye ."])
+        self.assertEqual(len(history), 1000)
+
+
+# A dialogue that uses every way tokens flow: several sentences on one line, one
+# sentence over lines, "!" and "^" in mid-sentence, teaching over lines, a tab,
+# UTF-8 and a byte that is no UTF-8, and a special answer given back.
+DIALOGUE = (
+    b"zo\xc3\xab extra\n"
+    b"john is happy . mary is\nsad .\n"
+    b"john ! is\trich ^ .\n"
+    b"special answer .\nhello there\n.\nhi\n\xa3friend .\n"
+    b"hello there .\n"
+    b"who is happy ?\n"
+    b"bye .\n"
+)
+
+
+class AwayFromATerminal(unittest.TestCase):
+    def test_one_terminal_side_changes_no_byte(self):
+        reference = Directory()
+        try:
+            printed, status = run_piped(reference.path, DIALOGUE)
+            self.assertEqual(status, 1)
+            self.assertIn(b"\xa3friend", printed)  # the dialogue ran to its end
+            stored = reference.read("memory.ia")
+            answers = reference.read("spdans.ia")
+            self.assertFalse(os.path.exists(reference.file(HISTORY)))
+        finally:
+            reference.remove()
+        for side in ("output", "input"):
+            with self.subTest(terminal=side):
+                directory = Directory()
+                try:
+                    got, status = run_with_one_terminal(directory.path, DIALOGUE, side)
+                    self.assertEqual(status, 1)
+                    self.assertEqual(got, printed)
+                    self.assertEqual(directory.read("memory.ia"), stored)
+                    self.assertEqual(directory.read("spdans.ia"), answers)
+                    self.assertFalse(os.path.exists(directory.file(HISTORY)))
+                finally:
+                    directory.remove()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    BINARY, VERBS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
