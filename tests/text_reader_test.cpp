@@ -338,6 +338,14 @@ TEST_F(TextReader, FileThatCannotBeOpenedLearnsNothingAndLeavesTransIa) {
     EXPECT_FALSE(file_exists("trans.ia"));
 }
 
+TEST_F(TextReader, TransIaThatCannotBeWrittenLearnsNothing) {
+    mkdir("trans.ia", 0755);
+    write_file("in.txt", "john is tall.");
+    EXPECT_EQ(read("in.txt"), kTextNotOpened);
+    EXPECT_EQ(printed, "\nFile name:\n");
+    EXPECT_EQ(facts(), Facts());
+}
+
 TEST_F(TextReader, UnreadableFileLearnsNothingAndLeavesTransIa) {
     write_file("trans.ia", "old\n");
     write_file("secret.txt", "john is tall.");

@@ -11,11 +11,16 @@ enum TextReading {
     kTextRead = 1,         // the file was read
 };
 
-// Prints "\nFile name:", reads one token as the file name (at most 199 bytes),
-// prints "\n", copies the file into trans.ia with every "." made a token of its own
-// and learns every sentence that splits. Prints nothing else and never changes the
-// conversation's current fact. A MARK_END token in the text ends the reading and
-// leaves the words since the last sentence end in the sentence.
+// Prints "\nFile name:", reads one console token as the file name (a longer one is
+// cut to 199 bytes), prints "\n", copies the file into trans.ia with every "." made
+// a token of its own and learns every sentence that splits, with pronouns and
+// judgements referring to the last fact learnt from the same file. Prints nothing
+// else and never changes the conversation's current fact. A MARK_END token in the
+// text ends the reading and leaves the words since the last sentence end in the
+// sentence. A missing, unreadable or non-regular file gives kTextNotOpened and
+// leaves trans.ia untouched. A trans.ia that cannot be written whole also gives
+// kTextNotOpened, and nothing is learnt. When the console ends before a name,
+// nothing more is printed and kTextInputEnded is given.
 TextReading read_text_file();
 
 // The second pass on its own: learns from the tokens of `work` (trans.ia as the
