@@ -107,11 +107,21 @@ void run_command(const Word* words) {
     char shell[] = "/bin/sh";
     char script_name[] = "exe.bat";
     char* arguments[] = {shell, script_name, nullptr};
+    // While the command runs, an interrupt or quit typed at the terminal is meant for
+    // it, not for this program, which would lose what it learnt since start-up.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction old_interrupt, old_quit;
+    sigaction(SIGINT, &ignore, &old_interrupt);
+    sigaction(SIGQUIT, &ignore, &old_quit);
     pid_t child;
     if (posix_spawn(&child, shell, nullptr, &attributes, arguments, environ) == 0) {
         int status;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    sigaction(SIGINT, &old_interrupt, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
     posix_spawnattr_destroy(&attributes);
 }

@@ -19,7 +19,9 @@ int try_special_commands();
 int try_special_answers();
 
 // Writes the words, each followed by a space, and a line end to "exe.bat" and has
-// /bin/sh run it in the working directory, after the console output is flushed.
-// Waits for it and ignores its status. Starts no shell when the file cannot be
-// written.
+// /bin/sh run it in the working directory, after the console output is flushed, so
+// what it prints follows what the dialogue printed before. The shell shares the
+// console and gets the default handling of every signal; this program ignores
+// interrupt and quit until the shell has ended, and ignores its status. Starts no
+// shell when the file cannot be written whole.
 void run_command(const Word* words);
