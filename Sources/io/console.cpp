@@ -289,9 +289,15 @@ static void sync_directory_of(const char* name) {
 
 int save_file_atomically(const char* name, const std::string& bytes) {
     std::string temporary = std::string(name) + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary left by a killed run (or a link planted there) is removed, so the
+    // new file is always made fresh and never written through a link.
+    unlink(temporary.c_str());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
-    int ok = write_all(fd, bytes.data(), bytes.size());
+    int ok = 1;
+    struct stat old_file;
+    if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) ok = 0;
+    if (ok) ok = write_all(fd, bytes.data(), bytes.size());
     if (ok && fsync(fd) != 0) ok = 0;
     if (close(fd) != 0) ok = 0;
     if (ok && rename(temporary.c_str(), name) != 0) ok = 0;

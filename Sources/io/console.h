@@ -78,9 +78,9 @@ void close_file_input(Input& input);
 int path_exists(const char* name);
 
 // Replaces the file `name` by `bytes` so that a crash leaves the old or the new file
-// whole: writes "name.tmp" in the same directory, syncs it, renames it over `name`.
-// On any failure the old file stays as it was, the temporary is removed, and 0 is
-// given; 1 on success.
+// whole: writes a fresh "name.tmp" in the same directory (with the old file's
+// permission bits), syncs it, renames it over `name`. On any failure the old file
+// stays as it was, the temporary is removed, and 0 is given; 1 on success.
 int save_file_atomically(const char* name, const std::string& bytes);
 
 // Keeps the present bytes of `name` as "name.bak", replacing an older one. When
