@@ -61,7 +61,9 @@ int save_memory() {
     if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
         if (!keep_backup(kMemoryFileName)) return 0;
     }
-    return save_file_atomically(kMemoryFileName, out.bytes);
+    if (!save_file_atomically(kMemoryFileName, out.bytes)) return 0;
+    memory_file_state = kMemoryFileComplete;  // a second save must not overwrite the .bak
+    return 1;
 }
 
 namespace {
@@ -79,13 +81,17 @@ Marker marker_of(const char* token) {
 struct Reader {
     Input input;
     char token[kWordMax + 1];
+    bool cut = false;  // the last token was longer than a word and is kept cut
     bool damaged = false;
+    uint32_t highest_number = 0;  // of the facts stored so far
 
     // Reads one token; kEndOfFile at the end of the file.
     Marker next() {
         int64_t length = read_token(input, token, sizeof token);
         if (length < 0) return kEndOfFile;
-        if (length > kWordMax) damaged = true;  // the word is kept cut
+        cut = length > kWordMax;
+        // A byte 0 ends the word's text early: what stands before it is kept.
+        if (cut || std::strlen(token) != static_cast<size_t>(length)) damaged = true;
         return marker_of(token);
     }
 };
@@ -125,7 +131,7 @@ Marker read_number(Reader& reader, Number& value, bool& bad) {
     } else {
         ok = parse_unsigned(reader.token, value);
     }
-    if (!ok) bad = true;
+    if (!ok || reader.cut) bad = true;  // a cut number is not the number written
     return kNoMarker;
 }
 
@@ -134,7 +140,7 @@ Marker read_phrase(Reader& reader, WordList& phrase) {
     for (;;) {
         Marker kind = reader.next();
         if (kind != kNoMarker) return kind;
-        append_word(phrase, reader.token);
+        if (reader.token[0] != '\0') append_word(phrase, reader.token);
     }
 }
 
@@ -221,13 +227,15 @@ Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
                                  phrases.time, good);
         if (result == 1) phrases.subject_is_ours = false;
         if (result == 1 || result == 2) phrases.verb_is_ours = false;
-        if (result == 0) {
+        if (result == 0) {  // a fact met twice: the later record wins
+            reader.damaged = true;
             free_words(object);
             std::free(fact.object->why);
             std::free(fact.object->so);
             fact.object->good = good;
         }
         fact.object->number = number;
+        if (number > reader.highest_number) reader.highest_number = number;
         fact.object->why_number = static_cast<uint32_t>(why.size());
         fact.object->why = copy_links(why);
         fact.object->so_number = static_cast<uint32_t>(so.size());
@@ -252,7 +260,12 @@ int load_memory() {
     std::vector<uint32_t> why, so;
     Marker kind = reader.next();
     if (kind == kNoMarker) {
-        if (!parse_unsigned(reader.token, next_number)) reader.damaged = true;
+        uint32_t counter = 0;
+        if (!reader.cut && parse_unsigned(reader.token, counter)) {
+            next_number = counter;
+        } else {
+            reader.damaged = true;
+        }
         kind = reader.next();
     } else {
         reader.damaged = true;  // no counter before the first marker
@@ -302,6 +315,12 @@ int load_memory() {
         }
     }
     if (kind == kEndOfFile) reader.damaged = true;
+    // The counter of a damaged file may be missing or behind its facts; numbers must
+    // stay unique, so it is moved past the highest number that was loaded.
+    if (reader.damaged && reader.highest_number != 0 && next_number <= reader.highest_number &&
+        reader.highest_number != UINT32_MAX) {
+        next_number = reader.highest_number + 1;
+    }
     phrases.drop_verb();
     phrases.drop_subject();
     close_file_input(reader.input);

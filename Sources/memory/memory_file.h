@@ -5,7 +5,7 @@
 enum MemoryFileState {
     kMemoryFileAbsent,    // nothing at that name
     kMemoryFileComplete,  // read up to its end marker with every record whole
-    kMemoryFileDamaged,   // unreadable, cut short, or with records that were skipped
+    kMemoryFileDamaged,   // unreadable, cut short, or not exactly as save_memory writes
 };
 
 extern MemoryFileState memory_file_state;
@@ -17,8 +17,14 @@ extern MemoryFileState memory_file_state;
 int save_memory();
 
 // Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.
-// Gives 1 when the file was read up to its end marker, 0 otherwise. A damaged file
-// never makes it crash or read past the end: every fact whose records are whole is
-// kept in file order, records out of order or cut short are skipped, and a fact
-// met twice takes the values of its later record. Sets `memory_file_state`.
+// Gives 1 when the file was read up to its end marker, 0 otherwise; nothing is read
+// after that marker. A damaged file never makes it crash or read past the end: every
+// fact whose records are whole is kept in file order, records out of order, cut
+// short or with a non-number where a number belongs are skipped, over-long words are
+// kept cut, and a fact met twice takes the values of its later record. A file with
+// more than the counter before its first marker, or whose first marker is neither a
+// subject nor the end marker, loads nothing. Link arrays grow with the entries
+// present, never with the count written. The counter of a damaged file is moved past
+// its highest fact number. Sets `memory_file_state` (damaged for any of the above).
+// After a successful save_memory the state is complete.
 int load_memory();
