@@ -38,7 +38,8 @@ int recall(const Word* subject, const Word* verb, const Word* object, FactRef& f
 }
 
 int show_fact(uint32_t number, FactRef& fact) {
-    for (SubjectNode* s = memory; s != nullptr; s = s->next) {
+    // 0 is the number of every fact that has none, so no fact bears it.
+    for (SubjectNode* s = number == 0 ? nullptr : memory; s != nullptr; s = s->next) {
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                 if (o->number != number) continue;

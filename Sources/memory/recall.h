@@ -14,8 +14,9 @@ void print_fact_line(const FactRef& fact);
 // 1 when something was printed; 0 leaves `fact` as it was.
 int recall(const Word* subject, const Word* verb, const Word* object, FactRef& fact);
 
-// Prints the fact that bears `number` and points `fact` at it, giving 1; or prints
-// "I don't know.\n" and gives 0, leaving `fact` as it was.
+// Prints the first fact in tree order that bears `number` and points `fact` at it,
+// giving 1; or prints "I don't know.\n" and gives 0, leaving `fact` as it was. No
+// fact bears 0, the number of the facts that have none.
 int show_fact(uint32_t number, FactRef& fact);
 
 // Prints the whole tree with every attribute, tab-indented; nothing when empty.
