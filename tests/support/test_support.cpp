@@ -103,6 +103,17 @@ std::string marker(char letter) {
     return std::string("\xA3$#") + letter + "#$\xA3";
 }
 
+std::string file_of(const std::string& tokens) {
+    std::string bytes;
+    std::istringstream in(tokens);
+    std::string token;
+    while (in >> token) {
+        bytes += token.size() == 2 && token[0] == '@' ? marker(token[1]) : token;
+        bytes += '\n';
+    }
+    return bytes;
+}
+
 WordList words(const char* text) {
     WordList list = nullptr;
     std::istringstream in(text);

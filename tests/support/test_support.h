@@ -40,6 +40,10 @@ std::string run_program(const std::string& input, int* status = nullptr);
 // The marker tokens as strings, for building file contents.
 std::string marker(char letter);
 
+// A data file from space-separated tokens, each written on a line of its own as the
+// program writes them; "@o", "@v", "@a", "@e", "@k" and "@s" stand for the markers.
+std::string file_of(const std::string& tokens);
+
 // A phrase from space-separated words, and back.
 WordList words(const char* text);
 std::string text_of(const Word* list);
