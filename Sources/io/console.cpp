@@ -16,8 +16,10 @@ namespace {
 constexpr size_t kInputBlock = 1 << 16;
 constexpr size_t kOutputFlushAt = 1 << 16;
 
+// A NUL byte separates tokens too: a word's text ends at its first NUL, so a NUL
+// inside a token would leave an empty or cut word that no file can hold.
 bool is_space(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == '\0';
 }
 
 size_t default_refill(Input& input) {

@@ -49,8 +49,9 @@ void open_memory_input(Input& input, const char* data, size_t size);
 void close_input(Input& input);
 
 // Reads the next token: a run of bytes that are not C-locale white space (space,
-// \t, \n, \v, \f, \r). Stores at most `capacity - 1` bytes in `out`, NUL-terminated,
-// cut so that no UTF-8 sequence is split; the rest of a longer token is dropped.
+// \t, \n, \v, \f, \r) nor NUL, which separates tokens as well. Stores at most
+// `capacity - 1` bytes in `out`, NUL-terminated, cut so that no UTF-8 sequence is
+// split; the rest of a longer token is dropped.
 // Gives the token's full length in bytes, or -1 at the end of the input.
 int64_t read_token(Input& input, char* out, size_t capacity);
 
