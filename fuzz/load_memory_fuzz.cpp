@@ -1,0 +1,25 @@
+// Fuzz target: "memory.ia" of arbitrary bytes. The load must end without a fault,
+// and whatever tree it builds must save to a file that loads complete and saves
+// again to the same bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "conversation/start_shut.h"
+#include "fuzz_support.h"
+#include "memory/memory_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    enter_scratch_directory(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    clear_scratch_directory();
+    reset_program_state();
+    write_scratch_file("memory.ia", data, size);
+    int result = load_memory();
+    FUZZ_CHECK(result == 0 || result == 1);
+    FUZZ_CHECK(memory_file_state != kMemoryFileAbsent);
+    FUZZ_CHECK(saved_files_reload_unchanged());
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Fuzz target: a rule file of arbitrary bytes. The load must end without a fault;
+// every rule loaded must answer its own keys; the list must save to a file that
+// loads and saves again to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "analysis/sentence_split.h"
+#include "conversation/start_shut.h"
+#include "fuzz_support.h"
+#include "io/console.h"
+#include "rules/rule_file.h"
+#include "rules/special_rules.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    enter_scratch_directory(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    clear_scratch_directory();
+    reset_program_state();
+    write_scratch_file("spdans.ia", data, size);
+    FUZZ_CHECK(load_rules("spdans.ia", special_answers) == 1);
+
+    // The front rule's keys typed as a sentence get that rule's reply.
+    if (special_answers != nullptr) {
+        std::string printed;
+        Output out;
+        out.capture = &printed;
+        console_out = &out;
+        for (const Word* word = special_answers->keys; word != nullptr; word = word->next) {
+            append_word(sentence, word->text);
+        }
+        FUZZ_CHECK(try_special_answers() == 1);
+        free_words(sentence);
+        console_out = nullptr;
+    }
+    FUZZ_CHECK(saved_files_reload_unchanged());
+    return 0;
+}

@@ -1,0 +1,70 @@
+// Fuzz target: a text file of arbitrary bytes read with the text reader. The work
+// file must be the text with every period on a line of its own plus the ending; the
+// reading must leave the sentence empty unless the text holds the end marker; the
+// facts learnt must save to a memory file that loads complete and unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "analysis/person_rewrite.h"
+#include "analysis/sentence_split.h"
+#include "analysis/verb_lexicon.h"
+#include "conversation/start_shut.h"
+#include "conversation/text_reader.h"
+#include "fuzz_support.h"
+#include "io/console.h"
+#include "io/markers.h"
+#include "memory/fact_tree.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    enter_scratch_directory(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    clear_scratch_directory();
+    reset_program_state();
+    write_scratch_file("verbs.ia", kFuzzVerbs);
+    write_scratch_file("notes.txt", data, size);
+    load_verbs();
+    std::strcpy(user_name, "anna");
+    std::strcpy(user_possessive, "anna's");
+
+    static const char kName[] = "notes.txt\n";
+    std::string printed;
+    Output out;
+    out.capture = &printed;
+    Input in;
+    open_memory_input(in, kName, sizeof kName - 1);
+    console_out = &out;
+    console_in = &in;
+    TextReading result = read_text_file();
+    close_input(in);
+    console_out = nullptr;
+    console_in = nullptr;
+    FUZZ_CHECK(result == kTextRead);
+    FUZZ_CHECK(printed == "\nFile name:\n");
+
+    std::string expected;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '.') {
+            expected += "\n.\n";
+        } else {
+            expected += static_cast<char>(data[i]);
+        }
+    }
+    expected += "\n.\n";
+    expected += MARK_END;
+    FUZZ_CHECK(read_scratch_file("trans.ia") == expected);
+
+    bool has_marker_bytes = std::memchr(data, 0xA3, size) != nullptr;
+    FUZZ_CHECK(subject_words == nullptr && verb_words == nullptr && object_words == nullptr);
+    if (!has_marker_bytes) {
+        FUZZ_CHECK(sentence == nullptr);
+        FUZZ_CHECK(next_number == 0);
+        FUZZ_CHECK(saved_files_reload_unchanged());
+    }
+    reset_program_state();
+    return 0;
+}
