@@ -14,6 +14,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -30,7 +31,8 @@ COLUMNS = 250  # wide enough that the banner does not wrap
 ROWS = 60
 WAIT = 10.0  # seconds to wait for any one expected reply
 
-LEFT, UP, CTRL_D, ENTER = b"\x1b[D", b"\x1b[A", b"\x04", b"\r"
+LEFT, UP, HOME, BACKSPACE = b"\x1b[D", b"\x1b[A", b"\x1b[H", b"\x7f"
+CTRL_C, CTRL_D, CTRL_E, ENTER = b"\x03", b"\x04", b"\x05", b"\r"
 
 
 class Screen:
@@ -130,10 +132,14 @@ class Person:
             os.chdir(directory)
             os.environ["TERM"] = "xterm"
             os.execv(BINARY, [BINARY])
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        self.resize(COLUMNS)
         self.output = b""
         self.mark = 0
         self.status = None
+
+    def resize(self, columns):
+        """Changes the window size, as a person does; the program gets SIGWINCH."""
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, columns, 0, 0))
 
     def _read(self, timeout):
         ready, _, _ = select.select([self.master], [], [], timeout)
@@ -161,9 +167,22 @@ class Person:
         self.mark = self.output.index(wanted, self.mark) + len(wanted)
 
     def type(self, keys, then_wait_for=None):
+        """Types once the editor reads keys: the editor shows its prompt a moment
+        before it takes the terminal out of line mode, and keys typed in between
+        would be echoed by the terminal itself."""
+        deadline = time.monotonic() + WAIT
+        while termios.tcgetattr(self.master)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the terminal stayed in line mode")
+            time.sleep(0.005)
         os.write(self.master, keys)
         if then_wait_for is not None:
             self.wait_for(then_wait_for)
+
+    def enter(self, keys, reply=""):
+        """Types `keys` and Enter, and waits for `reply` and the next prompt. The
+        line end comes first: the editor redraws ">>" while a line is edited."""
+        self.type(keys + ENTER, then_wait_for="\r\n" + reply.replace("\n", "\r\n") + ">>")
 
     def finish(self):
         """Reads to the end and gives the exit status."""
@@ -251,6 +270,7 @@ class Directory:
 
 
 BANNER_START = "factchat learns what you tell it"
+ANSWER = "john    is    happy  \n"
 
 
 class TypingAtATerminal(unittest.TestCase):
@@ -263,14 +283,18 @@ class TypingAtATerminal(unittest.TestCase):
     def test_editing_recall_and_history_across_runs(self):
         person = Person(self.directory.path)
         person.wait_for("Your name:")
-        person.type(b"anna" + ENTER, then_wait_for=">>")
-        # A typo fixed in the middle of the line: Left three times, then the letter.
-        person.type(b"john is hapy ." + LEFT * 3 + b"p" + ENTER, then_wait_for=">>")
-        person.type(b"who is happy ?" + ENTER, then_wait_for=">>")
-        person.type(b"mary is sad ." + ENTER, then_wait_for=">>")
+        person.enter(b"anna", reply="\n")
+        # A typo fixed in the middle of the line, with the window resized meanwhile:
+        # Left three times, then the letter.
+        person.type(b"john is hapy .", then_wait_for="hapy .")
+        person.resize(COLUMNS - 50)
+        person.enter(LEFT * 3 + b"p")
+        person.enter(b"who is happy ?", reply=ANSWER)
+        # Backspace takes the whole two-byte letter; Home goes to the start.
+        person.enter(b"is sad\xc3\xa9" + BACKSPACE + b" ." + HOME + b"mary ")
         # Up twice brings back the question, which is asked again.
         person.type(UP * 2, then_wait_for="who is happy ?")
-        person.type(ENTER, then_wait_for=">>")
+        person.enter(b"", reply=ANSWER)
         person.type(b"bye ." + ENTER)
         self.assertEqual(person.finish(), 1)
 
@@ -285,10 +309,10 @@ class TypingAtATerminal(unittest.TestCase):
                 "",
                 ">>john is happy .",
                 ">>who is happy ?",
-                "john    is    happy  ",
+                ANSWER[:-1],
                 ">>mary is sad .",
                 ">>who is happy ?",
-                "john    is    happy  ",
+                ANSWER[:-1],
                 ">>bye .",
             ],
         )
@@ -312,10 +336,9 @@ class TypingAtATerminal(unittest.TestCase):
         # the input, and the history is saved then too.
         person = Person(self.directory.path)
         person.wait_for("Your name:")
-        person.type(b"anna" + ENTER, then_wait_for=">>")
+        person.enter(b"anna", reply="\n")
         person.type(UP * 3, then_wait_for="who is happy ?")
-        person.type(ENTER, then_wait_for="john    is    happy  ")
-        person.wait_for(">>")
+        person.enter(b"", reply=ANSWER)
         person.type(CTRL_D)
         self.assertEqual(person.finish(), 1)
         self.assertEqual(read_history(self.directory.file(HISTORY)), typed + ["anna", "who is happy ?"])
@@ -327,16 +350,25 @@ class TypingAtATerminal(unittest.TestCase):
                 file.write("line\\040%d\n" % number)
         person = Person(self.directory.path)
         person.wait_for("Your name:")
-        person.type(b"anna" + ENTER, then_wait_for=">>")
+        person.enter(b"anna", reply="\n")
         person.type(UP, then_wait_for="anna")  # the newest line comes first
         person.type(UP, then_wait_for="line 1499")
-        person.type(b"\x05 ." + ENTER, then_wait_for=">>")  # Ctrl-E: to the end, then add
+        person.enter(CTRL_E + b" .")  # to the end of the line, then add
         person.type(b"bye ." + ENTER)
         self.assertEqual(person.finish(), 1)
         history = read_history(self.directory.file(HISTORY))
         expected = ["line %d" % number for number in range(503, 1500)]
         self.assertEqual(history, expected + ["anna", "line 1499 .", "bye ."])
         self.assertEqual(len(history), 1000)
+
+    def test_interrupt_ends_the_run_unsaved(self):
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        person.enter(b"john is happy .")
+        person.type(b"bye" + CTRL_C)
+        self.assertEqual(person.finish(), -signal.SIGINT)
+        self.assertFalse(os.path.exists(self.directory.file("memory.ia")))
 
 
 # A dialogue that uses every way tokens flow: several sentences on one line, one
