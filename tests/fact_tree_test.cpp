@@ -1,0 +1,339 @@
+// Fact tree (insertion, numbering, links, release) and recall with its fact line.
+#include "memory/fact_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/console.h"
+#include "memory/recall.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Every test starts from an empty tree and a counter at 0, and releases the tree.
+class FactTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        free_memory();
+        next_number = 0;
+        out_.capture = &printed_;
+        console_out = &out_;
+    }
+    void TearDown() override {
+        free_memory();
+        next_number = 0;
+        console_out = nullptr;
+    }
+
+    // Inserts a fact made of fresh phrases and, as every caller must, releases the
+    // phrases the tree did not take over.
+    int insert(const char* subject, const char* verb, const char* object, FactRef& fact,
+               int32_t type = 1, int32_t time = 0, int32_t good = 0) {
+        WordList s = words(subject), v = words(verb), o = words(object);
+        int result = insert_fact(s, v, o, fact, type, time, good);
+        if (result == 1) s = nullptr;
+        if (result == 1 || result == 2) v = nullptr;
+        if (result != 0) o = nullptr;
+        free_words(s);
+        free_words(v);
+        free_words(o);
+        return result;
+    }
+    int insert(const char* subject, const char* verb, const char* object) {
+        FactRef fact;
+        return insert(subject, verb, object, fact);
+    }
+
+    // The whole tree in order: "subject: verb[object,object] verb[...]; subject: ...".
+    static std::string shape() {
+        std::string text;
+        for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+            if (!text.empty()) text += "; ";
+            text += text_of(s->words) + ":";
+            for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+                text += " " + text_of(v->words) + "[";
+                for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                    if (o != v->objects) text += ",";
+                    text += text_of(o->words);
+                }
+                text += "]";
+            }
+        }
+        return text;
+    }
+
+    static std::vector<uint32_t> links(const ObjectNode* object, LinkList list) {
+        const uint32_t* entries = list == kLinkWhy ? object->why : object->so;
+        uint32_t count = list == kLinkWhy ? object->why_number : object->so_number;
+        return std::vector<uint32_t>(entries, entries + count);
+    }
+
+    std::string printed_;
+    Output out_;
+};
+
+TEST_F(FactTree, InsertGivesWhatWasNewAndKeepsFirstInsertionOrder) {
+    struct Case {
+        const char* subject;
+        const char* verb;
+        const char* object;
+        int want;
+    };
+    const Case cases[] = {
+        {"john", "is", "happy", 1},     // empty tree: all three nodes made
+        {"john", "is", "happy", 0},     // known fact
+        {"john", "is", "sad", 3},       // new object after happy
+        {"john", "likes", "mary", 2},   // new verb phrase after is
+        {"the cat", "is", "black", 1},  //
+        {"cat", "is", "black", 1},      // loose equality makes no match for the tree
+        {"John", "is", "tall", 1},      // neither does letter case
+        {"john", "is", "", 3},          // an empty object is stored like any other
+        {"john", "is", "", 0},          // and found again
+        {"john", "likes", "the mary", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(insert(c.subject, c.verb, c.object), c.want)
+            << c.subject << " | " << c.verb << " | " << c.object;
+    }
+    EXPECT_EQ(shape(),
+              "john: is[happy,sad,] likes[mary,the mary]; the cat: is[black]; cat: is[black]; "
+              "John: is[tall]");
+}
+
+TEST_F(FactTree, InsertTakesOverExactlyTheListsItsResultNames) {
+    struct Case {
+        const char* subject;
+        const char* verb;
+        const char* object;
+        int want;
+        bool subject_taken, verb_taken, object_taken;
+    };
+    const Case cases[] = {
+        {"john", "is", "happy", 1, true, true, true},
+        {"john", "likes", "mary", 2, false, true, true},
+        {"john", "likes", "anna", 3, false, false, true},
+        {"john", "likes", "anna", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        WordList s = words(c.subject), v = words(c.verb), o = words(c.object);
+        FactRef fact;
+        ASSERT_EQ(insert_fact(s, v, o, fact, 1, 0, 0), c.want) << c.verb << " " << c.object;
+        // The FactRef addresses the fact whether it was new or known.
+        ASSERT_NE(fact.object, nullptr);
+        EXPECT_EQ(text_of(fact.subject->words), c.subject);
+        EXPECT_EQ(text_of(fact.verb->words), c.verb);
+        EXPECT_EQ(text_of(fact.object->words), c.object);
+        // A node keeps the very list it was given; a list not taken is not referenced.
+        EXPECT_EQ(fact.subject->words == s, c.subject_taken) << c.verb << " " << c.object;
+        EXPECT_EQ(fact.verb->words == v, c.verb_taken) << c.verb << " " << c.object;
+        EXPECT_EQ(fact.object->words == o, c.object_taken) << c.verb << " " << c.object;
+        if (!c.subject_taken) free_words(s);
+        if (!c.verb_taken) free_words(v);
+        if (!c.object_taken) free_words(o);
+    }
+}
+
+TEST_F(FactTree, KnownNodesKeepTheirCodesAndJudgement) {
+    FactRef happy;
+    ASSERT_EQ(insert("john", "is", "happy", happy, 1, 0, 0), 1);
+    happy.object->good = 2;
+    FactRef again;
+    EXPECT_EQ(insert("john", "is", "happy", again, 7, 9, 1), 0);
+    EXPECT_EQ(again.object, happy.object);
+    EXPECT_EQ(happy.object->good, 2);
+    FactRef sad;
+    EXPECT_EQ(insert("john", "is", "sad", sad, 7, 9, 1), 3);
+    EXPECT_EQ(sad.verb, happy.verb);
+    EXPECT_EQ(sad.verb->type, 1);
+    EXPECT_EQ(sad.verb->time, 0);
+    EXPECT_EQ(sad.object->good, 1);  // a new object takes the judgement given
+    FactRef likes;
+    EXPECT_EQ(insert("john", "likes", "mary", likes, -3, 4, 0), 2);
+    EXPECT_EQ(likes.verb->type, -3);
+    EXPECT_EQ(likes.verb->time, 4);
+    EXPECT_EQ(likes.object->number, 0u);
+    EXPECT_EQ(likes.object->why_number, 0u);
+    EXPECT_EQ(likes.object->so_number, 0u);
+}
+
+TEST_F(FactTree, FindWantsExactlyTheGivenResultFromTheGivenNode) {
+    insert("the cat", "is", "black");
+    insert("cat", "is", "grey");
+    insert("a cat", "is", "white");
+    WordList cat = words("cat");
+    EXPECT_EQ(text_of(find_subject(cat, memory, kMatchExact)->words), "cat");
+    EXPECT_EQ(text_of(find_subject(cat, memory, kMatchLoose)->words), "the cat");
+    EXPECT_EQ(text_of(find_subject(cat, memory->next, kMatchLoose)->words), "a cat");
+    EXPECT_EQ(find_subject(cat, memory->next->next->next, kMatchLoose), nullptr);
+    WordList dog = words("dog");
+    EXPECT_EQ(find_subject(dog, memory, kMatchExact), nullptr);
+    EXPECT_EQ(text_of(find_verb(dog, memory->verbs, kMatchNone)->words), "is");
+    EXPECT_EQ(find_object(dog, memory->verbs->objects, kMatchLoose), nullptr);
+    free_words(cat);
+    free_words(dog);
+}
+
+TEST_F(FactTree, NumberFactHandsOutEachNumberOnceAndNeverZero) {
+    struct Case {
+        uint32_t counter_before;
+        uint32_t number_before;
+        uint32_t want_number;
+        uint32_t want_counter;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 2},  // 0 is never handed out
+        {7, 0, 7, 8},
+        {7, 3, 3, 7},  // a numbered fact keeps its number; the counter stays
+        {0, 5, 5, 0},
+    };
+    FactRef fact;
+    insert("john", "is", "happy", fact);
+    for (const Case& c : cases) {
+        next_number = c.counter_before;
+        fact.object->number = c.number_before;
+        number_fact(fact.object);
+        EXPECT_EQ(fact.object->number, c.want_number) << c.counter_before << " " << c.number_before;
+        EXPECT_EQ(next_number, c.want_counter) << c.counter_before << " " << c.number_before;
+    }
+}
+
+TEST_F(FactTree, AddLinkAppendsEveryNumberInOrderWithoutTests) {
+    FactRef fact;
+    insert("john", "is", "happy", fact);
+    add_link(fact.object, kLinkWhy, 4);
+    add_link(fact.object, kLinkSo, 9);
+    add_link(fact.object, kLinkWhy, 4);  // already there: added again
+    add_link(fact.object, kLinkWhy, 0);  // no fact bears 0: added all the same
+    EXPECT_EQ(links(fact.object, kLinkWhy), (std::vector<uint32_t>{4, 4, 0}));
+    EXPECT_EQ(links(fact.object, kLinkSo), (std::vector<uint32_t>{9}));
+}
+
+TEST_F(FactTree, FreeMemoryReleasesALargeTreeAndTheTreeStartsAgain) {
+    // Built node by node, since inserting walks the subjects for each fact.
+    for (int i = 0; i < 100000; ++i) {
+        SubjectNode* subject = add_subject(words("someone"));
+        add_object(words("here"), add_verb(words("is"), subject, 1, 0), 0);
+    }
+    FactRef fact;
+    insert("john", "is", "there", fact);
+    add_link(fact.object, kLinkSo, 1);
+    add_link(fact.object, kLinkWhy, 2);
+    next_number = 12;
+    free_memory();
+    EXPECT_EQ(memory, nullptr);
+    EXPECT_EQ(next_number, 12u);
+    // The tree built afterwards holds only the new facts, in order.
+    EXPECT_EQ(insert("john", "is", "happy"), 1);
+    EXPECT_EQ(insert("mary", "is", "sad"), 1);
+    EXPECT_EQ(shape(), "john: is[happy]; mary: is[sad]");
+}
+
+TEST_F(FactTree, FactLineHasTwoSpacesAfterEveryWordAndBetweenParts) {
+    struct Case {
+        const char* subject;
+        const char* verb;
+        const char* object;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"the cat", "is", "black", "the  cat    is    black  \n"},
+        {"john", "is", "", "john    is    \n"},
+        {"big john", "has been", "very happy", "big  john    has  been    very  happy  \n"},
+    };
+    for (const Case& c : cases) {
+        FactRef fact;
+        insert(c.subject, c.verb, c.object, fact);
+        printed_.clear();
+        print_fact_line(fact);
+        EXPECT_EQ(printed_, c.want) << visible(printed_);
+    }
+}
+
+TEST_F(FactTree, RecallPrintsEveryFactWithTwoMatchingPartsInTreeOrder) {
+    insert("john", "is", "happy");
+    insert("john", "is", "sad");
+    insert("john", "likes", "mary");
+    insert("cat", "is", "black");
+    insert("tom", "is", "");      // empty object
+    insert("anna", "is", "the");  // object of filler words only
+    insert("mary", "likes", "the cat");
+    struct Case {
+        const char* subject;
+        const char* verb;
+        const char* object;
+        const char* want;
+    };
+    const Case cases[] = {
+        // subject and verb phrase match, whatever the object
+        {"john", "is", "rich", "john    is    happy  \njohn    is    sad  \n"},
+        // verb phrase and object
+        {"", "is", "happy", "john    is    happy  \n"},
+        // subject and object, another verb phrase
+        {"john", "has", "mary", "john    likes    mary  \n"},
+        // all three
+        {"cat", "is", "black", "cat    is    black  \n"},
+        // one part only: nothing
+        {"bob", "is", "rich", ""},
+        {"john", "was", "rich", ""},
+        // filler words do not count, on either side
+        {"the cat", "is", "white", "cat    is    black  \n"},
+        {"peter", "likes", "cat", "mary    likes    the  cat  \n"},
+        // an empty part matches an empty stored part or one of filler words only
+        {"zoe", "is", "", "tom    is    \nanna    is    the  \n"},
+        // letter case counts
+        {"John", "is", "rich", ""},
+    };
+    for (const Case& c : cases) {
+        WordList s = words(c.subject), v = words(c.verb), o = words(c.object);
+        FactRef fact;
+        printed_.clear();
+        int result = recall(s, v, o, fact);
+        EXPECT_EQ(printed_, c.want) << c.subject << " | " << c.verb << " | " << c.object << "\n"
+                                    << visible(printed_);
+        EXPECT_EQ(result, printed_.empty() ? 0 : 1) << c.subject << " | " << c.verb;
+        free_words(s);
+        free_words(v);
+        free_words(o);
+    }
+}
+
+TEST_F(FactTree, RecallLeavesTheLastFactPrintedOrTheOldOne) {
+    FactRef happy, sad, black;
+    insert("john", "is", "happy", happy);
+    insert("john", "is", "sad", sad);
+    insert("cat", "is", "black", black);
+    WordList s = words("john"), v = words("is"), o = words("rich");
+    FactRef fact = black;
+    EXPECT_EQ(recall(s, v, o, fact), 1);
+    EXPECT_EQ(fact.subject, sad.subject);
+    EXPECT_EQ(fact.verb, sad.verb);
+    EXPECT_EQ(fact.object, sad.object);
+    WordList nobody = words("nobody");
+    fact = happy;
+    EXPECT_EQ(recall(nobody, nobody, nobody, fact), 0);
+    EXPECT_EQ(fact.object, happy.object);
+    FactRef none;
+    EXPECT_EQ(recall(nobody, nobody, nobody, none), 0);
+    EXPECT_EQ(none.subject, nullptr);
+    EXPECT_EQ(none.verb, nullptr);
+    EXPECT_EQ(none.object, nullptr);
+    free_words(s);
+    free_words(v);
+    free_words(o);
+    free_words(nobody);
+}
+
+TEST_F(FactTree, RecallOnAnEmptyTreePrintsNothing) {
+    WordList s = words("john"), v = words("is"), o = words("happy");
+    FactRef fact;
+    EXPECT_EQ(recall(s, v, o, fact), 0);
+    EXPECT_EQ(printed_, "");
+    EXPECT_EQ(fact.object, nullptr);
+    free_words(s);
+    free_words(v);
+    free_words(o);
+}
+
+}  // namespace
