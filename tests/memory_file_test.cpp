@@ -226,10 +226,10 @@ TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
         {"a missing counter follows the highest number",
          file_of("@o john @v 1 0 is @a 0 7 0 0 happy @a 0 3 0 0 sad @e"), 1, kMemoryFileDamaged,
          "john|is|happy t1 T0 g0 n7 w s\njohn|is|sad t1 T0 g0 n3 w s\n", 8},
-        {"bytes 0 in words",
+        {"a NUL byte separates words like white space",
          file_of("3 @o") + "jo" + std::string(1, '\0') + "hn\n" + std::string(1, '\0') +
              file_of("x @v 1 0 is @a 0 0 0 0 happy @e"),
-         1, kMemoryFileDamaged, "jo|is|happy t1 T0 g0 n0 w s\n", 3},
+         1, kMemoryFileComplete, "jo hn x|is|happy t1 T0 g0 n0 w s\n", 3},
         {"tokens after the end marker are not read",
          file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, kMemoryFileComplete,
          "john|is|happy t1 T0 g0 n0 w s\n", 3},
