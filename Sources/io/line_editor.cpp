@@ -74,6 +74,25 @@ bool is_control(unsigned code) {
     return code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
 }
 
+// Length of the control sequence at `bytes` (of `size`), whose first byte is a
+// control character of `length` bytes: an escape sequence is taken whole, so that
+// none of its bytes counts as a visible character. A sequence cut short ends with
+// the line.
+size_t control_sequence_length(const unsigned char* bytes, size_t size, size_t length) {
+    if (bytes[0] != 0x1B || size < 2) return length;
+    size_t i = 2;
+    if (bytes[1] == '[') {  // parameters and intermediates, then one final byte
+        while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+        return i < size && bytes[i] >= 0x40 && bytes[i] <= 0x7E ? i + 1 : i;
+    }
+    if (bytes[1] == ']') {  // printable ASCII up to BEL or ESC backslash
+        while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
+        if (i < size && bytes[i] == 0x07) return i + 1;
+        return i + 1 < size && bytes[i] == 0x1B && bytes[i + 1] == '\\' ? i + 2 : i;
+    }
+    return bytes[1] >= 0x20 && bytes[1] <= 0x7E ? 2 : 1;
+}
+
 // Takes the unwritten part of the output's current line out of its pending bytes,
 // writes the rest and gives the editor's prompt for that part. Bytes of the line
 // that were written earlier (a flush before a command ran) are on the terminal
@@ -176,6 +195,7 @@ std::string editor_prompt_text(const std::string& line, char literal, bool utf8)
         } else if (bytes[i] == 0 || bytes[i] == 1) {
             i += 1;
         } else if (length != 0 && is_control(code)) {
+            length = control_sequence_length(bytes + i, size - i, length);
             controls += literal;
             controls.append(line, i, length);
             controls += literal;

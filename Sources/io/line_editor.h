@@ -28,12 +28,13 @@ void stop_line_editor();
 
 // The text the editor shows as its prompt for `line`, the bytes already printed on
 // the current line. Printable UTF-8 is kept; tabs become blanks up to the next tab
-// stop; bytes that are no well-formed UTF-8 become U+FFFD (as a UTF-8 terminal shows
-// them); NUL and 0x01 are dropped; every other control byte (an escape sequence, say)
-// is passed on unchanged between two `literal` bytes, which the editor sends to the
-// terminal as they are, counted as taking no room. The editor needs a visible
-// character after such a run, so a run that ends the line goes just before the last
-// visible character; a line with nothing visible gives "" (the caller then writes it
-// as it is). `utf8` false: the terminal's character set is unknown, and every byte
-// outside printable ASCII becomes "?".
+// stop; bytes that are no well-formed UTF-8 become U+FFFD (as a UTF-8 terminal
+// shows them); NUL and 0x01 are dropped; every other control character, an escape
+// sequence taken whole, is passed on unchanged between two `literal` bytes, which
+// the editor sends to the terminal as they are, counted as taking no room. The
+// editor needs a visible character after such a run, so a run that ends the line
+// goes just before the last visible character; a line with nothing visible gives ""
+// (the caller then writes it as it is). `utf8` false: the terminal's character set
+// is unknown, and every character or stray byte outside printable ASCII and the
+// controls becomes "?".
 std::string editor_prompt_text(const std::string& line, char literal, bool utf8);
