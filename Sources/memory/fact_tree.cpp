@@ -1,9 +1,13 @@
 // Fact tree: adding nodes at the ends of their lists, exact lookup, insertion,
-// numbering and linking of facts, and the release of the whole tree.
+// numbering and linking of facts, and the release of the whole tree. Every node is
+// entered in the fact index when it is made; exact lookups from the head of a list
+// ask the index, other searches walk.
 #include "fact_tree.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "memory/fact_index.h"
 
 SubjectNode* memory = nullptr;
 uint32_t next_number = 0;
@@ -11,6 +15,10 @@ uint32_t next_number = 0;
 namespace {
 // Last subject of `memory`, kept so that appending a subject does not walk the list.
 SubjectNode* last_subject = nullptr;
+// Nodes made so far at each level; a node's sequence is its place in this count.
+uint32_t subjects_made = 0;
+uint32_t verbs_made = 0;
+uint32_t objects_made = 0;
 
 template <typename Node>
 Node* allocate_node() {
@@ -18,83 +26,136 @@ Node* allocate_node() {
     if (node == nullptr) std::abort();  // out of memory
     return node;
 }
-}  // namespace
 
-SubjectNode* add_subject(WordList words) {
+// Appends after the remembered last node, walking on only past nodes linked since.
+template <typename Node>
+void link_at_tail(Node*& head, Node*& last, Node* node) {
+    if (head == nullptr) {
+        head = node;
+    } else {
+        Node* tail = last == nullptr ? head : last;
+        while (tail->next != nullptr) tail = tail->next;
+        tail->next = node;
+    }
+    last = node;
+}
+
+SubjectNode* make_subject(WordList words, PhraseHash hash) {
     SubjectNode* node = allocate_node<SubjectNode>();
     node->words = words;
-    if (memory == nullptr) {
-        memory = node;
-    } else {
-        SubjectNode* last = last_subject;
-        if (last == nullptr) last = memory;
-        while (last->next != nullptr) last = last->next;
-        last->next = node;
-    }
-    last_subject = node;
+    node->exact_key = hash.exact;
+    node->loose_hash = hash.loose;
+    node->sequence = ++subjects_made;
+    link_at_tail(memory, last_subject, node);
+    index_subject(node);
     return node;
 }
 
-VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time) {
+VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32_t type,
+                    int32_t time) {
     VerbNode* node = allocate_node<VerbNode>();
     node->words = words;
     node->type = type;
     node->time = time;
-    VerbNode** link = &subject->verbs;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = node;
+    node->subject = subject;
+    node->exact_key = verb_exact_key(subject, hash.exact);
+    node->loose_hash = hash.loose;
+    node->sequence = ++verbs_made;
+    link_at_tail(subject->verbs, subject->last_verb, node);
+    index_verb(node);
     return node;
 }
 
-ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good) {
+ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t good) {
     ObjectNode* node = allocate_node<ObjectNode>();
     node->words = words;
     node->good = good;
-    ObjectNode** link = &verb->objects;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = node;
+    node->verb = verb;
+    node->exact_key = object_exact_key(verb, hash.exact);
+    node->loose_hash = hash.loose;
+    node->sequence = ++objects_made;
+    link_at_tail(verb->objects, verb->last_object, node);
+    index_object(node);
     return node;
 }
 
-SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wanted) {
-    for (SubjectNode* node = first; node != nullptr; node = node->next) {
+// Whether an exact search from `first` covers the whole list, so the index answers it.
+bool heads_its_list(const SubjectNode* first) {
+    return first == memory;
+}
+bool heads_its_list(const VerbNode* first) {
+    return first->subject != nullptr && first->subject->verbs == first;
+}
+bool heads_its_list(const ObjectNode* first) {
+    return first->verb != nullptr && first->verb->objects == first;
+}
+
+template <typename Node>
+Node* walk_for(const Word* phrase, Node* first, PhraseMatch wanted) {
+    for (Node* node = first; node != nullptr; node = node->next) {
         if (compare_phrases(phrase, node->words) == wanted) return node;
     }
     return nullptr;
+}
+}  // namespace
+
+SubjectNode* add_subject(WordList words) {
+    return make_subject(words, hash_phrase(words));
+}
+
+VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time) {
+    return make_verb(words, hash_phrase(words), subject, type, time);
+}
+
+ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good) {
+    return make_object(words, hash_phrase(words), verb, good);
+}
+
+SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wanted) {
+    if (first == nullptr) return nullptr;
+    if (wanted == kMatchExact && heads_its_list(first)) {
+        return lookup_subject(phrase, hash_phrase(phrase).exact);
+    }
+    return walk_for(phrase, first, wanted);
 }
 
 VerbNode* find_verb(const Word* phrase, VerbNode* first, PhraseMatch wanted) {
-    for (VerbNode* node = first; node != nullptr; node = node->next) {
-        if (compare_phrases(phrase, node->words) == wanted) return node;
+    if (first == nullptr) return nullptr;
+    if (wanted == kMatchExact && heads_its_list(first)) {
+        return lookup_verb(first->subject, phrase, hash_phrase(phrase).exact);
     }
-    return nullptr;
+    return walk_for(phrase, first, wanted);
 }
 
 ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wanted) {
-    for (ObjectNode* node = first; node != nullptr; node = node->next) {
-        if (compare_phrases(phrase, node->words) == wanted) return node;
+    if (first == nullptr) return nullptr;
+    if (wanted == kMatchExact && heads_its_list(first)) {
+        return lookup_object(first->verb, phrase, hash_phrase(phrase).exact);
     }
-    return nullptr;
+    return walk_for(phrase, first, wanted);
 }
 
 int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
                 int32_t time, int32_t good) {
-    fact.subject = find_subject(subject, memory, kMatchExact);
+    PhraseHash subject_hash = hash_phrase(subject);
+    fact.subject = lookup_subject(subject, subject_hash.exact);
+    PhraseHash verb_hash = hash_phrase(verb);
     if (fact.subject == nullptr) {
-        fact.subject = add_subject(subject);
-        fact.verb = add_verb(verb, fact.subject, type, time);
-        fact.object = add_object(object, fact.verb, good);
+        fact.subject = make_subject(subject, subject_hash);
+        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time);
+        fact.object = make_object(object, hash_phrase(object), fact.verb, good);
         return 1;
     }
-    fact.verb = find_verb(verb, fact.subject->verbs, kMatchExact);
+    fact.verb = lookup_verb(fact.subject, verb, verb_hash.exact);
+    PhraseHash object_hash = hash_phrase(object);
     if (fact.verb == nullptr) {
-        fact.verb = add_verb(verb, fact.subject, type, time);
-        fact.object = add_object(object, fact.verb, good);
+        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time);
+        fact.object = make_object(object, object_hash, fact.verb, good);
         return 2;
     }
-    fact.object = find_object(object, fact.verb->objects, kMatchExact);
+    fact.object = lookup_object(fact.verb, object, object_hash.exact);
     if (fact.object == nullptr) {
-        fact.object = add_object(object, fact.verb, good);
+        fact.object = make_object(object, object_hash, fact.verb, good);
         return 3;
     }
     return 0;
@@ -105,6 +166,13 @@ void number_fact(ObjectNode* object) {
     if (next_number == 0) next_number = 1;
     object->number = next_number;
     ++next_number;
+    index_number(object, 0);
+}
+
+void set_fact_number(ObjectNode* object, uint32_t number) {
+    uint32_t old_number = object->number;
+    object->number = number;
+    index_number(object, old_number);
 }
 
 void add_link(ObjectNode* object, LinkList list, uint32_t number) {
@@ -145,4 +213,6 @@ void free_memory() {
     }
     memory = nullptr;
     last_subject = nullptr;
+    subjects_made = verbs_made = objects_made = 0;
+    clear_fact_index();
 }

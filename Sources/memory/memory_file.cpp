@@ -234,7 +234,7 @@ Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
             std::free(fact.object->so);
             fact.object->good = good;
         }
-        fact.object->number = number;
+        set_fact_number(fact.object, number);
         if (number > reader.highest_number) reader.highest_number = number;
         fact.object->why_number = static_cast<uint32_t>(why.size());
         fact.object->why = copy_links(why);

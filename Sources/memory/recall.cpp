@@ -2,8 +2,10 @@
 // number, and the full listing of the memory.
 #include "recall.h"
 
+#include <vector>
+
 #include "io/console.h"
-#include "words/phrase_match.h"
+#include "memory/fact_index.h"
 
 void print_fact_line(const FactRef& fact) {
     print_words(fact.subject->words);
@@ -14,40 +16,22 @@ void print_fact_line(const FactRef& fact) {
     console_print("\n");
 }
 
-static int part_matches(const Word* stored, const Word* asked) {
-    return compare_phrases(stored, asked) != kMatchNone ? 1 : 0;
-}
-
 int recall(const Word* subject, const Word* verb, const Word* object, FactRef& fact) {
-    int result = 0;
-    for (SubjectNode* s = memory; s != nullptr; s = s->next) {
-        int subject_match = part_matches(s->words, subject);
-        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-            int verb_match = part_matches(v->words, verb);
-            for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                int count = subject_match + verb_match;
-                if (count < 2) count += part_matches(o->words, object);
-                if (count < 2) continue;
-                fact = FactRef{s, v, o};
-                print_fact_line(fact);
-                result = 1;
-            }
-        }
+    static std::vector<ObjectNode*> matches;  // kept between calls: no allocation per question
+    find_recall_matches(subject, verb, object, matches);
+    for (ObjectNode* o : matches) {
+        fact = FactRef{o->verb->subject, o->verb, o};
+        print_fact_line(fact);
     }
-    return result;
+    return matches.empty() ? 0 : 1;
 }
 
 int show_fact(uint32_t number, FactRef& fact) {
-    // 0 is the number of every fact that has none, so no fact bears it.
-    for (SubjectNode* s = number == 0 ? nullptr : memory; s != nullptr; s = s->next) {
-        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-            for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                if (o->number != number) continue;
-                fact = FactRef{s, v, o};
-                print_fact_line(fact);
-                return 1;
-            }
-        }
+    FactRef found = find_fact_by_number(number);
+    if (found.object != nullptr) {
+        fact = found;
+        print_fact_line(fact);
+        return 1;
     }
     console_print("I don't know.\n");
     return 0;

@@ -1,0 +1,374 @@
+// Fact index: open-addressing tables of node pointers (linear probing, a power of
+// two in size, at most 70% full). A node's hashes are stored in the node, so a table
+// grows without reading any phrase again. Recall groups are chains threaded through
+// the nodes themselves; the table holds the latest member of each group.
+#include "fact_index.h"
+
+#include <algorithm>
+
+#include "words/phrase_match.h"
+
+namespace {
+uint64_t mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+uint32_t combine(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(mix((static_cast<uint64_t>(a) << 32) | b));
+}
+
+uint64_t hash_word(const char* text, size_t& length) {
+    uint64_t hash = 14695981039346656037ull;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (; *p != '\0'; ++p) hash = (hash ^ *p) * 1099511628211ull;
+    length = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text));
+    return hash;
+}
+
+bool loosely_equal(const Word* stored, const Word* asked) {
+    return compare_phrases(stored, asked) != kMatchNone;
+}
+
+template <typename Node>
+struct NodeTable {
+    std::vector<Node*> slots;  // null: free
+    size_t count = 0;
+};
+
+template <typename Node>
+void release_table(NodeTable<Node>& table) {
+    std::vector<Node*>().swap(table.slots);
+    table.count = 0;
+}
+
+// Makes room for one more entry, growing (and re-placing every entry by `key_of`)
+// when the table would pass 70%.
+template <typename Node, typename KeyOf>
+void make_room(NodeTable<Node>& table, KeyOf key_of) {
+    size_t size = table.slots.size();
+    if ((table.count + 1) * 10 <= size * 7) return;
+    size_t grown = size == 0 ? 16 : size * 2;
+    std::vector<Node*> slots(grown, nullptr);
+    size_t mask = grown - 1;
+    for (Node* node : table.slots) {
+        if (node == nullptr) continue;
+        size_t i = key_of(node) & mask;
+        while (slots[i] != nullptr) i = (i + 1) & mask;
+        slots[i] = node;
+    }
+    table.slots.swap(slots);
+}
+
+// The slot of the first entry from `key`'s home that `matches`, or the free slot that
+// ends the probe. The table must not be empty.
+template <typename Node, typename Matches>
+size_t probe(const NodeTable<Node>& table, uint32_t key, Matches matches) {
+    size_t mask = table.slots.size() - 1;
+    size_t i = key & mask;
+    while (table.slots[i] != nullptr && !matches(table.slots[i])) i = (i + 1) & mask;
+    return i;
+}
+
+template <typename Node, typename Matches>
+Node* find_in(const NodeTable<Node>& table, uint32_t key, Matches matches) {
+    if (table.slots.empty()) return nullptr;
+    return table.slots[probe(table, key, matches)];
+}
+
+NodeTable<SubjectNode> subject_table;        // by exact phrase
+NodeTable<VerbNode> verb_table;              // by subject and exact phrase
+NodeTable<ObjectNode> object_table;          // by verb node and exact phrase
+NodeTable<VerbNode> subject_verb_table;      // recall: by loose subject and verb phrase
+NodeTable<ObjectNode> subject_object_table;  // recall: by loose subject and object
+NodeTable<ObjectNode> verb_object_table;     // recall: by loose verb phrase and object
+NodeTable<ObjectNode> number_table;          // by number, numbered facts only
+
+uint32_t subject_key(const SubjectNode* subject) {
+    return subject->exact_key;
+}
+uint32_t verb_key(const VerbNode* verb) {
+    return verb->exact_key;
+}
+uint32_t object_key(const ObjectNode* object) {
+    return object->exact_key;
+}
+uint32_t subject_verb_key(const VerbNode* verb) {
+    return combine(verb->subject->loose_hash, verb->loose_hash);
+}
+uint32_t subject_object_key(const ObjectNode* object) {
+    return combine(object->verb->subject->loose_hash, object->loose_hash);
+}
+uint32_t verb_object_key(const ObjectNode* object) {
+    return combine(object->verb->loose_hash ^ 0x5bd1e995u, object->loose_hash);
+}
+uint32_t number_key(uint32_t number) {
+    return static_cast<uint32_t>(mix(number));
+}
+uint32_t numbered_key(const ObjectNode* object) {
+    return number_key(object->number);
+}
+
+// Loose equality of two stored phrases with known loose hashes.
+bool same_class(const Word* a, uint32_t a_hash, const Word* b, uint32_t b_hash) {
+    return a == b || (a_hash == b_hash && loosely_equal(a, b));
+}
+
+// Adds `node` to the group of its key, or starts the group. `same_group` tells
+// whether an entry heads the node's group; `next` is the node's chain link.
+template <typename Node, typename KeyOf, typename SameGroup>
+void join_group(NodeTable<Node>& table, Node* node, Node* Node::*next, KeyOf key_of,
+                SameGroup same_group) {
+    make_room(table, key_of);
+    size_t i = probe(table, key_of(node), same_group);
+    node->*next = table.slots[i];
+    if (table.slots[i] == nullptr) ++table.count;
+    table.slots[i] = node;
+}
+
+// Enters `node` in an exact table unless an equal phrase is there already.
+template <typename Node, typename KeyOf, typename Equal>
+void enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal) {
+    make_room(table, key_of);
+    size_t i = probe(table, key_of(node), equal);
+    if (table.slots[i] != nullptr) return;
+    table.slots[i] = node;
+    ++table.count;
+}
+
+// Tree order of two facts: by subject, then verb node, then object node.
+struct Ordered {
+    uint32_t subject;
+    uint32_t verb;
+    uint32_t object;
+    ObjectNode* node;
+};
+
+Ordered order_of(ObjectNode* object) {
+    return Ordered{object->verb->subject->sequence, object->verb->sequence, object->sequence,
+                   object};
+}
+
+bool before(const Ordered& a, const Ordered& b) {
+    if (a.subject != b.subject) return a.subject < b.subject;
+    if (a.verb != b.verb) return a.verb < b.verb;
+    return a.object < b.object;
+}
+
+std::vector<Ordered> recall_scratch;  // reused by every recall
+
+// Set when a numbered fact was renumbered: the number table is rebuilt before use.
+bool numbers_stale = false;
+
+// Enters a numbered fact unless a fact earlier in tree order bears its number.
+void enter_number(ObjectNode* object) {
+    uint32_t number = object->number;
+    make_room(number_table, numbered_key);
+    size_t i = probe(number_table, number_key(number),
+                     [number](const ObjectNode* entry) { return entry->number == number; });
+    ObjectNode* holder = number_table.slots[i];
+    if (holder == nullptr) {
+        ++number_table.count;
+    } else if (holder == object || !before(order_of(object), order_of(holder))) {
+        return;
+    }
+    number_table.slots[i] = object;
+}
+}  // namespace
+
+PhraseHash hash_phrase(const Word* phrase) {
+    uint64_t exact = 0x243f6a8885a308d3ull;
+    uint64_t loose = 0x13198a2e03707344ull;
+    for (const Word* word = phrase; word != nullptr; word = word->next) {
+        size_t length = 0;
+        uint64_t hash = hash_word(word->text, length);
+        exact = mix(exact ^ hash);
+        // Filler words are two to five bytes long; most words need no list test.
+        if (length > 5 || !is_filler_word(word->text)) loose = mix(loose ^ hash);
+    }
+    return PhraseHash{static_cast<uint32_t>(exact), static_cast<uint32_t>(loose)};
+}
+
+uint32_t verb_exact_key(const SubjectNode* subject, uint32_t exact) {
+    return combine(subject->sequence, exact);
+}
+
+uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
+    return combine(verb->sequence, exact);
+}
+
+void index_subject(SubjectNode* subject) {
+    enter_exact(subject_table, subject, subject_key, [subject](const SubjectNode* entry) {
+        return entry->exact_key == subject->exact_key && words_equal(entry->words, subject->words);
+    });
+}
+
+void index_verb(VerbNode* verb) {
+    enter_exact(verb_table, verb, verb_key, [verb](const VerbNode* entry) {
+        return entry->exact_key == verb->exact_key && entry->subject == verb->subject &&
+               words_equal(entry->words, verb->words);
+    });
+    join_group(subject_verb_table, verb, &VerbNode::next_same_sv, subject_verb_key,
+               [verb](const VerbNode* entry) {
+                   return same_class(entry->subject->words, entry->subject->loose_hash,
+                                     verb->subject->words, verb->subject->loose_hash) &&
+                          same_class(entry->words, entry->loose_hash, verb->words,
+                                     verb->loose_hash);
+               });
+}
+
+void index_object(ObjectNode* object) {
+    enter_exact(object_table, object, object_key, [object](const ObjectNode* entry) {
+        return entry->exact_key == object->exact_key && entry->verb == object->verb &&
+               words_equal(entry->words, object->words);
+    });
+    const SubjectNode* subject = object->verb->subject;
+    join_group(subject_object_table, object, &ObjectNode::next_same_so, subject_object_key,
+               [object, subject](const ObjectNode* entry) {
+                   const SubjectNode* other = entry->verb->subject;
+                   return same_class(other->words, other->loose_hash, subject->words,
+                                     subject->loose_hash) &&
+                          same_class(entry->words, entry->loose_hash, object->words,
+                                     object->loose_hash);
+               });
+    const VerbNode* verb = object->verb;
+    join_group(verb_object_table, object, &ObjectNode::next_same_vo, verb_object_key,
+               [object, verb](const ObjectNode* entry) {
+                   return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
+                                     verb->loose_hash) &&
+                          same_class(entry->words, entry->loose_hash, object->words,
+                                     object->loose_hash);
+               });
+}
+
+SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
+    return find_in(subject_table, exact, [phrase, exact](const SubjectNode* entry) {
+        return entry->exact_key == exact && words_equal(entry->words, phrase);
+    });
+}
+
+VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t exact) {
+    uint32_t key = verb_exact_key(subject, exact);
+    return find_in(verb_table, key, [subject, phrase, key](const VerbNode* entry) {
+        return entry->exact_key == key && entry->subject == subject &&
+               words_equal(entry->words, phrase);
+    });
+}
+
+ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exact) {
+    uint32_t key = object_exact_key(verb, exact);
+    return find_in(object_table, key, [verb, phrase, key](const ObjectNode* entry) {
+        return entry->exact_key == key && entry->verb == verb && words_equal(entry->words, phrase);
+    });
+}
+
+void index_number(ObjectNode* object, uint32_t old_number) {
+    uint32_t number = object->number;
+    if (number == old_number || numbers_stale) return;
+    if (old_number != 0) {
+        // Another fact may bear the old number too, and only a walk can tell which
+        // comes first. Renumbering happens only while loading a file that repeats a
+        // fact, so the whole table is rebuilt once, when it is next asked.
+        numbers_stale = true;
+        return;
+    }
+    enter_number(object);
+}
+
+FactRef find_fact_by_number(uint32_t number) {
+    if (number == 0) return FactRef{};  // the number of every fact that has none
+    if (numbers_stale) {
+        release_table(number_table);
+        numbers_stale = false;
+        for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+            for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+                for (ObjectNode* o = verb->objects; o != nullptr; o = o->next) {
+                    if (o->number != 0) enter_number(o);
+                }
+            }
+        }
+    }
+    if (number != 0) {
+        ObjectNode* found =
+            find_in(number_table, number_key(number),
+                    [number](const ObjectNode* entry) { return entry->number == number; });
+        if (found != nullptr) return FactRef{found->verb->subject, found->verb, found};
+    }
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                if (object->number != number) continue;
+                enter_number(object);
+                return FactRef{subject, verb, object};
+            }
+        }
+    }
+    return FactRef{};
+}
+
+void find_recall_matches(const Word* subject, const Word* verb, const Word* object,
+                         std::vector<ObjectNode*>& found) {
+    found.clear();
+    PhraseHash subject_hash = hash_phrase(subject);
+    PhraseHash verb_hash = hash_phrase(verb);
+    PhraseHash object_hash = hash_phrase(object);
+    auto subject_matches = [&](const SubjectNode* node) {
+        return node->loose_hash == subject_hash.loose && loosely_equal(node->words, subject);
+    };
+    auto verb_matches = [&](const VerbNode* node) {
+        return node->loose_hash == verb_hash.loose && loosely_equal(node->words, verb);
+    };
+    auto object_matches = [&](const ObjectNode* node) {
+        return node->loose_hash == object_hash.loose && loosely_equal(node->words, object);
+    };
+    std::vector<Ordered>& ordered = recall_scratch;
+    ordered.clear();
+
+    // Subject and verb phrase match: every object of each verb node of the group.
+    const VerbNode* verbs =
+        find_in(subject_verb_table, combine(subject_hash.loose, verb_hash.loose),
+                [&](const VerbNode* entry) {
+                    return subject_matches(entry->subject) && verb_matches(entry);
+                });
+    for (const VerbNode* node = verbs; node != nullptr; node = node->next_same_sv) {
+        for (ObjectNode* o = node->objects; o != nullptr; o = o->next)
+            ordered.push_back(order_of(o));
+    }
+    // Subject and object match, the verb phrase not (else it was taken above).
+    ObjectNode* objects =
+        find_in(subject_object_table, combine(subject_hash.loose, object_hash.loose),
+                [&](const ObjectNode* entry) {
+                    return subject_matches(entry->verb->subject) && object_matches(entry);
+                });
+    for (ObjectNode* o = objects; o != nullptr; o = o->next_same_so) {
+        if (!verb_matches(o->verb)) ordered.push_back(order_of(o));
+    }
+    // Verb phrase and object match, the subject not.
+    objects = find_in(verb_object_table, combine(verb_hash.loose ^ 0x5bd1e995u, object_hash.loose),
+                      [&](const ObjectNode* entry) {
+                          return verb_matches(entry->verb) && object_matches(entry);
+                      });
+    for (ObjectNode* o = objects; o != nullptr; o = o->next_same_vo) {
+        if (!subject_matches(o->verb->subject)) ordered.push_back(order_of(o));
+    }
+
+    std::sort(ordered.begin(), ordered.end(), before);
+    found.reserve(ordered.size());
+    for (const Ordered& entry : ordered) found.push_back(entry.node);
+}
+
+void clear_fact_index() {
+    release_table(subject_table);
+    release_table(verb_table);
+    release_table(object_table);
+    release_table(subject_verb_table);
+    release_table(subject_object_table);
+    release_table(verb_object_table);
+    release_table(number_table);
+    numbers_stale = false;
+    std::vector<Ordered>().swap(recall_scratch);
+}

@@ -1,0 +1,360 @@
+// The fact index against plain walks over the lists: on many random trees, exact
+// lookups, insertion, recall and the lookup by number must give exactly what walking
+// from the heads of the lists gives, down to the printed bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/console.h"
+#include "memory/fact_tree.h"
+#include "memory/memory_file.h"
+#include "memory/recall.h"
+#include "support/test_support.h"
+#include "words/phrase_match.h"
+
+namespace {
+
+// The plain walks, as the lists define them.
+template <typename Node>
+Node* walk_find(const Word* phrase, Node* first, PhraseMatch wanted) {
+    for (Node* node = first; node != nullptr; node = node->next) {
+        if (compare_phrases(phrase, node->words) == wanted) return node;
+    }
+    return nullptr;
+}
+
+int walk_recall(const Word* subject, const Word* verb, const Word* object, FactRef& fact) {
+    int result = 0;
+    for (SubjectNode* s = memory; s != nullptr; s = s->next) {
+        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                int count = (compare_phrases(s->words, subject) != kMatchNone) +
+                            (compare_phrases(v->words, verb) != kMatchNone) +
+                            (compare_phrases(o->words, object) != kMatchNone);
+                if (count < 2) continue;
+                fact = FactRef{s, v, o};
+                print_fact_line(fact);
+                result = 1;
+            }
+        }
+    }
+    return result;
+}
+
+int walk_show_fact(uint32_t number, FactRef& fact) {
+    // 0 is the number of every fact that has none, so no fact bears it.
+    for (SubjectNode* s = number == 0 ? nullptr : memory; s != nullptr; s = s->next) {
+        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                if (o->number != number) continue;
+                fact = FactRef{s, v, o};
+                print_fact_line(fact);
+                return 1;
+            }
+        }
+    }
+    console_print("I don't know.\n");
+    return 0;
+}
+
+template <typename Node>
+Node* last_of(Node* first) {
+    while (first != nullptr && first->next != nullptr) first = first->next;
+    return first;
+}
+
+bool same_fact(const FactRef& a, const FactRef& b) {
+    return a.subject == b.subject && a.verb == b.verb && a.object == b.object;
+}
+
+// Random phrases over a small vocabulary, so that exact repeats, loose matches
+// (filler words, which the first four words are) and near misses (letter case) are
+// frequent. A wider vocabulary makes bigger trees with fewer repeats.
+class RandomTrees : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        free_memory();
+        next_number = 0;
+        out_.capture = &printed_;
+        console_out = &out_;
+    }
+    void TearDown() override {
+        free_memory();
+        next_number = 0;
+        console_out = nullptr;
+    }
+
+    WordList phrase(std::mt19937& random, int vocabulary) {
+        static const char* const kWords[] = {"the", "a",   "of",   "in",   "cat", "dog",
+                                             "Cat", "is",  "has",  "john", "red", "big",
+                                             "sat", "mat", "blue", "tree", "sky", "over"};
+        constexpr int kKnown = sizeof kWords / sizeof kWords[0];
+        WordList list = nullptr;
+        int length = static_cast<int>(random() % 4);
+        for (int i = 0; i < length; ++i) {
+            int pick = static_cast<int>(random() % static_cast<unsigned>(vocabulary));
+            std::string text = pick < kKnown ? kWords[pick] : "w" + std::to_string(pick);
+            append_word(list, text.c_str());
+        }
+        return list;
+    }
+
+    // What a printing call gives: its result, the bytes it printed, the fact left.
+    struct Printed {
+        int result;
+        std::string bytes;
+        FactRef fact;
+    };
+    template <typename Call>
+    Printed capture(Call call, const FactRef& start) {
+        printed_.clear();
+        Printed got{0, "", start};
+        got.result = call(got.fact);
+        got.bytes = printed_;
+        return got;
+    }
+
+    // Inserts a random fact and checks the result and nodes against walks.
+    void insert_and_check(std::mt19937& random, int vocabulary) {
+        WordList s = phrase(random, vocabulary), v = phrase(random, vocabulary),
+                 o = phrase(random, vocabulary);
+        SubjectNode* want_subject = walk_find(s, memory, kMatchExact);
+        VerbNode* want_verb =
+            want_subject ? walk_find(v, want_subject->verbs, kMatchExact) : nullptr;
+        ObjectNode* want_object =
+            want_verb ? walk_find(o, want_verb->objects, kMatchExact) : nullptr;
+        int want = want_subject == nullptr ? 1 : want_verb == nullptr ? 2 : want_object ? 0 : 3;
+        EXPECT_EQ(find_subject(s, memory, kMatchExact), want_subject);
+        if (want_subject != nullptr) {
+            EXPECT_EQ(find_verb(v, want_subject->verbs, kMatchExact), want_verb);
+        }
+        if (want_verb != nullptr) {
+            EXPECT_EQ(find_object(o, want_verb->objects, kMatchExact), want_object);
+        }
+
+        FactRef fact;
+        int result = insert_fact(s, v, o, fact, 1, 0, 0);
+        ASSERT_EQ(result, want) << text_of(s) << " | " << text_of(v) << " | " << text_of(o);
+        // Known nodes are the ones the walks found; new ones stand at the tails of
+        // their lists and hold the very phrases given.
+        EXPECT_EQ(fact.subject, want_subject != nullptr ? want_subject : last_of(memory));
+        EXPECT_EQ(fact.verb, want_verb != nullptr ? want_verb : last_of(fact.subject->verbs));
+        EXPECT_EQ(fact.object, want_object != nullptr ? want_object : last_of(fact.verb->objects));
+        // (An empty phrase is null whoever holds it.)
+        EXPECT_TRUE(s == nullptr || (fact.subject->words == s) == (result == 1));
+        EXPECT_TRUE(v == nullptr || (fact.verb->words == v) == (result == 1 || result == 2));
+        EXPECT_TRUE(o == nullptr || (fact.object->words == o) == (result != 0));
+        if (result == 1) s = nullptr;
+        if (result == 1 || result == 2) v = nullptr;
+        if (result != 0) o = nullptr;
+        free_words(s);
+        free_words(v);
+        free_words(o);
+    }
+
+    // Asks random questions of the tree and compares recall with the walk.
+    void compare_recall(std::mt19937& random, int vocabulary, int questions) {
+        const FactRef untouched{memory, nullptr, nullptr};
+        for (int q = 0; q < questions; ++q) {
+            WordList s = phrase(random, vocabulary), v = phrase(random, vocabulary),
+                     o = phrase(random, vocabulary);
+            Printed want = capture([&](FactRef& f) { return walk_recall(s, v, o, f); }, untouched);
+            Printed got = capture([&](FactRef& f) { return recall(s, v, o, f); }, untouched);
+            EXPECT_EQ(got.result, want.result);
+            EXPECT_EQ(visible(got.bytes), visible(want.bytes))
+                << text_of(s) << " | " << text_of(v) << " | " << text_of(o);
+            EXPECT_TRUE(same_fact(got.fact, want.fact));
+            free_words(s);
+            free_words(v);
+            free_words(o);
+        }
+    }
+
+    // Compares show_fact with the walk for every number up to a little past the last,
+    // and for those written directly (from 1000 on).
+    void compare_show_fact() {
+        const FactRef untouched{memory, nullptr, nullptr};
+        std::vector<uint32_t> numbers;
+        for (uint32_t number = 0; number <= next_number + 2; ++number) numbers.push_back(number);
+        for (uint32_t number = 1000; number < 1300; number += 7) numbers.push_back(number);
+        for (uint32_t number : numbers) {
+            Printed want =
+                capture([&](FactRef& f) { return walk_show_fact(number, f); }, untouched);
+            Printed got = capture([&](FactRef& f) { return show_fact(number, f); }, untouched);
+            EXPECT_EQ(got.result, want.result) << number;
+            EXPECT_EQ(visible(got.bytes), visible(want.bytes)) << number;
+            EXPECT_TRUE(same_fact(got.fact, want.fact)) << number;
+        }
+    }
+
+    // Picks a random fact of the tree.
+    static ObjectNode* some_fact(std::mt19937& random) {
+        std::vector<ObjectNode*> all;
+        for (SubjectNode* s = memory; s != nullptr; s = s->next) {
+            for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+                for (ObjectNode* o = v->objects; o != nullptr; o = o->next) all.push_back(o);
+            }
+        }
+        return all.empty() ? nullptr : all[random() % all.size()];
+    }
+
+    std::string printed_;
+    Output out_;
+};
+
+TEST_F(RandomTrees, InsertAndExactLookupsAgreeWithWalks) {
+    struct Shape {
+        int vocabulary;
+        int facts;
+        int trees;
+    };
+    // Small vocabularies repeat phrases often; the wide one grows every table.
+    const Shape shapes[] = {{6, 60, 60}, {12, 300, 30}, {18, 600, 10}, {400, 2500, 2}};
+    for (const Shape& shape : shapes) {
+        for (int seed = 1; seed <= shape.trees; ++seed) {
+            SCOPED_TRACE("vocabulary " + std::to_string(shape.vocabulary) + ", seed " +
+                         std::to_string(seed));
+            free_memory();
+            std::mt19937 random(static_cast<unsigned>(seed));
+            for (int i = 0; i < shape.facts; ++i) {
+                insert_and_check(random, shape.vocabulary);
+                if (HasFatalFailure()) return;
+            }
+            // Exact lookups of random phrases, also from the middle of a list (a walk)
+            // and asking for the loose result, agree with walking.
+            for (int i = 0; i < 200; ++i) {
+                WordList p = phrase(random, shape.vocabulary);
+                ObjectNode* fact = some_fact(random);
+                VerbNode* verb = fact->verb;
+                SubjectNode* subject = verb->subject;
+                for (PhraseMatch wanted : {kMatchExact, kMatchLoose, kMatchNone}) {
+                    EXPECT_EQ(find_subject(p, memory, wanted), walk_find(p, memory, wanted));
+                    EXPECT_EQ(find_subject(p, subject, wanted), walk_find(p, subject, wanted));
+                    EXPECT_EQ(find_verb(p, subject->verbs, wanted),
+                              walk_find(p, subject->verbs, wanted));
+                    EXPECT_EQ(find_verb(p, verb, wanted), walk_find(p, verb, wanted));
+                    EXPECT_EQ(find_object(p, verb->objects, wanted),
+                              walk_find(p, verb->objects, wanted));
+                    EXPECT_EQ(find_object(p, fact, wanted), walk_find(p, fact, wanted));
+                }
+                free_words(p);
+            }
+        }
+    }
+}
+
+TEST_F(RandomTrees, RecallPrintsWhatTheWalkPrints) {
+    struct Shape {
+        int vocabulary;
+        int facts;
+        int trees;
+    };
+    const Shape shapes[] = {{6, 40, 60}, {12, 200, 30}, {18, 500, 10}, {60, 2000, 2}};
+    for (const Shape& shape : shapes) {
+        for (int seed = 1; seed <= shape.trees; ++seed) {
+            SCOPED_TRACE("vocabulary " + std::to_string(shape.vocabulary) + ", seed " +
+                         std::to_string(seed));
+            free_memory();
+            std::mt19937 random(static_cast<unsigned>(seed) * 7919u);
+            compare_recall(random, shape.vocabulary, 3);  // an empty tree first
+            for (int i = 0; i < shape.facts; ++i) {
+                insert_and_check(random, shape.vocabulary);
+                if (HasFatalFailure()) return;
+                if (i % 50 == 0) compare_recall(random, shape.vocabulary, 5);
+            }
+            compare_recall(random, shape.vocabulary, 100);
+        }
+    }
+}
+
+// Nodes appended directly may repeat a sibling's phrase; lookups still give the
+// first in list order, and recall prints both.
+TEST_F(RandomTrees, RepeatedPhrasesAddedDirectlyKeepListOrder) {
+    SubjectNode* first = add_subject(words("the cat"));
+    VerbNode* is = add_verb(words("is"), first, 1, 0);
+    ObjectNode* black = add_object(words("black"), is, 0);
+    add_object(words("black"), is, 0);
+    add_verb(words("is"), first, 1, 0);
+    SubjectNode* second = add_subject(words("the cat"));
+    add_object(words("black"), add_verb(words("is"), second, 1, 0), 0);
+
+    WordList s = words("the cat"), v = words("is"), o = words("black");
+    FactRef fact;
+    EXPECT_EQ(insert_fact(s, v, o, fact, 1, 0, 0), 0);
+    EXPECT_TRUE(same_fact(fact, FactRef{first, is, black}));
+    free_words(s);
+    free_words(v);
+    free_words(o);
+
+    std::mt19937 random(5);
+    compare_recall(random, 6, 200);
+    WordList cat = words("cat"), is_words = words("is"), none = nullptr;
+    Printed got = capture([&](FactRef& f) { return recall(cat, is_words, none, f); }, FactRef{});
+    EXPECT_EQ(visible(got.bytes), visible("the  cat    is    black  \n"
+                                          "the  cat    is    black  \n"
+                                          "the  cat    is    black  \n"));
+    free_words(cat);
+    free_words(is_words);
+}
+
+TEST_F(RandomTrees, ShowFactFindsTheFirstBearerOfANumber) {
+    for (int seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        free_memory();
+        next_number = 0;
+        std::mt19937 random(static_cast<unsigned>(seed) * 31u);
+        for (int i = 0; i < 300; ++i) {
+            insert_and_check(random, 14);
+            if (HasFatalFailure()) return;
+            ObjectNode* fact = some_fact(random);
+            switch (random() % 6) {
+                case 0:
+                case 1:
+                    number_fact(fact);
+                    break;
+                case 2:  // a number that another fact may bear already, as a file can hold
+                    set_fact_number(fact, static_cast<uint32_t>(random() % (next_number + 2)));
+                    break;
+                case 3:  // an unnumbered fact given a fresh number directly: found by a walk
+                    if (fact->number == 0) fact->number = 1000u + static_cast<uint32_t>(i);
+                    break;
+                default:
+                    break;
+            }
+            if (i % 20 == 0) compare_show_fact();
+        }
+        compare_show_fact();
+    }
+}
+
+// The memory file restores numbers, duplicates included, and recall and show_fact on
+// the loaded tree agree with the walks.
+TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
+    ScratchDirectory directory;
+    for (int seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        free_memory();
+        next_number = 0;
+        std::mt19937 random(static_cast<unsigned>(seed) * 131u);
+        for (int i = 0; i < 400; ++i) {
+            insert_and_check(random, 16);
+            if (HasFatalFailure()) return;
+            ObjectNode* fact = some_fact(random);
+            if (random() % 3 == 0) number_fact(fact);
+            if (random() % 9 == 0) fact->number = static_cast<uint32_t>(random() % 8);
+        }
+        save_memory();
+        std::string saved = read_file("memory.ia");
+        free_memory();
+        next_number = 0;
+        ASSERT_EQ(load_memory(), 1);
+        compare_show_fact();
+        compare_recall(random, 16, 100);
+        save_memory();
+        EXPECT_EQ(read_file("memory.ia"), saved);
+    }
+}
+
+}  // namespace
