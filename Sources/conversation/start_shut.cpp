@@ -12,8 +12,8 @@
 #include "rules/rule_file.h"
 
 const char kBanner[] =
-    "factchat learns what you tell it: end every sentence with \".\", \",\" or \"?\" "
-    "typed as a word of its own (john is happy .  who is happy ?), and type bye . to "
+    "factchat learns what you tell it. End every sentence with \".\", \",\" or \"?\" "
+    "typed as a word of its own (john is happy .  who is happy ?); type \"bye .\" to "
     "save and quit.\n";
 
 // The longest name whose possessive ("name's") still fits a word.
