@@ -1,0 +1,75 @@
+'use strict';
+// Readers for the WordNet 3.0 database files (as installed by Debian's
+// wordnet-base in /usr/share/wordnet). Only plain single words made of
+// lower-case letters are of use to the lexicon; collocations such as
+// "look_up" and hyphenated lemmas are skipped by the callers.
+
+const fs = require('fs');
+const path = require('path');
+
+function readLines(dir, name) {
+  const text = fs.readFileSync(path.join(dir, name), 'latin1');
+  // License header lines of the index files start with two spaces.
+  return text.split('\n').filter((line) => line.length > 0 && !line.startsWith('  '));
+}
+
+// index.<pos>: lemma pos synset_cnt p_cnt [ptr_symbol...] sense_cnt tagsense_cnt offsets...
+// Gives a Map from lemma to its number of senses.
+function readIndex(dir, name) {
+  const senses = new Map();
+  for (const line of readLines(dir, name)) {
+    const fields = line.split(' ');
+    senses.set(fields[0], Number(fields[2]));
+  }
+  return senses;
+}
+
+// cntlist.rev: sense_key sense_number tag_cnt. The sense key is
+// lemma%ss_type:..., ss_type 1 noun, 2 verb, 3 adjective, 4 adverb,
+// 5 adjective satellite. The tag counts come from the semantic concordance
+// (hand-tagged running text), so their sum per lemma and part of speech is
+// how often the lemma was seen used as that part of speech.
+function readTagCounts(dir) {
+  const counts = { noun: new Map(), verb: new Map(), adj: new Map(), adv: new Map() };
+  const posOf = { 1: 'noun', 2: 'verb', 3: 'adj', 4: 'adv', 5: 'adj' };
+  for (const line of readLines(dir, 'cntlist.rev')) {
+    const [key, , count] = line.split(' ');
+    const cut = key.indexOf('%');
+    const lemma = key.slice(0, cut);
+    const pos = posOf[key[cut + 1]];
+    const map = counts[pos];
+    map.set(lemma, (map.get(lemma) || 0) + Number(count));
+  }
+  return counts;
+}
+
+// <pos>.exc: inflected_form lemma [lemma...]. Gives a Map from lemma to the
+// list of its irregular forms, in file order, and a Map from form to lemmas.
+function readExceptions(dir, name) {
+  const byLemma = new Map();
+  const byForm = new Map();
+  for (const line of readLines(dir, name)) {
+    const [form, ...lemmas] = line.trim().split(/\s+/);
+    byForm.set(form, lemmas);
+    for (const lemma of lemmas) {
+      if (!byLemma.has(lemma)) byLemma.set(lemma, []);
+      byLemma.get(lemma).push(form);
+    }
+  }
+  return { byLemma, byForm };
+}
+
+function loadWordNet(dir) {
+  return {
+    verbs: readIndex(dir, 'index.verb'),
+    nouns: readIndex(dir, 'index.noun'),
+    adjectives: readIndex(dir, 'index.adj'),
+    adverbs: readIndex(dir, 'index.adv'),
+    counts: readTagCounts(dir),
+    verbExceptions: readExceptions(dir, 'verb.exc'),
+    nounExceptions: readExceptions(dir, 'noun.exc'),
+    adjExceptions: readExceptions(dir, 'adj.exc'),
+  };
+}
+
+module.exports = { loadWordNet };
