@@ -34,13 +34,15 @@ function main() {
   const sources = loadSources(w >= 0 ? args[w + 1] : '/usr/share/wordnet');
   const cases = readCases(file);
   const results = [];
-  for (const lemmaWeight of [0.35, 0.5, 0.65, 0.8]) {
+  for (const lemmaWeight of [0.35, 0.5, 0.65]) {
     for (const evidence of [1, 5]) {
-      for (const threshold of [0.35, 0.4, 0.45]) {
-        for (const thirdShare of [0.12, 0.2, 0.3]) {
-          const params = { lemmaWeight, evidence, threshold, thirdShare };
-          const { records } = buildRecords(sources, params);
-          results.push({ params, exact: score(cases, lexiconOf(records)) });
+      for (const threshold of [0.3, 0.35, 0.4, 0.45]) {
+        for (const nonFiniteThreshold of [0.35, 0.4, 0.45, 0.5]) {
+          for (const thirdShare of [0.2, 0.3]) {
+            const params = { lemmaWeight, evidence, threshold, nonFiniteThreshold, thirdShare };
+            const { records } = buildRecords(sources, params);
+            results.push({ params, exact: score(cases, lexiconOf(records)) });
+          }
         }
       }
     }

@@ -18,9 +18,10 @@ const { ROLES } = require('./forms');
 const { VERB_TAGS } = require('./wordtags');
 
 const DEFAULTS = {
-  lemmaWeight: 0.5, // weight of the lemma-level share against the word-level one
+  lemmaWeight: 0.65, // weight of the lemma-level share against the word-level one
   evidence: 5, // tagged uses at which the lemma-level share gets half its weight
-  threshold: 0.4, // keep a word whose mixed verb share is at least this
+  threshold: 0.4, // keep a word that can be a finite verb if its mixed verb share is at least this
+  nonFiniteThreshold: 0.4, // the same for a word that is only an "-ing" form or a participle
   thirdShare: 0.3, // share of a verb's uses in the third person "-s" form
 };
 
@@ -114,7 +115,7 @@ function judge(form, wordnet, tags, params) {
     lemmaShare,
     wordShare: ws,
     share,
-    keep: share >= params.threshold,
+    keep: share >= (c.time === 4 ? params.nonFiniteThreshold : params.threshold),
     cut: false,
   };
 }
