@@ -69,7 +69,7 @@ function buildRecords(sources, overrideParams = {}) {
   const judged = [];
   for (const form of forms.values()) {
     if (Buffer.byteLength(form.word) > MAX_WORD_BYTES) continue;
-    const verdict = judge(form, wordnet, tags, params);
+    const verdict = judge(form, wordnet, tags, spoken, params);
     const override = overrides.verdicts.get(form.word);
     if (override) verdict.keep = override === 'keep';
     verdict.override = override || '';
@@ -94,13 +94,13 @@ function render(records) {
 }
 
 function renderReport(judged) {
-  const header = 'word\tkeep\tcut\toverride\treadings\tverb\tnoun\tadj\tadv\tlemma_share\tword_share\tshare\tspoken\n';
+  const header = 'word\tkeep\tcut\tname\toverride\treadings\tverb\tnoun\tadj\tadv\tlemma_share\tword_share\tshare\tspoken\n';
   const rows = judged
     .slice()
     .sort((a, b) => (a.word < b.word ? -1 : a.word > b.word ? 1 : 0))
     .map((v) =>
       [
-        v.word, v.keep ? 1 : 0, v.cut ? 1 : 0, v.override, v.readings, v.verbMass.toFixed(2), v.nounMass.toFixed(2),
+        v.word, v.keep ? 1 : 0, v.cut ? 1 : 0, v.name ? 1 : 0, v.override, v.readings, v.verbMass.toFixed(2), v.nounMass.toFixed(2),
         v.adjMass.toFixed(2), v.advMass.toFixed(2), v.lemmaShare.toFixed(3),
         v.wordShare < 0 ? '' : v.wordShare.toFixed(3), v.share.toFixed(3), v.spoken,
       ].join('\t'),

@@ -23,6 +23,7 @@ const DEFAULTS = {
   threshold: 0.4, // keep a word that can be a finite verb if its mixed verb share is at least this
   nonFiniteThreshold: 0.4, // the same for a word that is only an "-ing" form or a participle
   thirdShare: 0.3, // share of a verb's uses in the third person "-s" form
+  nameEvidence: 10, // tagged verb uses that keep a name-like base form (see isName)
 };
 
 // How the uses of a verb lemma divide among its forms.
@@ -96,7 +97,19 @@ function codes(form, wordnet) {
   return { type: 5, time: ROLES[chosen.role], lemma: chosen.lemma, role: chosen.role };
 }
 
-function judge(form, wordnet, tags, params) {
+// A base form that in speech is mostly a capitalised proper noun (harry,
+// josh, nick, pierce) and that the tagged texts seldom show as a verb. Such
+// a word typed in lower case is nearly always the name, and listed as a
+// verb it would make every statement that starts with the name unstorable.
+// Verbs seen often enough stay (miss, mark, grant).
+function isName(form, wordnet, tags, spoken, params) {
+  if (!form.readings.every((r) => r.role === 'base')) return false;
+  if (!spoken.mostlyCapitalised(form.word) || !tags.capitalisedIsName(form.word)) return false;
+  const uses = form.readings.reduce((sum, r) => sum + count(wordnet.counts.verb, r.lemma), 0);
+  return uses < params.nameEvidence;
+}
+
+function judge(form, wordnet, tags, spoken, params) {
   const m = masses(form, wordnet, params);
   const total = m.verbMass + m.nounMass + m.adjMass + m.advMass;
   const lemmaShare = (m.verbMass + 0.5) / (total + 1);
@@ -106,7 +119,7 @@ function judge(form, wordnet, tags, params) {
   if (ws < 0) share = lemmaShare;
   else share = (trust * lemmaShare + (1 - params.lemmaWeight) * ws) / (trust + 1 - params.lemmaWeight);
   const c = codes(form, wordnet);
-  return {
+  const verdict = {
     word: form.word,
     type: c.type,
     time: c.time,
@@ -115,9 +128,12 @@ function judge(form, wordnet, tags, params) {
     lemmaShare,
     wordShare: ws,
     share,
-    keep: share >= (c.time === 4 ? params.nonFiniteThreshold : params.threshold),
+    name: isName(form, wordnet, tags, spoken, params),
+    keep: false,
     cut: false,
   };
+  verdict.keep = !verdict.name && share >= (c.time === 4 ? params.nonFiniteThreshold : params.threshold);
+  return verdict;
 }
 
 module.exports = { judge, DEFAULTS };

@@ -17,6 +17,12 @@ function loadWordTags() {
       if (!Object.prototype.hasOwnProperty.call(lexicon, word)) return null;
       return lexicon[word].split('|').filter((tag) => /^[A-Z]/.test(tag) && !IGNORED_TAGS.has(tag));
     },
+    // Whether the word spelt with a capital is mostly a proper noun.
+    capitalisedIsName(word) {
+      const key = word[0].toUpperCase() + word.slice(1);
+      if (!Object.prototype.hasOwnProperty.call(lexicon, key)) return false;
+      return lexicon[key].split('|')[0] === 'NNP';
+    },
   };
 }
 
