@@ -43,7 +43,9 @@ std::string join(const std::vector<std::string>& words) {
     return out;
 }
 
-std::string trim(const std::string& text) { return join(split_words(text)); }
+std::string trim(const std::string& text) {
+    return join(split_words(text));
+}
 
 // One line of a development file: the typed words and the expected cut, or no
 // cut for a statement that must not be stored.
@@ -72,7 +74,8 @@ std::vector<Case> read_cases(const std::string& name) {
             c.verb = parts[2];
             c.object = parts[3];
         } else {
-            EXPECT_TRUE(parts.size() == 2 && parts[1] == "none") << name << ":" << line << ": " << text;
+            EXPECT_TRUE(parts.size() == 2 && parts[1] == "none")
+                << name << ":" << line << ": " << text;
         }
         cases.push_back(c);
     }
@@ -142,7 +145,8 @@ TEST_F(ShippedLexicon, IsWellFormedAndLoadsWhole) {
     std::string bytes = file_bytes(kShipped);
     ASSERT_GE(bytes.size(), kEndMarker.size() + 1);
     EXPECT_EQ(bytes.substr(bytes.size() - kEndMarker.size() - 1), kEndMarker + "\n");
-    std::vector<std::string> tokens = split_words(bytes.substr(0, bytes.size() - kEndMarker.size() - 1));
+    std::vector<std::string> tokens =
+        split_words(bytes.substr(0, bytes.size() - kEndMarker.size() - 1));
     ASSERT_EQ(tokens.size() % 3, 0u);
     size_t records = tokens.size() / 3;
     EXPECT_LE(records, 9999u);
@@ -166,18 +170,49 @@ TEST_F(ShippedLexicon, CodesFollowTheScheme) {
         int type, time;  // -1: the word must not be listed
     };
     const Expect cases[] = {
-        {"is", 1, 0},      {"was", 1, 1},     {"been", 1, 4},    {"being", 1, 4},
-        {"isn't", 1, 0},   {"has", 2, 0},     {"had", 2, 1},     {"having", 2, 4},
-        {"does", 3, 0},    {"did", 3, 1},     {"don't", 3, 0},   {"can", 4, 2},
-        {"won't", 4, 2},   {"cannot", 4, 2},  {"likes", 5, 0},   {"like", 5, 0},
-        {"needs", 5, 0},   {"swims", 5, 0},   {"studies", 5, 0}, {"went", 5, 1},
-        {"chewed", 5, 1},  {"stopped", 5, 1}, {"lost", 5, 1},    {"walked", 5, 1},
-        {"found", 5, 1},   {"gone", 5, 4},    {"broken", 5, 4},  {"making", 5, 4},
-        {"running", 5, 4}, {"sing", 5, 0},    {"bring", 5, 0},   {"singing", 5, 4},
+        {"is", 1, 0},
+        {"was", 1, 1},
+        {"been", 1, 4},
+        {"being", 1, 4},
+        {"isn't", 1, 0},
+        {"has", 2, 0},
+        {"had", 2, 1},
+        {"having", 2, 4},
+        {"does", 3, 0},
+        {"did", 3, 1},
+        {"don't", 3, 0},
+        {"can", 4, 2},
+        {"won't", 4, 2},
+        {"cannot", 4, 2},
+        {"likes", 5, 0},
+        {"like", 5, 0},
+        {"needs", 5, 0},
+        {"swims", 5, 0},
+        {"studies", 5, 0},
+        {"went", 5, 1},
+        {"chewed", 5, 1},
+        {"stopped", 5, 1},
+        {"lost", 5, 1},
+        {"walked", 5, 1},
+        {"found", 5, 1},
+        {"gone", 5, 4},
+        {"broken", 5, 4},
+        {"making", 5, 4},
+        {"running", 5, 4},
+        {"sing", 5, 0},
+        {"bring", 5, 0},
+        {"singing", 5, 4},
         // Mostly nouns, adjectives or other words: not verbs.
-        {"dog", -1, -1},   {"park", -1, -1},  {"water", -1, -1}, {"plant", -1, -1},
-        {"book", -1, -1},  {"open", -1, -1},  {"school", -1, -1}, {"not", -1, -1},
-        {"the", -1, -1},   {"Is", -1, -1},
+        {"dog", -1, -1},
+        {"park", -1, -1},
+        {"water", -1, -1},
+        {"plant", -1, -1},
+        {"book", -1, -1},
+        {"open", -1, -1},
+        {"school", -1, -1},
+        {"not", -1, -1},
+        {"the", -1, -1},
+        {"Is", -1, -1},
     };
     for (const Expect& e : cases) {
         EXPECT_EQ(code_of(e.word, verb_type), e.type) << e.word << " type";
@@ -200,10 +235,14 @@ TEST_F(ShippedLexicon, DevelopmentCasesAreWellFormed) {
             bool ok = all.size() == s.size() + v.size() + o.size() && all[s.size()] == v[0];
             size_t vi = 0, oi = 0;
             for (size_t i = 0; ok && i < all.size(); ++i) {
-                if (i < s.size()) ok = all[i] == s[i];
-                else if (vi < v.size() && all[i] == v[vi]) ++vi;
-                else if (oi < o.size() && all[i] == o[oi]) ++oi;
-                else ok = false;
+                if (i < s.size())
+                    ok = all[i] == s[i];
+                else if (vi < v.size() && all[i] == v[vi])
+                    ++vi;
+                else if (oi < o.size() && all[i] == o[oi])
+                    ++oi;
+                else
+                    ok = false;
             }
             EXPECT_TRUE(ok) << name << ":" << c.line << ": parts do not match " << join(all);
         }
