@@ -43,8 +43,7 @@ function splitExceptions(lemma, exceptions, tags) {
 // travelled)? WordNet's exceptions list the doubled forms of most such
 // verbs; a one-syllable verb missing from them follows the usual rule.
 function doubles(lemma, exceptions, split) {
-  const last = lemma[lemma.length - 1];
-  const extra = last === 'c' ? 'k' : last; // panic -> panicked
+  const extra = inflect.doubling(lemma); // stop -> stopped, panic -> panicked
   const doubled = [lemma + extra + 'ed', lemma + extra + 'ing'];
   if (exceptions.some((f) => doubled.includes(f))) return true;
   if (split.pastLike.length === 0 && split.ing.length === 0) return inflect.doublesFinalConsonant(lemma);

@@ -32,11 +32,17 @@ function thirdPerson(lemma) {
   return lemma + 's';
 }
 
+// The letters a doubled final consonant adds: stop -> p, panic -> k.
+function doubling(lemma) {
+  const last = lemma[lemma.length - 1];
+  return last === 'c' ? 'k' : last;
+}
+
 // love -> loved, cry -> cried, play -> played, stop -> stopped (when doubling).
 function regularPast(lemma, doubled) {
   const last = lemma[lemma.length - 1];
   const before = lemma[lemma.length - 2];
-  if (doubled) return lemma + last + 'ed';
+  if (doubled) return lemma + doubling(lemma) + 'ed';
   if (last === 'e') return lemma + 'd';
   if (last === 'y' && isConsonant(before)) return lemma.slice(0, -1) + 'ied';
   return lemma + 'ed';
@@ -45,7 +51,7 @@ function regularPast(lemma, doubled) {
 // make -> making, die -> dying, see -> seeing, dye -> dyeing, stop -> stopping.
 function presentParticiple(lemma, doubled) {
   const last = lemma[lemma.length - 1];
-  if (doubled) return lemma + last + 'ing';
+  if (doubled) return lemma + doubling(lemma) + 'ing';
   if (lemma.endsWith('ie')) return lemma.slice(0, -2) + 'ying';
   if (last === 'e' && !/(ee|ye|oe)$/.test(lemma) && lemma.length > 2) {
     return lemma.slice(0, -1) + 'ing';
@@ -53,4 +59,4 @@ function presentParticiple(lemma, doubled) {
   return lemma + 'ing';
 }
 
-module.exports = { doublesFinalConsonant, thirdPerson, regularPast, presentParticiple };
+module.exports = { doubling, doublesFinalConsonant, thirdPerson, regularPast, presentParticiple };

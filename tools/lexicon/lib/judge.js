@@ -27,7 +27,8 @@ const DEFAULTS = {
 };
 
 // How the uses of a verb lemma divide among its forms.
-const VERB_SHARE = { base: 0.4, third: 0.12, past: 0.22, pastParticiple: 0.32, participle: 0.1, ing: 0.14 };
+// (The third person's share is a parameter: thirdShare.)
+const VERB_SHARE = { base: 0.4, past: 0.22, pastParticiple: 0.32, participle: 0.1, ing: 0.14 };
 // How the uses of a noun divide among singular and plural.
 const NOUN_SINGULAR = 0.7;
 const NOUN_PLURAL = 0.3;
@@ -88,9 +89,9 @@ function wordShare(tagList) {
 // The codes of a word: `time` from its most used reading that is not a
 // participle, if it has one (found: past of find before participle of
 // find), so a word that can be a finite verb never gets time 4.
-function codes(form, wordnet) {
+function codes(form, wordnet, params) {
   const byUse = form.readings
-    .map((r) => ({ ...r, uses: count(wordnet.counts.verb, r.lemma) * VERB_SHARE[r.role] }))
+    .map((r) => ({ ...r, uses: count(wordnet.counts.verb, r.lemma) * verbShare(r.role, params) }))
     .sort((a, b) => b.uses - a.uses);
   const finite = byUse.find((r) => ROLES[r.role] !== 4);
   const chosen = finite || byUse[0];
@@ -118,7 +119,7 @@ function judge(form, wordnet, tags, spoken, params) {
   let share;
   if (ws < 0) share = lemmaShare;
   else share = (trust * lemmaShare + (1 - params.lemmaWeight) * ws) / (trust + 1 - params.lemmaWeight);
-  const c = codes(form, wordnet);
+  const c = codes(form, wordnet, params);
   const verdict = {
     word: form.word,
     type: c.type,

@@ -17,6 +17,7 @@ test('regular past', () => {
   const cases = [
     ['love', false, 'loved'], ['study', false, 'studied'], ['play', false, 'played'], ['agree', false, 'agreed'],
     ['walk', false, 'walked'], ['visit', false, 'visited'], ['stop', true, 'stopped'], ['travel', true, 'travelled'],
+    ['panic', true, 'panicked'],
   ];
   for (const [lemma, doubled, want] of cases) assert.strictEqual(inflect.regularPast(lemma, doubled), want, lemma);
 });
@@ -26,6 +27,7 @@ test('-ing form', () => {
     ['make', false, 'making'], ['die', false, 'dying'], ['lie', false, 'lying'], ['see', false, 'seeing'],
     ['agree', false, 'agreeing'], ['dye', false, 'dyeing'], ['hoe', false, 'hoeing'], ['be', false, 'being'],
     ['study', false, 'studying'], ['stop', true, 'stopping'], ['open', false, 'opening'],
+    ['picnic', true, 'picnicking'],
   ];
   for (const [lemma, doubled, want] of cases) assert.strictEqual(inflect.presentParticiple(lemma, doubled), want, lemma);
 });
