@@ -250,9 +250,13 @@ cut:
 }  // namespace
 
 int load_memory() {
+    return load_memory_from(kMemoryFileName);
+}
+
+int load_memory_from(const char* name) {
     Reader reader;
-    if (!open_file_input(reader.input, kMemoryFileName)) {
-        memory_file_state = path_exists(kMemoryFileName) ? kMemoryFileDamaged : kMemoryFileAbsent;
+    if (!open_file_input(reader.input, name)) {
+        memory_file_state = path_exists(name) ? kMemoryFileDamaged : kMemoryFileAbsent;
         return 0;
     }
     int result = 0;

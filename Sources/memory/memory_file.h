@@ -28,3 +28,6 @@ int save_memory();
 // its highest fact number. Sets `memory_file_state` (damaged for any of the above).
 // After a successful save_memory the state is complete.
 int load_memory();
+
+// The same for the file `name`, for tools that read a memory file of another name.
+int load_memory_from(const char* name);
