@@ -1,0 +1,45 @@
+// CSV form of the memory.
+#include "export/export_csv.h"
+
+#include <string>
+
+namespace {
+void append_field(std::string& out, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string numbers_text(const uint32_t* entries, uint32_t count) {
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0) text += ' ';
+        text += std::to_string(entries[i]);
+    }
+    return text;
+}
+}  // namespace
+
+void write_csv(const FactList& list, ExportWriter& out) {
+    write_text(out, "subject,verb,object,type,time,good,number,why,so\r\n");
+    for (const FactRef& fact : list.facts) {
+        std::string row;
+        append_field(row, phrase_text(fact.subject->words));
+        row += ',';
+        append_field(row, phrase_text(fact.verb->words));
+        row += ',';
+        append_field(row, phrase_text(fact.object->words));
+        row += ',' + std::to_string(fact.verb->type) + ',' + std::to_string(fact.verb->time) + ',' +
+               std::to_string(fact.object->good) + ',' + std::to_string(fact.object->number) + ',' +
+               numbers_text(fact.object->why, fact.object->why_number) + ',' +
+               numbers_text(fact.object->so, fact.object->so_number) + "\r\n";
+        write_text(out, row);
+    }
+}

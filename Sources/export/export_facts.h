@@ -1,0 +1,46 @@
+// Export support: the loaded facts in tree order with a lookup by fact number, the
+// cleaning of word bytes into valid UTF-8, and a buffered writer that notices when
+// standard output fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "memory/fact_tree.h"
+
+// Every fact of `memory` in tree order, and where the first fact bearing a number
+// stands in that order. The facts stay the tree's; the list only points at them.
+struct FactList {
+    std::vector<FactRef> facts;
+    std::vector<size_t> subject_of;  // per fact: the position of its subject in `memory`
+    std::unordered_map<uint32_t, size_t> position_of_number;
+};
+
+// Fills `list` from the tree. Number 0 is left out of the lookup: it is the number
+// of every fact that has none.
+void collect_facts(FactList& list);
+
+// The position of the first fact that bears `number`, or -1 when none does.
+int64_t find_number(const FactList& list, uint32_t number);
+
+// Appends `text` to `out`, writing U+FFFD for each byte that is not part of a
+// well-formed UTF-8 sequence.
+void append_clean_utf8(std::string& out, const char* text);
+
+// The words of a phrase joined by single spaces, cleaned as above.
+std::string phrase_text(const Word* phrase);
+
+// Output gathered in blocks and written to a descriptor.
+struct ExportWriter {
+    int fd = 1;
+    std::string pending;
+    bool failed = false;  // a write failed; later output is dropped
+};
+
+void write_text(ExportWriter& out, const std::string& text);
+void write_text(ExportWriter& out, const char* text);
+// Writes what is pending. Gives true when every byte so far reached the descriptor.
+bool finish_writing(ExportWriter& out);

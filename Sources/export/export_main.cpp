@@ -1,0 +1,141 @@
+// factchat-export: writes the facts of a memory file to standard output as a
+// Graphviz graph, JSON or CSV. It reads the file with the conversation program's
+// own loader, so it sees exactly the facts that the program would.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "export/export_csv.h"
+#include "export/export_dot.h"
+#include "export/export_facts.h"
+#include "export/export_json.h"
+#include "memory/fact_tree.h"
+#include "memory/memory_file.h"
+
+namespace {
+const char kUsage[] =
+    "Usage: factchat-export [--format dot|json|csv] [FILE]\n"
+    "Writes the facts of FILE (memory.ia in the working directory when no FILE is\n"
+    "given) to standard output.\n"
+    "\n"
+    "  dot   (the default) a Graphviz graph: a box per fact, a cluster per subject,\n"
+    "        good facts green and marked (good), bad ones red and marked (bad), an\n"
+    "        arrow from each reason to its consequence, \"?\" for a number no fact has.\n"
+    "          factchat-export | dot -Tsvg > memory.svg\n"
+    "  json  {\"next_number\": N, \"facts\": [...]}: per fact its subject, verb and\n"
+    "        object as arrays of words, type, time, good, number, why and so.\n"
+    "          factchat-export --format json | jq '.facts[] | select(.good == 1)'\n"
+    "  csv   a header row and one row per fact (RFC 4180, CR LF line ends).\n"
+    "          factchat-export --format csv old/memory.ia > facts.csv\n"
+    "\n"
+    "Bytes of a word that are not UTF-8 are written as U+FFFD, one per byte.\n"
+    "A damaged file exports the facts that could be read, with a warning.\n";
+
+enum Format { kDot, kJson, kCsv };
+
+int usage_error(const char* message, const char* detail) {
+    std::fprintf(stderr, "factchat-export: %s%s\nTry 'factchat-export --help'.\n", message, detail);
+    return 2;
+}
+
+bool format_named(const char* name, Format& format) {
+    if (std::strcmp(name, "dot") == 0) {
+        format = kDot;
+    } else if (std::strcmp(name, "json") == 0) {
+        format = kJson;
+    } else if (std::strcmp(name, "csv") == 0) {
+        format = kCsv;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Says why `name` cannot be read as a memory file; empty when it can.
+const char* unreadable_because(const char* name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info;
+    const char* reason = nullptr;
+    if (fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = "it is a directory";
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "it is not a regular file";
+    }
+    close(fd);
+    return reason;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Format format = kDot;
+    const char* name = nullptr;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!options_done && std::strcmp(argument, "--") == 0) {
+            options_done = true;
+        } else if (!options_done &&
+                   (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        } else if (!options_done && std::strcmp(argument, "--format") == 0) {
+            if (i + 1 == argc) return usage_error("--format needs a form: ", "dot, json or csv");
+            if (!format_named(argv[++i], format)) {
+                return usage_error("unknown format (dot, json or csv): ", argv[i]);
+            }
+        } else if (!options_done && std::strncmp(argument, "--format=", 9) == 0) {
+            if (!format_named(argument + 9, format)) {
+                return usage_error("unknown format (dot, json or csv): ", argument + 9);
+            }
+        } else if (!options_done && argument[0] == '-' && argument[1] != '\0') {
+            return usage_error("unknown option: ", argument);
+        } else if (name != nullptr) {
+            return usage_error("more than one file named: ", argument);
+        } else {
+            name = argument;
+        }
+    }
+    if (name == nullptr) name = "memory.ia";
+
+    if (const char* reason = unreadable_because(name)) {
+        std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
+        return 1;
+    }
+    load_memory_from(name);
+    if (memory_file_state != kMemoryFileComplete) {
+        std::fprintf(stderr,
+                     "factchat-export: warning: %s is damaged; exporting the facts that could "
+                     "be read\n",
+                     name);
+    }
+
+    FactList list;
+    collect_facts(list);
+    ExportWriter out;
+    switch (format) {
+        case kDot:
+            write_dot(list, out);
+            break;
+        case kJson:
+            write_json(list, next_number, out);
+            break;
+        case kCsv:
+            write_csv(list, out);
+            break;
+    }
+    bool written = finish_writing(out);
+    free_memory();
+    if (!written) {
+        std::fprintf(stderr, "factchat-export: cannot write the output: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
