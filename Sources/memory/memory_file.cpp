@@ -90,8 +90,7 @@ struct Reader {
         int64_t length = read_token(input, token, sizeof token);
         if (length < 0) return kEndOfFile;
         cut = length > kWordMax;
-        // A byte 0 ends the word's text early: what stands before it is kept.
-        if (cut || std::strlen(token) != static_cast<size_t>(length)) damaged = true;
+        if (cut) damaged = true;
         return marker_of(token);
     }
 };
@@ -140,7 +139,7 @@ Marker read_phrase(Reader& reader, WordList& phrase) {
     for (;;) {
         Marker kind = reader.next();
         if (kind != kNoMarker) return kind;
-        if (reader.token[0] != '\0') append_word(phrase, reader.token);
+        append_word(phrase, reader.token);
     }
 }
 
