@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "conversation/conversation_loop.h"
 #include "conversation/start_shut.h"
+#include "io/console.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -342,6 +344,62 @@ TEST_F(Dialogue, EveryCLocaleWhiteSpaceSeparatesTokens) {
         talk("anna\r\njohn\tis\vhappy\f.\r\nwho\t\tis happy\v?\r\n\r\nbye\f.\r\n");
     EXPECT_EQ(printed, opening() + ">>john    is    happy  \n>>") << visible(printed);
     EXPECT_EQ(read_file("memory.ia"), file_of("0 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+}
+
+// A console that hands over one byte per read, so every token and every UTF-8
+// sequence straddles the ends of the input buffer.
+size_t refill_one_byte(Input& input) {
+    if (input.memory_position >= input.memory_size) return 0;
+    input.buffer[0] = input.memory[input.memory_position++];
+    return 1;
+}
+
+std::string converse_byte_by_byte(const std::string& typed) {
+    reset_program_state();
+    std::string printed;
+    Output out;
+    out.capture = &printed;
+    Input in;
+    open_memory_input(in, typed.data(), typed.size());
+    in.refill = refill_one_byte;
+    console_out = &out;
+    console_in = &in;
+    EXPECT_EQ(run_conversation(), 1);
+    close_input(in);
+    console_out = nullptr;
+    console_in = nullptr;
+    reset_program_state();
+    return printed;
+}
+
+TEST_F(Dialogue, InputArrivingByteByByteReadsTheSame) {
+    const std::string long_word =
+        "aaaaaaaaaaaaaaaaa\xE2\x82\xAC"
+        "bbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+    const std::string typed = "anna\r\n" + long_word + "\tis\vhappy\f.\r\nwho is happy ?" +
+                              " abcdefghijklmnopqrstuvwxyz likes " + long_word + " , so it is" +
+                              " sad . why ? bye .\n";
+    forget_saved_files();
+    std::string whole = talk(typed);
+    std::string whole_memory = read_file("memory.ia");
+    ASSERT_NE(whole_memory.find("abcdefghijklmnopqrs\n"), std::string::npos) << visible(whole);
+    forget_saved_files();
+    std::string pieces = converse_byte_by_byte(typed);
+    EXPECT_EQ(pieces, whole) << visible(pieces);
+    EXPECT_EQ(read_file("memory.ia"), whole_memory);
+}
+
+TEST_F(Dialogue, SentencesOfAHundredThousandWordsAreHandled) {
+    std::string subject;
+    for (int i = 0; i < 100000; ++i) subject += "w" + std::to_string(i) + " ";
+    std::string printed =
+        talk("anna\n" + subject + "is happy . so " + subject + "is rich . who is rich ? bye .");
+    std::string line;
+    for (int i = 0; i < 100000; ++i) line += "w" + std::to_string(i) + "  ";
+    EXPECT_EQ(printed, opening() + ">>>>" + line + "  is    rich  \n>>");
+    std::string saved = read_file("memory.ia");
+    EXPECT_EQ(saved.substr(0, 2), "3\n");
+    EXPECT_NE(saved.find("w99999\n" + marker('v')), std::string::npos);
 }
 
 // The real executable, run with its standard input from a file.
