@@ -95,9 +95,9 @@ TEST(CurrentFact, DetailsAndListingInTheMiddleOfASentence) {
     expect_dialogues(dialogues, std::size(dialogues));
 }
 
-TEST(CurrentFact, ListingMatchesTheDesignedLayout) {
+TEST(CurrentFact, ListingLaysOutTabsAndSpacesExactly) {
     const Dialogue dialogues[] = {
-        {"the four-line example",
+        {"a second object, a second verb and a second subject",
          "8 @o john @v 1 0 is @a 1 3 1 2 0 happy @a 0 0 0 0 tall @v 2 0 likes "
          "@a 0 5 0 2 6 7 mary @o the cat @v 1 0 is @a 0 0 0 0 black @e",
          "^",

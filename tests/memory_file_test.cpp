@@ -155,7 +155,7 @@ TEST_F(MemoryFile, RoundTripKeepsEveryAttributeAndTheBytes) {
 }
 
 // The file that a real dialogue leaves behind, line by line.
-TEST_F(MemoryFile, DialogueSavesTheThirtyFourLineExample) {
+TEST_F(MemoryFile, DialogueLeavesItsFactsLineByLine) {
     write_file("verbs.ia", kTestVerbs);  // is: type 1 time 0; likes: type 2 time 0
     converse("anna\njohn is tall .\nmary likes john .\nso john is happy .\ngood .\nbye .\n");
     const std::string expected = file_of(
