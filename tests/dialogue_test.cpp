@@ -402,6 +402,33 @@ TEST_F(Dialogue, SentencesOfAHundredThousandWordsAreHandled) {
     EXPECT_NE(saved.find("w99999\n" + marker('v')), std::string::npos);
 }
 
+// The example dialogue of the README, with the lexicon the program ships with: what
+// follows ">>" on a line is typed, every other line is printed.
+TEST(Readme, TheExampleDialogueRunsAsShown) {
+    const std::string readme = read_file(FACTCHAT_SOURCE_DIR "/README.md");
+    const std::string verbs = read_file(FACTCHAT_SOURCE_DIR "/data/verbs.ia");
+    size_t start = readme.find("\n    >>");
+    ASSERT_NE(start, std::string::npos);
+    size_t end = readme.find("\n\n", start);
+    std::string typed = "anna\n", want = "\nYour name:\n";
+    size_t line_start = start + 1;
+    while (line_start < end) {
+        size_t line_end = readme.find('\n', line_start);
+        std::string line = readme.substr(line_start + 4, line_end - line_start - 4);
+        if (line.rfind(">>", 0) == 0) {
+            want += ">>";
+            if (line.size() > 2) typed += line.substr(2) + "\n";
+        } else {
+            want += line + "\n";
+        }
+        line_start = line_end + 1;
+    }
+    ScratchDirectory directory;
+    write_file("verbs.ia", verbs);
+    std::string printed = converse(typed + "bye .\n");
+    EXPECT_EQ(printed, want) << "typed:\n" << typed << "got:\n" << visible(printed);
+}
+
 // The real executable, run with its standard input from a file.
 TEST_F(Dialogue, TheProgramPrintsItsBannerOnceAndEndsWithStatusOne) {
     const std::string banner = kBanner;
