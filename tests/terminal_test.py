@@ -2,15 +2,16 @@
 """factchat at a terminal and away from one.
 
 Drives the real executable in pseudo-terminals: a person who types through the
-line editor (fixing a typo with Left, recalling lines with Up, ending with Ctrl-D),
-and runs where only one side or neither side is a terminal, which must read and
-write exactly the bytes of a run on plain pipes.
+line editor (fixing a typo with Left, recalling lines with Up, ending with Ctrl-D,
+interrupting), a whole dialogue typed at the terminal, which must store what the
+same lines store on pipes and show what they print there, and runs where only one
+side is a terminal, which must read and write exactly the bytes of a run on plain
+pipes and write no history.
 
 Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE
 """
 import fcntl
 import os
-import pty
 import re
 import select
 import shutil
@@ -38,7 +39,8 @@ CTRL_C, CTRL_D, CTRL_E, ENTER = b"\x03", b"\x04", b"\x05", b"\r"
 class Screen:
     """The text a terminal shows for the bytes written to it: enough of a terminal
     for a line editor's cursor moves. Fails on any control it does not know, so
-    that nothing the program sends goes unchecked."""
+    that nothing the program sends goes unchecked. A tab is kept as one cell
+    holding a tab, so that a text compares the same wherever on a line it lands."""
 
     def __init__(self):
         self.lines = [[]]
@@ -85,6 +87,8 @@ class Screen:
                 self.column = max(0, self.column - 1)
             elif char == "\a":
                 pass
+            elif char == "\t":
+                self._put(char)
             elif ord(char) < 0x20:
                 raise AssertionError("unknown control %r" % char)
             else:
@@ -119,16 +123,25 @@ class Screen:
             raise AssertionError("unknown control sequence %r%r" % (arguments, final))
 
     def text(self):
+        """The lines down to the one the cursor is on."""
+        while len(self.lines) <= self.row:
+            self.lines.append([])
         return ["".join(line) for line in self.lines]
 
 
 class Person:
     """factchat run in a pseudo-terminal on both standard input and output, as a
-    person starts it from a shell."""
+    person starts it from a shell. The test keeps the terminal's own end open too,
+    to see whether the program is waiting for keys."""
 
     def __init__(self, directory):
-        self.pid, self.master = pty.fork()
+        self.master, self.terminal = os.openpty()
+        self.pid = os.fork()
         if self.pid == 0:
+            os.setsid()
+            fcntl.ioctl(self.terminal, termios.TIOCSCTTY, 0)
+            for fd in (0, 1, 2):
+                os.dup2(self.terminal, fd)
             os.chdir(directory)
             os.environ["TERM"] = "xterm"
             os.execv(BINARY, [BINARY])
@@ -142,17 +155,27 @@ class Person:
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, columns, 0, 0))
 
     def _read(self, timeout):
+        """Reads what the program wrote; False once nothing more can come."""
         ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
+        if ready:
+            self.output += os.read(self.master, 65536)
             return True
-        try:
-            data = os.read(self.master, 65536)
-        except OSError:  # the program has ended and closed the terminal
-            data = b""
-        if not data:
+        return self.status is None
+
+    def _waiting_for_keys(self):
+        """True when the program sleeps in a read of the terminal in the editor's
+        mode (not line mode) with every key typed so far taken: the keys typed
+        next reach the editor, and the terminal does not echo them itself."""
+        if termios.tcgetattr(self.terminal)[3] & termios.ICANON:
             return False
-        self.output += data
-        return True
+        unread = struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
+        if unread != 0:
+            return False
+        with open("/proc/%d/stat" % self.pid) as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+        with open("/proc/%d/wchan" % self.pid) as wchan:
+            # Where the terminal's read sleeps; "0" where the kernel does not tell.
+            return state == "S" and wchan.read() in ("wait_woken", "n_tty_read", "0")
 
     def wait_for(self, text):
         """Reads until `text` appears in what was written since the last wait."""
@@ -167,14 +190,12 @@ class Person:
         self.mark = self.output.index(wanted, self.mark) + len(wanted)
 
     def type(self, keys, then_wait_for=None):
-        """Types once the editor reads keys: the editor shows its prompt a moment
-        before it takes the terminal out of line mode, and keys typed in between
-        would be echoed by the terminal itself."""
+        """Types `keys` once the editor reads them (see _waiting_for_keys)."""
         deadline = time.monotonic() + WAIT
-        while termios.tcgetattr(self.master)[3] & termios.ICANON:
+        while not self._waiting_for_keys():
             if time.monotonic() > deadline:
-                raise AssertionError("the terminal stayed in line mode")
-            time.sleep(0.005)
+                raise AssertionError("the program did not wait for keys")
+            self._read(0.002)
         os.write(self.master, keys)
         if then_wait_for is not None:
             self.wait_for(then_wait_for)
@@ -185,13 +206,21 @@ class Person:
         self.type(keys + ENTER, then_wait_for="\r\n" + reply.replace("\n", "\r\n") + ">>")
 
     def finish(self):
-        """Reads to the end and gives the exit status."""
+        """Reads to the end of the run and gives the exit status."""
         deadline = time.monotonic() + WAIT
-        while time.monotonic() < deadline and self._read(0.1):
-            pass
+        while self.status is None and time.monotonic() < deadline:
+            self._read(0.01)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                self.status = os.waitstatus_to_exitcode(status)
+        while select.select([self.master], [], [], 0)[0]:
+            self.output += os.read(self.master, 65536)
         os.close(self.master)
-        _, status = os.waitpid(self.pid, 0)
-        self.status = os.waitstatus_to_exitcode(status)
+        os.close(self.terminal)
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+            raise AssertionError("the program did not end")
         return self.status
 
     def screen(self):
@@ -314,6 +343,7 @@ class TypingAtATerminal(unittest.TestCase):
                 ">>who is happy ?",
                 ANSWER[:-1],
                 ">>bye .",
+                "",
             ],
         )
         # The name prompt is never redrawn, so it was sent exactly once.
@@ -371,18 +401,57 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertFalse(os.path.exists(self.directory.file("memory.ia")))
 
 
-# A dialogue that uses every way tokens flow: several sentences on one line, one
-# sentence over lines, "!" and "^" in mid-sentence, teaching over lines, a tab,
-# UTF-8 and a byte that is no UTF-8, and a special answer given back.
-DIALOGUE = (
-    b"zo\xc3\xab extra\n"
-    b"john is happy . mary is\nsad .\n"
-    b"john ! is\trich ^ .\n"
-    b"special answer .\nhello there\n.\nhi\n\xa3friend .\n"
-    b"hello there .\n"
-    b"who is happy ?\n"
-    b"bye .\n"
-)
+# Lines that use every way tokens flow: a name line with a word more, several
+# sentences on one line, one sentence over lines, "!" and "^" in mid-sentence,
+# teaching over lines, UTF-8, a special answer given back and a question.
+DIALOGUE_LINES = [
+    b"zo\xc3\xab extra",
+    b"john is happy . mary is",
+    b"sad .",
+    b"john ! is rich ^ .",
+    b"special answer .",
+    b"hello there",
+    b".",
+    b"hi",
+    b"\xc2\xa3friend .",
+    b"hello there .",
+    b"who is happy ?",
+]
+# Piped input may hold any bytes: a tab, and bytes that are no UTF-8.
+DIALOGUE = b"\n".join(DIALOGUE_LINES + [b"mary\tis \xa3rich\xff .", b"bye .", b""])
+
+
+class TypingADialogue(unittest.TestCase):
+    def test_tokens_and_output_as_on_pipes(self):
+        reference = Directory()
+        typed = Directory()
+        try:
+            lines = DIALOGUE_LINES + [b"bye ."]
+            printed, status = run_piped(reference.path, b"".join(line + b"\n" for line in lines))
+            self.assertEqual(status, 1)
+            person = Person(typed.path)
+            for line in lines:
+                person.type(line + ENTER)
+            self.assertEqual(person.finish(), 1)
+            for name in ("memory.ia", "spdans.ia", "commands.ia"):
+                self.assertEqual(typed.read(name), reference.read(name), name)
+            # The screen is what the piped run printed, with each typed line shown
+            # where it was read and ended by Enter.
+            expected = Screen()
+            expected.feed(printed.replace(b"\n", b"\r\n"))
+            shown = "\n".join(person.screen())
+            position = 0
+            for line in lines:
+                echo = line.decode() + "\n"
+                found = shown.find(echo, position)
+                self.assertNotEqual(found, -1, "%r not shown after %r" % (echo, shown[:position]))
+                shown = shown[:found] + shown[found + len(echo) :]
+                position = found
+            self.assertEqual(shown.split("\n"), expected.text())
+        finally:
+            reference.remove()
+            typed.remove()
+
 
 
 class AwayFromATerminal(unittest.TestCase):
