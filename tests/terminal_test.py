@@ -391,6 +391,20 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(history, expected + ["anna", "line 1499 .", "bye ."])
         self.assertEqual(len(history), 1000)
 
+    def test_a_history_that_cannot_be_written_is_left_alone(self):
+        os.mkdir(self.directory.file(HISTORY))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        person.enter(b"john is happy .")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        self.assertTrue(os.path.isdir(self.directory.file(HISTORY)))
+        self.assertEqual(os.listdir(self.directory.file(HISTORY)), [])
+        self.assertIn(b"happy", self.directory.read("memory.ia"))
+        self.assertEqual(sorted(os.listdir(self.directory.path)),
+                         [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"])
+
     def test_interrupt_ends_the_run_unsaved(self):
         person = Person(self.directory.path)
         person.wait_for("Your name:")
