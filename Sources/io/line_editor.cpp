@@ -97,7 +97,7 @@ size_t control_sequence_length(const unsigned char* bytes, size_t size, size_t l
 // writes the rest and gives the editor's prompt for that part. Bytes of the line
 // that were written earlier (a flush before a command ran) are on the terminal
 // already.
-std::string take_current_line(Output& output) {
+std::string prompt_for_current_line(Output& output) {
     Output* saved = console_out;
     console_out = &output;
     size_t held = output.current_line.size();
@@ -118,7 +118,7 @@ std::string take_current_line(Output& output) {
 
 // Reads the next line from the editor into state.line; false at the end of input.
 bool read_edited_line() {
-    state.prompt = take_current_line(*state.output);
+    state.prompt = prompt_for_current_line(*state.output);
     int count = 0;
     const char* text = nullptr;
     for (;;) {
