@@ -238,6 +238,27 @@ TEST_F(Dialogue, OnlyByeAsFirstWordBeforeAFullStopEndsTheRun) {
     EXPECT_EQ(read_file("spdans.ia"), E + "\n");
 }
 
+TEST_F(Dialogue, ByeRightAfterStartUpWritesBackWhatWasLoaded) {
+    const std::string memory_tokens =
+        "4 @o john @v 1 0 is @a 1 3 1 2 0 happy @a 0 0 0 0 @o the cat @v -2 7 likes @a 2 2 0 1 3 "
+        "fish @e";
+    const std::string rule_tokens = "@k how are you @s fine thanks @k hello @s @e";
+    // Written with spaces, tabs and blank lines instead of one token per line.
+    auto spread = [](const std::string& file) {
+        std::string bytes;
+        for (char byte : file)
+            bytes += byte == '\n' ? std::string(" \t\n\n ") : std::string(1, byte);
+        return bytes;
+    };
+    write_file("memory.ia", spread(file_of(memory_tokens)));
+    write_file("commands.ia", spread(file_of(rule_tokens)));
+    write_file("spdans.ia", spread(file_of(rule_tokens)));
+    EXPECT_EQ(talk("anna\nbye .\n"), opening());
+    EXPECT_EQ(read_file("memory.ia"), file_of(memory_tokens));
+    EXPECT_EQ(read_file("commands.ia"), file_of(rule_tokens));
+    EXPECT_EQ(read_file("spdans.ia"), file_of(rule_tokens));
+}
+
 TEST_F(Dialogue, EndOfInputBeforeTheNameReadsAndWritesNothing) {
     const std::string old_memory = "not a memory file";
     for (const char* input : {"", " \n\t\r\n\v\f"}) {
