@@ -5,6 +5,7 @@
 #include "fact_index.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "words/phrase_match.h"
 
@@ -34,15 +35,29 @@ bool loosely_equal(const Word* stored, const Word* asked) {
     return compare_phrases(stored, asked) != kMatchNone;
 }
 
+// Nodes come from calloc, aligned for any type, so the low bits of their addresses
+// are free: a slot keeps a few bits of its entry's key there, and a probe reads a
+// node only when those bits agree.
+constexpr uintptr_t kTagMask = alignof(std::max_align_t) >= 16 ? 15 : 7;
+
+uintptr_t tag_of(uint32_t key) {
+    return (key >> 28) & kTagMask;
+}
+
 template <typename Node>
 struct NodeTable {
-    std::vector<Node*> slots;  // null: free
+    std::vector<uintptr_t> slots;  // node address with its tag; 0: free
     size_t count = 0;
+
+    Node* at(size_t i) const { return reinterpret_cast<Node*>(slots[i] & ~kTagMask); }
+    void put(size_t i, Node* node, uint32_t key) {
+        slots[i] = reinterpret_cast<uintptr_t>(node) | tag_of(key);
+    }
 };
 
 template <typename Node>
 void release_table(NodeTable<Node>& table) {
-    std::vector<Node*>().swap(table.slots);
+    std::vector<uintptr_t>().swap(table.slots);
     table.count = 0;
 }
 
@@ -53,13 +68,13 @@ void make_room(NodeTable<Node>& table, KeyOf key_of) {
     size_t size = table.slots.size();
     if ((table.count + 1) * 10 <= size * 7) return;
     size_t grown = size == 0 ? 16 : size * 2;
-    std::vector<Node*> slots(grown, nullptr);
+    std::vector<uintptr_t> slots(grown, 0);
     size_t mask = grown - 1;
-    for (Node* node : table.slots) {
-        if (node == nullptr) continue;
-        size_t i = key_of(node) & mask;
-        while (slots[i] != nullptr) i = (i + 1) & mask;
-        slots[i] = node;
+    for (uintptr_t slot : table.slots) {
+        if (slot == 0) continue;
+        size_t i = key_of(reinterpret_cast<Node*>(slot & ~kTagMask)) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = slot;
     }
     table.slots.swap(slots);
 }
@@ -69,15 +84,18 @@ void make_room(NodeTable<Node>& table, KeyOf key_of) {
 template <typename Node, typename Matches>
 size_t probe(const NodeTable<Node>& table, uint32_t key, Matches matches) {
     size_t mask = table.slots.size() - 1;
+    uintptr_t tag = tag_of(key);
     size_t i = key & mask;
-    while (table.slots[i] != nullptr && !matches(table.slots[i])) i = (i + 1) & mask;
+    while (table.slots[i] != 0 && ((table.slots[i] & kTagMask) != tag || !matches(table.at(i)))) {
+        i = (i + 1) & mask;
+    }
     return i;
 }
 
 template <typename Node, typename Matches>
 Node* find_in(const NodeTable<Node>& table, uint32_t key, Matches matches) {
     if (table.slots.empty()) return nullptr;
-    return table.slots[probe(table, key, matches)];
+    return table.at(probe(table, key, matches));
 }
 
 NodeTable<SubjectNode> subject_table;        // by exact phrase
@@ -124,19 +142,23 @@ template <typename Node, typename KeyOf, typename SameGroup>
 void join_group(NodeTable<Node>& table, Node* node, Node* Node::*next, KeyOf key_of,
                 SameGroup same_group) {
     make_room(table, key_of);
-    size_t i = probe(table, key_of(node), same_group);
-    node->*next = table.slots[i];
-    if (table.slots[i] == nullptr) ++table.count;
-    table.slots[i] = node;
+    uint32_t key = key_of(node);
+    size_t i = probe(table, key, same_group);
+    node->*next = table.at(i);
+    if (table.slots[i] == 0) ++table.count;
+    table.put(i, node, key);
 }
 
-// Enters `node` in an exact table unless an equal phrase is there already.
+// Enters `node` in an exact table unless an equal phrase is there already (which
+// `equal` tells; null when the caller knows there is none).
 template <typename Node, typename KeyOf, typename Equal>
-void enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal) {
+void enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal, bool known_new) {
     make_room(table, key_of);
-    size_t i = probe(table, key_of(node), equal);
-    if (table.slots[i] != nullptr) return;
-    table.slots[i] = node;
+    uint32_t key = key_of(node);
+    size_t i =
+        known_new ? probe(table, key, [](const Node*) { return false; }) : probe(table, key, equal);
+    if (table.slots[i] != 0) return;
+    table.put(i, node, key);
     ++table.count;
 }
 
@@ -170,13 +192,13 @@ void enter_number(ObjectNode* object) {
     make_room(number_table, numbered_key);
     size_t i = probe(number_table, number_key(number),
                      [number](const ObjectNode* entry) { return entry->number == number; });
-    ObjectNode* holder = number_table.slots[i];
+    ObjectNode* holder = number_table.at(i);
     if (holder == nullptr) {
         ++number_table.count;
     } else if (holder == object || !before(order_of(object), order_of(holder))) {
         return;
     }
-    number_table.slots[i] = object;
+    number_table.put(i, object, number_key(number));
 }
 }  // namespace
 
@@ -201,17 +223,24 @@ uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
     return combine(verb->sequence, exact);
 }
 
-void index_subject(SubjectNode* subject) {
-    enter_exact(subject_table, subject, subject_key, [subject](const SubjectNode* entry) {
-        return entry->exact_key == subject->exact_key && words_equal(entry->words, subject->words);
-    });
+void index_subject(SubjectNode* subject, bool known_new) {
+    enter_exact(
+        subject_table, subject, subject_key,
+        [subject](const SubjectNode* entry) {
+            return entry->exact_key == subject->exact_key &&
+                   words_equal(entry->words, subject->words);
+        },
+        known_new);
 }
 
-void index_verb(VerbNode* verb) {
-    enter_exact(verb_table, verb, verb_key, [verb](const VerbNode* entry) {
-        return entry->exact_key == verb->exact_key && entry->subject == verb->subject &&
-               words_equal(entry->words, verb->words);
-    });
+void index_verb(VerbNode* verb, bool known_new) {
+    enter_exact(
+        verb_table, verb, verb_key,
+        [verb](const VerbNode* entry) {
+            return entry->exact_key == verb->exact_key && entry->subject == verb->subject &&
+                   words_equal(entry->words, verb->words);
+        },
+        known_new);
     join_group(subject_verb_table, verb, &VerbNode::next_same_sv, subject_verb_key,
                [verb](const VerbNode* entry) {
                    return same_class(entry->subject->words, entry->subject->loose_hash,
@@ -221,11 +250,14 @@ void index_verb(VerbNode* verb) {
                });
 }
 
-void index_object(ObjectNode* object) {
-    enter_exact(object_table, object, object_key, [object](const ObjectNode* entry) {
-        return entry->exact_key == object->exact_key && entry->verb == object->verb &&
-               words_equal(entry->words, object->words);
-    });
+void index_object(ObjectNode* object, bool known_new) {
+    enter_exact(
+        object_table, object, object_key,
+        [object](const ObjectNode* entry) {
+            return entry->exact_key == object->exact_key && entry->verb == object->verb &&
+                   words_equal(entry->words, object->words);
+        },
+        known_new);
     const SubjectNode* subject = object->verb->subject;
     join_group(subject_object_table, object, &ObjectNode::next_same_so, subject_object_key,
                [object, subject](const ObjectNode* entry) {

@@ -30,10 +30,11 @@ uint32_t object_exact_key(const VerbNode* verb, uint32_t exact);
 // Enter a node the tree has just made and linked at the tail of its list; its
 // parent link, hashes and sequence must be set. A node whose phrase equals an
 // earlier sibling's is grouped for recall but not entered in the exact table, so an
-// exact lookup gives the first one in list order, as a walk would.
-void index_subject(SubjectNode* subject);
-void index_verb(VerbNode* verb);
-void index_object(ObjectNode* object);
+// exact lookup gives the first one in list order, as a walk would. `known_new`
+// says that the caller has just looked the phrase up and found no sibling.
+void index_subject(SubjectNode* subject, bool known_new);
+void index_verb(VerbNode* verb, bool known_new);
+void index_object(ObjectNode* object, bool known_new);
 
 // The first node in list order whose phrase equals `phrase` word for word (`exact`
 // is its exact hash); null when there is none.

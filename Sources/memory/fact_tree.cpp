@@ -40,19 +40,19 @@ void link_at_tail(Node*& head, Node*& last, Node* node) {
     last = node;
 }
 
-SubjectNode* make_subject(WordList words, PhraseHash hash) {
+SubjectNode* make_subject(WordList words, PhraseHash hash, bool known_new) {
     SubjectNode* node = allocate_node<SubjectNode>();
     node->words = words;
     node->exact_key = hash.exact;
     node->loose_hash = hash.loose;
     node->sequence = ++subjects_made;
     link_at_tail(memory, last_subject, node);
-    index_subject(node);
+    index_subject(node, known_new);
     return node;
 }
 
 VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32_t type,
-                    int32_t time) {
+                    int32_t time, bool known_new) {
     VerbNode* node = allocate_node<VerbNode>();
     node->words = words;
     node->type = type;
@@ -62,11 +62,12 @@ VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32
     node->loose_hash = hash.loose;
     node->sequence = ++verbs_made;
     link_at_tail(subject->verbs, subject->last_verb, node);
-    index_verb(node);
+    index_verb(node, known_new);
     return node;
 }
 
-ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t good) {
+ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t good,
+                        bool known_new) {
     ObjectNode* node = allocate_node<ObjectNode>();
     node->words = words;
     node->good = good;
@@ -75,7 +76,7 @@ ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t
     node->loose_hash = hash.loose;
     node->sequence = ++objects_made;
     link_at_tail(verb->objects, verb->last_object, node);
-    index_object(node);
+    index_object(node, known_new);
     return node;
 }
 
@@ -100,15 +101,15 @@ Node* walk_for(const Word* phrase, Node* first, PhraseMatch wanted) {
 }  // namespace
 
 SubjectNode* add_subject(WordList words) {
-    return make_subject(words, hash_phrase(words));
+    return make_subject(words, hash_phrase(words), false);
 }
 
 VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time) {
-    return make_verb(words, hash_phrase(words), subject, type, time);
+    return make_verb(words, hash_phrase(words), subject, type, time, false);
 }
 
 ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good) {
-    return make_object(words, hash_phrase(words), verb, good);
+    return make_object(words, hash_phrase(words), verb, good, false);
 }
 
 SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wanted) {
@@ -141,21 +142,22 @@ int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact,
     fact.subject = lookup_subject(subject, subject_hash.exact);
     PhraseHash verb_hash = hash_phrase(verb);
     if (fact.subject == nullptr) {
-        fact.subject = make_subject(subject, subject_hash);
-        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time);
-        fact.object = make_object(object, hash_phrase(object), fact.verb, good);
+        // A new parent has no children: its child is new too.
+        fact.subject = make_subject(subject, subject_hash, true);
+        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
+        fact.object = make_object(object, hash_phrase(object), fact.verb, good, true);
         return 1;
     }
     fact.verb = lookup_verb(fact.subject, verb, verb_hash.exact);
     PhraseHash object_hash = hash_phrase(object);
     if (fact.verb == nullptr) {
-        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time);
-        fact.object = make_object(object, object_hash, fact.verb, good);
+        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
+        fact.object = make_object(object, object_hash, fact.verb, good, true);
         return 2;
     }
     fact.object = lookup_object(fact.verb, object, object_hash.exact);
     if (fact.object == nullptr) {
-        fact.object = make_object(object, object_hash, fact.verb, good);
+        fact.object = make_object(object, object_hash, fact.verb, good, true);
         return 3;
     }
     return 0;
