@@ -1,0 +1,266 @@
+// Micro-benchmarks of the hot operations: phrase comparison, the verb lexicon's
+// lookup, insertion into and recall from a large tree, and loading and saving the
+// memory file. Trees of 10,000 to 1,000,000 facts are built from a fixed seed, so
+// every run measures the same work; a per-fact cost that stays flat as the tree
+// grows is what the indexes are for.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/verb_lexicon.h"
+#include "io/console.h"
+#include "memory/fact_tree.h"
+#include "memory/memory_file.h"
+#include "memory/recall.h"
+#include "words/phrase_match.h"
+
+namespace {
+
+WordList phrase_of(const std::string& text) {
+    WordList list = nullptr;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) append_word(list, text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    return list;
+}
+
+// Facts in the shape of learnt prose: a pool of subjects that grows with the tree,
+// a few dozen verb phrases, objects with and without filler words.
+struct FactMaker {
+    std::mt19937 random;
+    size_t subjects;
+
+    FactMaker(size_t facts, unsigned seed) : random(seed), subjects(facts / 12 + 50) {}
+
+    std::string pick(std::initializer_list<const char*> words) {
+        return *(words.begin() + random() % words.size());
+    }
+    std::string subject() {
+        size_t k = random() % subjects;
+        return k % 3 == 0 ? "the " + std::to_string(k) + "th person"
+                          : "name" + std::to_string(k) + " smith";
+    }
+    std::string verb() {
+        static const char* const kVerbs[] = {"is",   "has",  "was",      "likes",   "knows",
+                                             "sees", "owns", "has been", "can see", "wants"};
+        return kVerbs[random() % 10];
+    }
+    std::string thing() { return "thing" + std::to_string(random() % (subjects * 4)); }
+    std::string object() {
+        std::string thing = this->thing();
+        switch (random() % 4) {
+            case 0:
+                return "the " + thing;
+            case 1:
+                return pick({"in the ", "with a ", "of the "}) + thing;
+            case 2:
+                return pick({"happy", "tall", "red", "old", "kind"});
+            default:
+                return thing + " and " + pick({"cats", "dogs", "books"});
+        }
+    }
+};
+
+void insert_owned(const std::string& s, const std::string& v, const std::string& o) {
+    WordList subject = phrase_of(s), verb = phrase_of(v), object = phrase_of(o);
+    FactRef fact;
+    int result = insert_fact(subject, verb, object, fact, 1, 0, 0);
+    if (result == 1) subject = nullptr;
+    if (result == 1 || result == 2) verb = nullptr;
+    if (result != 0) object = nullptr;
+    free_words(subject);
+    free_words(verb);
+    free_words(object);
+}
+
+// The tree all tree benchmarks share, rebuilt only when the size asked changes.
+size_t tree_size = 0;
+
+void build_tree(size_t facts) {
+    if (tree_size == facts) return;
+    free_memory();
+    FactMaker maker(facts, 1);
+    for (size_t i = 0; i < facts; ++i) insert_owned(maker.subject(), maker.verb(), maker.object());
+    tree_size = facts;
+}
+
+// Console output goes to a string that is emptied now and then.
+struct QuietConsole {
+    std::string printed;
+    Output out;
+    QuietConsole() {
+        out.capture = &printed;
+        console_out = &out;
+    }
+    ~QuietConsole() { console_out = nullptr; }
+};
+
+void BM_ComparePhrases(benchmark::State& state) {
+    static const char* const kPairs[][2] = {
+        {"the big red house", "the big red house"},  // exact
+        {"the big red house", "big red house"},      // loose
+        {"the big red house", "the big red barn"},   // none, late difference
+        {"john", "the big red house"},               // none, at once
+    };
+    WordList a = phrase_of(kPairs[state.range(0)][0]);
+    WordList b = phrase_of(kPairs[state.range(0)][1]);
+    for (auto _ : state) benchmark::DoNotOptimize(compare_phrases(a, b));
+    free_words(a);
+    free_words(b);
+}
+BENCHMARK(BM_ComparePhrases)->DenseRange(0, 3);
+
+void BM_VerbIndex(benchmark::State& state) {
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
+    free_verbs();
+    load_verbs();
+    std::filesystem::current_path(here);
+    WordList words = phrase_of("john has been running in the park with became");
+    for (auto _ : state) {
+        for (const Word* word = words; word != nullptr; word = word->next) {
+            benchmark::DoNotOptimize(verb_index(word));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count_words(words));
+    free_words(words);
+    free_verbs();
+}
+BENCHMARK(BM_VerbIndex);
+
+// Inserting new facts into a tree of N facts. Phrases are made outside the timing,
+// in batches; the tree grows by what the benchmark inserts.
+void BM_InsertNewFact(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    tree_size = 0;  // the tree is changed: rebuild it for the next benchmark
+    FactMaker maker(static_cast<size_t>(state.range(0)), 2);
+    constexpr size_t kBatch = 4096;
+    std::vector<WordList> batch;
+    size_t next = kBatch * 3;
+    size_t serial = 0;
+    for (auto _ : state) {
+        if (next == kBatch * 3) {
+            state.PauseTiming();
+            for (WordList& list : batch) free_words(list);
+            batch.clear();
+            for (size_t i = 0; i < kBatch; ++i) {
+                batch.push_back(phrase_of(maker.subject()));
+                batch.push_back(phrase_of(maker.verb()));
+                batch.push_back(phrase_of(maker.object() + " n" + std::to_string(serial++)));
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        FactRef fact;
+        int result = insert_fact(batch[next], batch[next + 1], batch[next + 2], fact, 1, 0, 0);
+        if (result == 1) batch[next] = nullptr;
+        if (result == 1 || result == 2) batch[next + 1] = nullptr;
+        if (result != 0) batch[next + 2] = nullptr;
+        next += 3;
+    }
+    for (WordList& list : batch) free_words(list);
+}
+BENCHMARK(BM_InsertNewFact)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// Inserting facts the tree knows already: the lookup path, which the memory file
+// loader takes for every record's subject and verb phrase.
+void BM_InsertKnownFact(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    std::vector<FactRef> known;
+    std::mt19937 random(3);
+    for (SubjectNode* s = memory; s != nullptr; s = s->next) {
+        if (random() % 16 != 0) continue;
+        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            known.push_back(FactRef{s, v, v->objects});
+        }
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const FactRef& f = known[next++ % known.size()];
+        FactRef fact;
+        benchmark::DoNotOptimize(
+            insert_fact(f.subject->words, f.verb->words, f.object->words, fact, 1, 0, 0));
+    }
+}
+BENCHMARK(BM_InsertKnownFact)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// Questions against a tree of N facts: about a subject, verb phrase and object, about
+// a verb phrase and object only, and about nothing stored. The objects asked are the
+// rarer ones, so the answers stay a few lines long at every N and the time is the
+// lookup's, not the printing's. Printing goes to a string; "lines" is its average.
+void BM_Recall(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    FactMaker maker(static_cast<size_t>(state.range(0)), 4);
+    std::vector<WordList> questions;
+    for (int i = 0; i < 1024; ++i) {
+        questions.push_back(phrase_of(i % 4 == 3 ? "" : maker.subject()));
+        questions.push_back(phrase_of(maker.verb()));
+        questions.push_back(phrase_of(i % 4 == 2 ? "nothing stored" : "the " + maker.thing()));
+    }
+    QuietConsole console;
+    size_t next = 0, lines = 0;
+    for (auto _ : state) {
+        FactRef fact;
+        recall(questions[next], questions[next + 1], questions[next + 2], fact);
+        next = (next + 3) % questions.size();
+        for (char c : console.printed) lines += c == '\n';
+        console.printed.clear();
+    }
+    state.counters["lines"] =
+        benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
+    for (WordList& list : questions) free_words(list);
+}
+BENCHMARK(BM_Recall)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// A scratch directory for the memory file benchmarks, removed afterwards.
+struct ScratchDirectory {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path path;
+    ScratchDirectory() {
+        char pattern[] = "/tmp/factchat-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        path = pattern;
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(path);
+    }
+};
+
+void BM_SaveMemory(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    ScratchDirectory directory;
+    for (auto _ : state) save_memory();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMemory(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    ScratchDirectory directory;
+    save_memory();
+    for (auto _ : state) {
+        state.PauseTiming();
+        free_memory();
+        next_number = 0;
+        state.ResumeTiming();
+        load_memory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""Whole-program scale run: times the real factchat executable on deterministic
+workloads of N = 10,000, 100,000 and 1,000,000 and prints one table.
+
+Workloads, each in a fresh directory with the shipped data/verbs.ia:
+  text     a text of N everyday sentences (names, noun phrases, pronouns, verbs of
+           the lexicon), learnt with "read a file ." and then "bye ."
+  memory   a memory.ia of N facts: start-up and "bye ." (load, save, release)
+  dialogue the same memory.ia and Q piped questions about ordinary subjects, whose
+           answers stay a few lines long at every N; the per-question cost is the
+           dialogue's time less the memory run's time, divided by Q
+Beside them, on the same files in the same run: `wc -w` on the text, and the
+import of the triples learnt from the text, from CSV, into an SQLite table with
+an index on each column, with Debian's `sqlite3` shell.
+
+Seconds are wall-clock seconds of the child process, the best of --repeat runs;
+peak memory is the child's maximum resident set size, from /usr/bin/time (GNU time,
+Debian package time, installed like sqlite3 below when missing).
+
+Usage: bench/scale.py [--sizes 10000,100000,1000000] [--questions 100000]
+                      [--repeat 3] [--binary build/factchat] [--keep DIR]
+Build first (tools/test, or cmake --preset default && cmake --build build).
+The sqlite3 shell comes from the Debian package sqlite3; when it is missing the
+script installs it with apt-get if it runs as root, and otherwise asks you to run
+`sudo apt-get install sqlite3` and leaves the SQLite column empty.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TIME = "/usr/bin/time"
+MARK = {letter: b"\xa3$#" + letter.encode() + b"#$\xa3" for letter in "ovae"}
+
+FIRST = """anna ben carla david emma frank grace henry irene jack karen leo maria nick
+olga peter rosa sam tina victor wendy alex bella chris diana eric fiona george hannah
+ivan julia kevin laura mike nina oscar paula quentin rachel steve theresa ursula
+vincent walter yvonne zoe adam betty colin dora edgar flora gustav helen igor joan
+kurt lucy martin nora otto pia ralph sofia tom una vera xenia yusuf zara arthur bruno
+cecile dennis elsa felix gloria hugo ines jonas klara lars mona noah ophelia simon
+tanja ulf viola""".split()
+
+LAST = """smith jones brown miller davis wilson moore taylor anderson thomas jackson
+white harris thompson garcia martinez robinson clark lewis lee walker hall allen
+young king wright scott green baker adams nelson hill campbell mitchell roberts
+carter phillips evans turner torres parker collins edwards stewart morris murphy
+rogers morgan peterson cooper reed bailey bell gomez kelly howard ward cox diaz
+richardson wood watson brooks bennett gray james reyes cruz hughes price myers long
+foster sanders ross morales powell sullivan russell ortiz jenkins gutierrez perry
+butler barnes fisher henderson coleman simmons patterson jordan reynolds hamilton
+graham kim gonzales alexander ramos wallace griffin west cole hayes chavez gibson
+bryant ellis stevens murray ford marshall owens mcdonald harrison ruiz kennedy wells
+alvarez woods mendoza castillo olson webb washington tucker freeman burns vasquez
+snyder simpson crawford jimenez porter mason shaw gordon wagner hunter romero hicks
+dixon hunt palmer robertson black holmes stone meyer boyd mills warren fox rose rice
+moreno schmidt patel ferguson nichols herrera medina ryan fernandez weaver daniels
+stephens gardner payne kelley dunn pierce arnold tran spencer peters hawkins grant
+hansen castro hoffman hart elliott cunningham knight bradley""".split()
+
+ADJECTIVES = """old young big small tall short happy sad quiet loud kind clever lazy
+busy brave shy friendly angry tired hungry rich poor new red green blue black white
+grey brown little pretty ugly strong weak fast slow warm cold wet dry clean dirty
+noisy calm funny serious careful famous local foreign modern ancient gentle proud
+bright dark heavy light early late""".split()
+
+NOUNS = """dog cat bird horse cow sheep pig mouse fish rabbit car bike bus train boat
+plane house garden kitchen school shop office street park river lake bridge tower
+church farm teacher doctor nurse farmer baker driver pilot student child baby
+neighbour friend brother sister mother father uncle aunt cousin king queen book
+letter song picture phone computer table chair door window bottle cup plate apple
+bread cheese soup cake coffee tea milk water city village country team club band
+company market hotel restaurant station library museum hospital hat coat shoe key
+box bag clock lamp bed sofa wall roof hill forest field island beach road""".split()
+
+# Main verbs with the weight of their use; auxiliaries that may stand before them.
+VERBS = [("is", 30), ("has", 14), ("was", 10), ("likes", 8), ("knows", 6), ("sees", 5),
+         ("wants", 5), ("loves", 4), ("had", 4), ("needs", 3), ("owns", 3), ("saw", 3),
+         ("makes", 2), ("gets", 2), ("gives", 2), ("takes", 2), ("hates", 2), ("eats", 2),
+         ("reads", 1), ("writes", 1), ("lives", 1), ("knew", 1), ("made", 1), ("got", 1),
+         ("gave", 1), ("took", 1), ("wrote", 1), ("thinks", 1), ("says", 1), ("became", 1)]
+TWO_WORD_VERBS = ["has been", "is being", "can see", "will make", "had seen", "can take",
+                  "will get", "has seen", "could see", "would like", "must have", "may want"]
+MAIN_CHARACTERS = 40
+
+
+def load_lexicon(path):
+    """Verb -> (type, time) of its first record, as the program reads verbs.ia."""
+    tokens = open(path, "rb").read().split()
+    lexicon = {}
+    for i in range(0, len(tokens) - 2, 3):
+        if tokens[i] == MARK["e"]:
+            break
+        lexicon.setdefault(tokens[i].decode(), (int(tokens[i + 1]), int(tokens[i + 2])))
+    return lexicon
+
+
+class Workload:
+    """Deterministic facts and sentences for a given N."""
+
+    def __init__(self, n, seed=7):
+        self.rng = random.Random(seed * 1000003 + n)
+        names = [f + " " + l for f in FIRST for l in LAST]
+        phrases = ["the " + a + " " + noun for a in ADJECTIVES for noun in NOUNS]
+        pool = names + phrases
+        random.Random(seed).shuffle(pool)
+        # A longer text tells of more people and things: the pool grows with N.
+        self.pool = pool[:max(200, min(len(pool), n // 12))]
+        self.main = pool[-MAIN_CHARACTERS:]
+        self.verbs = [v for v, w in VERBS for _ in range(w)]
+        self.zipf = [1.0 / (k + 1) for k in range(MAIN_CHARACTERS)]
+
+    def subject(self):
+        if self.rng.random() < 0.3:
+            return self.rng.choices(self.main, self.zipf)[0], True
+        return self.rng.choice(self.pool), False
+
+    def verb(self):
+        if self.rng.random() < 0.12:
+            return self.rng.choice(TWO_WORD_VERBS)
+        return self.rng.choice(self.verbs)
+
+    def obj(self):
+        """An object phrase, and whether it is one of the pool's names, which are
+        as rare at every N since the pool grows with N."""
+        roll = self.rng.random()
+        pick = self.rng.choice
+        if roll < 0.2:
+            return pick(ADJECTIVES), False
+        if roll < 0.45:
+            return "the " + pick(ADJECTIVES) + " " + pick(NOUNS), False
+        if roll < 0.65:
+            return pick(("a ", "the ")) + pick(NOUNS), False
+        if roll < 0.8:
+            name = pick(self.pool)
+            return name, not name.startswith("the ")
+        if roll < 0.9:
+            return pick(("in the ", "with the ", "on the ")) + pick(NOUNS), False
+        return pick(NOUNS) + " and " + pick(NOUNS), False
+
+    def fact(self):
+        """subject, verb phrase, object, and whether questions may ask about it."""
+        subject, main = self.subject()
+        verb = self.verb()
+        obj, rare = self.obj()
+        return subject, verb, obj, rare and not main
+
+
+def write_text(path, n, workload):
+    """N sentences; some use "he" or "she" for the subject of the sentence before."""
+    with open(path, "w") as out:
+        line = []
+        for i in range(n):
+            subject, verb, obj, _ = workload.fact()
+            if i > 0 and workload.rng.random() < 0.12:
+                subject = workload.rng.choice(("he", "she"))
+            line.append(subject + " " + verb + " " + obj + ".")
+            if len(line) == 8:
+                out.write(" ".join(line) + "\n")
+                line = []
+        if line:
+            out.write(" ".join(line) + "\n")
+
+
+def write_memory(path, n, workload, lexicon):
+    """A memory.ia of exactly N distinct facts, in the layout save_memory writes;
+    every 25th fact is numbered and linked to the one numbered before it. Gives
+    the facts that questions may ask about: an ordinary (not main) subject and a
+    name as the object, so that their answers are as long at every N."""
+    tree = {}
+    ordinary = []
+    count = 0
+    while count < n:
+        subject, verb, obj, askable = workload.fact()
+        objects = tree.setdefault(subject, {}).setdefault(verb, {})
+        if obj in objects:
+            continue
+        objects[obj] = count
+        count += 1
+        if askable:
+            ordinary.append((subject, verb, obj))
+    numbered = {}
+    order = 0
+    for verbs in tree.values():
+        for objects in verbs.values():
+            for obj in objects:
+                order += 1
+                if order % 25 == 0:
+                    numbered[objects[obj]] = len(numbered) + 1
+    lines = [str(len(numbered) + 1).encode()]
+    for subject, verbs in tree.items():
+        lines.append(MARK["o"])
+        lines.extend(word.encode() for word in subject.split())
+        for verb, objects in verbs.items():
+            words = verb.split()
+            lines += [MARK["v"], str(lexicon[words[-1]][0]).encode(),
+                      str(lexicon[words[0]][1]).encode()]
+            lines.extend(word.encode() for word in words)
+            for obj, index in objects.items():
+                number = numbered.get(index, 0)
+                lines += [MARK["a"], b"0", str(number).encode()]
+                lines += [b"1", str(number - 1).encode()] if number > 1 else [b"0"]
+                lines += [b"1", str(number + 1).encode()] if number else [b"0"]
+                lines.extend(word.encode() for word in obj.split())
+    lines.append(MARK["e"])
+    with open(path, "wb") as out:
+        out.write(b"\n".join(lines) + b"\n")
+    return ordinary
+
+
+def write_questions(path, q, facts, seed=11):
+    rng = random.Random(seed)
+    with open(path, "w") as out:
+        out.write("bench\n")
+        for _ in range(q):
+            subject, verb, obj = rng.choice(facts)
+            roll = rng.random()
+            if roll < 0.55:
+                out.write(subject + " " + verb + " " + obj + " ?\n")
+            elif roll < 0.8:
+                out.write("who " + verb + " " + obj + " ?\n")
+            elif roll < 0.9:
+                out.write(subject + " " + verb + " ?\n")
+            else:  # nothing matches: both tries fail
+                out.write("what is the purple " + rng.choice(NOUNS) + " of " + subject + " ?\n")
+        out.write("bye .\n")
+
+
+def memory_triples(path):
+    """The facts of a memory.ia, in tree order, as (subject, verb, object)."""
+    tokens = open(path, "rb").read().split()
+    triples = []
+    i = 1
+    subject = verb = b""
+    while i < len(tokens) and tokens[i] != MARK["e"]:
+        kind = tokens[i]
+        i += 1
+        if kind == MARK["o"]:
+            start = i
+            while tokens[i] not in MARK.values():
+                i += 1
+            subject = b" ".join(tokens[start:i])
+        elif kind == MARK["v"]:
+            i += 2
+            start = i
+            while tokens[i] not in MARK.values():
+                i += 1
+            verb = b" ".join(tokens[start:i])
+        else:
+            i += 2
+            i += 1 + int(tokens[i])
+            i += 1 + int(tokens[i])
+            start = i
+            while tokens[i] not in MARK.values():
+                i += 1
+            triples.append((subject, verb, b" ".join(tokens[start:i])))
+    return triples
+
+
+def run(command, stdin_path, cwd):
+    """Runs a child; gives (seconds, peak resident bytes, standard output). The peak
+    comes from GNU time, whose child is forked from a small process: a child forked
+    from this script would count this script's memory as its own."""
+    with open(stdin_path, "rb") as stdin, tempfile.TemporaryFile() as stdout, \
+            tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        subprocess.run([TIME, "-f", "%M", "-o", report.name, *command], stdin=stdin,
+                       stdout=stdout, cwd=cwd, check=False)
+        seconds = time.perf_counter() - start
+        peak_kb = int(report.read().split()[-1])
+        stdout.seek(0)
+        return seconds, peak_kb * 1024, stdout.read()
+
+
+def best(repeat, command, stdin_path, cwd):
+    runs = [run(command, stdin_path, cwd) for _ in range(repeat)]
+    return min(runs, key=lambda r: r[0])
+
+
+def find_tool(program, package):
+    """Whether `program` is there, installing its Debian package when running as root."""
+    if shutil.which(program):
+        return True
+    if os.geteuid() == 0 and shutil.which("apt-get"):
+        print(f"installing {package} ...", file=sys.stderr)
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        subprocess.run(["apt-get", "update", "-qq"], env=env, check=False)
+        subprocess.run(["apt-get", "install", "-y", "-qq", package], env=env,
+                       stdout=subprocess.DEVNULL, check=False)
+    if shutil.which(program):
+        return True
+    print(f"{program} is missing: run `sudo apt-get install {package}`", file=sys.stderr)
+    return False
+
+
+def measure(n, args, lexicon, sqlite, base):
+    work = os.path.join(base, str(n))
+    text_dir, memory_dir = os.path.join(work, "text"), os.path.join(work, "memory")
+    for directory in (text_dir, memory_dir):
+        os.makedirs(directory)
+        shutil.copy(os.path.join(ROOT, "data", "verbs.ia"), directory)
+    binary = [os.path.abspath(args.binary)]
+    row = {"n": n}
+
+    # Learning a text file.
+    text = os.path.join(text_dir, "book.txt")
+    write_text(text, n, Workload(n))
+    dialogue = os.path.join(work, "read.in")
+    with open(dialogue, "w") as out:
+        out.write("bench\nread a file .\nbook.txt\nbye .\n")
+    seconds = []
+    for _ in range(args.repeat):
+        if os.path.exists(os.path.join(text_dir, "memory.ia")):
+            os.remove(os.path.join(text_dir, "memory.ia"))
+        seconds.append(run(binary, dialogue, text_dir))
+    row["text_s"], row["text_peak"], _ = min(seconds, key=lambda r: r[0])
+    triples = memory_triples(os.path.join(text_dir, "memory.ia"))
+    row["learnt"] = len(triples)
+    row["wc_s"] = best(args.repeat, ["wc", "-w", "book.txt"], os.devnull, text_dir)[0]
+
+    if sqlite:
+        csv = os.path.join(work, "triples.csv")
+        with open(csv, "wb") as out:
+            for triple in triples:
+                out.write(b",".join(b'"' + part.replace(b'"', b'""') + b'"' for part in triple))
+                out.write(b"\n")
+        script = os.path.join(work, "import.sql")
+        with open(script, "w") as out:
+            out.write("CREATE TABLE facts(subject TEXT, verb TEXT, object TEXT);\n"
+                      "CREATE INDEX facts_subject ON facts(subject);\n"
+                      "CREATE INDEX facts_verb ON facts(verb);\n"
+                      "CREATE INDEX facts_object ON facts(object);\n"
+                      f".import --csv {csv} facts\n")
+        times = []
+        for _ in range(args.repeat):
+            database = os.path.join(work, "facts.db")
+            if os.path.exists(database):
+                os.remove(database)
+            times.append(run(["sqlite3", database], script, work)[0])
+        row["sqlite_s"] = min(times)
+
+    # Start-up and shut-down with a memory of N facts.
+    memory = os.path.join(memory_dir, "memory.ia")
+    facts = write_memory(memory, n, Workload(n, seed=3), lexicon)
+    bye = os.path.join(work, "bye.in")
+    with open(bye, "w") as out:
+        out.write("bench\nbye .\n")
+    row["memory_s"], row["memory_peak"], _ = best(args.repeat, binary, bye, memory_dir)
+
+    # Questions against it.
+    questions = os.path.join(work, "questions.in")
+    write_questions(questions, args.questions, facts)
+    row["dialogue_s"], row["dialogue_peak"], printed = best(args.repeat, binary, questions,
+                                                            memory_dir)
+    row["lines"] = printed.count(b"    ") / args.questions
+    row["question_us"] = (row["dialogue_s"] - row["memory_s"]) / args.questions * 1e6
+    return row
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--sizes", default="10000,100000,1000000")
+    parser.add_argument("--questions", type=int, default=100000)
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "factchat"))
+    parser.add_argument("--keep", help="work in this directory and keep the files")
+    args = parser.parse_args()
+    if not os.access(args.binary, os.X_OK):
+        sys.exit(f"no executable at {args.binary}: build first")
+    lexicon = load_lexicon(os.path.join(ROOT, "data", "verbs.ia"))
+    if not find_tool(TIME, "time"):
+        sys.exit("GNU time measures the peak memory")
+    sqlite = find_tool("sqlite3", "sqlite3")
+    base = args.keep or tempfile.mkdtemp(prefix="factchat-scale-")
+    os.makedirs(base, exist_ok=True)
+    try:
+        rows = [measure(int(n), args, lexicon, sqlite, base) for n in args.sizes.split(",")]
+    finally:
+        if not args.keep:
+            shutil.rmtree(base, ignore_errors=True)
+    report(rows, args.questions)
+
+
+def report(rows, questions):
+    mb = 1024 * 1024
+    head = ("N", "text s", "text MB", "wc -w s", "text/wc", "sqlite s", "text/sqlite",
+            "start+bye s", "start+bye MB", "B/fact", f"{questions} q s", "us/q", "lines/q")
+    lines = [head]
+    for r in rows:
+        sqlite_s = r.get("sqlite_s")
+        lines.append((
+            f"{r['n']:,}", f"{r['text_s']:.3f}", f"{r['text_peak'] / mb:.1f}",
+            f"{r['wc_s']:.3f}", f"{r['text_s'] / r['wc_s']:.1f}",
+            f"{sqlite_s:.3f}" if sqlite_s else "-",
+            f"{r['text_s'] / sqlite_s:.2f}" if sqlite_s else "-",
+            f"{r['memory_s']:.3f}", f"{r['memory_peak'] / mb:.1f}",
+            f"{max(r['memory_peak'], r['dialogue_peak']) / r['n']:.0f}",
+            f"{r['dialogue_s']:.3f}", f"{r['question_us']:.1f}", f"{r['lines']:.1f}"))
+    widths = [max(len(line[i]) for line in lines) for i in range(len(head))]
+    for line in lines:
+        print("  ".join(cell.rjust(width) for cell, width in zip(line, widths)))
+    first, last = rows[0], rows[-1]
+    if last["n"] != first["n"]:
+        def growth(key, per):
+            return (last[key] / per(last)) / (first[key] / per(first))
+        facts = lambda r: r["n"]
+        print(f"per-unit cost at N={last['n']:,} over N={first['n']:,}: "
+              f"learning a text {growth('text_s', facts):.2f}x, "
+              f"start-up+shut-down {growth('memory_s', facts):.2f}x, "
+              f"question {last['question_us'] / max(first['question_us'], 1e-9):.2f}x "
+              "(target: each within 2x)")
+    print("text: facts learnt from the text were "
+          + ", ".join(f"{r['learnt']:,} of {r['n']:,}" for r in rows)
+          + "; B/fact: peak resident bytes of the memory runs per fact; us/q: per question,"
+          " printing included")
+
+
+if __name__ == "__main__":
+    main()
