@@ -32,6 +32,9 @@ COLUMNS = 250  # wide enough that the banner does not wrap
 ROWS = 60
 WAIT = 10.0  # seconds to wait for any one expected reply
 
+# The number of the read system call, as /proc/PID/syscall shows it.
+READ_SYSCALL = {"x86_64": "0", "aarch64": "63", "riscv64": "63"}[os.uname().machine]
+
 LEFT, UP, HOME, BACKSPACE = b"\x1b[D", b"\x1b[A", b"\x1b[H", b"\x7f"
 CTRL_C, CTRL_D, CTRL_E, ENTER = b"\x03", b"\x04", b"\x05", b"\r"
 
@@ -163,19 +166,19 @@ class Person:
         return self.status is None
 
     def _waiting_for_keys(self):
-        """True when the program sleeps in a read of the terminal in the editor's
-        mode (not line mode) with every key typed so far taken: the keys typed
-        next reach the editor, and the terminal does not echo them itself."""
+        """True when the program sleeps in a read of standard input with the
+        terminal in the editor's mode (not line mode) and every key typed so far
+        taken: the keys typed next reach the editor, and the terminal does not echo
+        them itself. The read is looked at first: a program asleep in it stays so
+        until keys come, so the mode and the queue seen afterwards are those of
+        that read. (Sleeping is not enough: a write can sleep too.)"""
+        with open("/proc/%d/syscall" % self.pid) as syscall:
+            if syscall.read().split()[:2] != [READ_SYSCALL, "0x0"]:
+                return False
         if termios.tcgetattr(self.terminal)[3] & termios.ICANON:
             return False
         unread = struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
-        if unread != 0:
-            return False
-        with open("/proc/%d/stat" % self.pid) as stat:
-            state = stat.read().rsplit(")", 1)[1].split()[0]
-        with open("/proc/%d/wchan" % self.pid) as wchan:
-            # Where the terminal's read sleeps; "0" where the kernel does not tell.
-            return state == "S" and wchan.read() in ("wait_woken", "n_tty_read", "0")
+        return unread == 0
 
     def wait_for(self, text):
         """Reads until `text` appears in what was written since the last wait."""
