@@ -405,8 +405,10 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertTrue(os.path.isdir(self.directory.file(HISTORY)))
         self.assertEqual(os.listdir(self.directory.file(HISTORY)), [])
         self.assertIn(b"happy", self.directory.read("memory.ia"))
-        self.assertEqual(sorted(os.listdir(self.directory.path)),
-                         [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"])
+        self.assertEqual(
+            sorted(os.listdir(self.directory.path)),
+            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
+        )
 
     def test_interrupt_ends_the_run_unsaved(self):
         person = Person(self.directory.path)
@@ -470,14 +472,13 @@ class TypingADialogue(unittest.TestCase):
             typed.remove()
 
 
-
 class AwayFromATerminal(unittest.TestCase):
     def test_one_terminal_side_changes_no_byte(self):
         reference = Directory()
         try:
             printed, status = run_piped(reference.path, DIALOGUE)
             self.assertEqual(status, 1)
-            self.assertIn(b"\xa3friend", printed)  # the dialogue ran to its end
+            self.assertIn(b"extra  john    is    happy  \n", printed)  # the last question
             stored = reference.read("memory.ia")
             answers = reference.read("spdans.ia")
             self.assertFalse(os.path.exists(reference.file(HISTORY)))
