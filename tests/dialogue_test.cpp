@@ -117,6 +117,21 @@ TEST_F(Dialogue, PromptsCommaLineEndsAndAnswers) {
     expect_talks(talks, std::size(talks));
 }
 
+TEST_F(Dialogue, OnlyTheTwelveQuestionWordsAreDropped) {
+    // "<word> john ?" keeps two words, and so gets an answer, unless the word goes.
+    for (const char* word : {"what", "which", "where", "who", "why", "how", "What", "Which",
+                             "Where", "Who", "Why", "How"}) {
+        forget_saved_files();
+        std::string printed = talk(std::string("anna\n") + word + " john ?");
+        EXPECT_EQ(printed, opening() + "Sorry, I do not understand...\n>>") << word;
+    }
+    for (const char* word : {"WHAT", "whose", "when", "Whom", "HOW"}) {
+        forget_saved_files();
+        std::string printed = talk(std::string("anna\n") + word + " john ?");
+        EXPECT_EQ(printed, opening() + "I don't know\n>>") << word;
+    }
+}
+
 TEST_F(Dialogue, StatementsAreRewrittenSplitStoredAndLinked) {
     const Learnt cases[] = {
         {"john is happy .", "0 @o john @v 1 0 is @a 0 0 0 0 happy @e"},
