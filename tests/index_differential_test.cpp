@@ -258,11 +258,15 @@ TEST_F(RandomTrees, RecallPrintsWhatTheWalkPrints) {
                          std::to_string(seed));
             free_memory();
             std::mt19937 random(static_cast<unsigned>(seed) * 7919u);
-            compare_recall(random, shape.vocabulary, 3);  // an empty tree first
+            // Recall's index is made at the first question and kept up to date after
+            // it: ask from the empty tree on, or first when half the facts are in.
+            const bool from_the_start = seed % 2 == 1;
+            if (from_the_start) compare_recall(random, shape.vocabulary, 3);
             for (int i = 0; i < shape.facts; ++i) {
                 insert_and_check(random, shape.vocabulary);
                 if (HasFatalFailure()) return;
-                if (i % 50 == 0) compare_recall(random, shape.vocabulary, 5);
+                bool asking = from_the_start || i >= shape.facts / 2;
+                if (asking && i % 50 == 0) compare_recall(random, shape.vocabulary, 5);
             }
             compare_recall(random, shape.vocabulary, 100);
         }

@@ -200,6 +200,53 @@ void enter_number(ObjectNode* object) {
     }
     number_table.put(i, object, number_key(number));
 }
+
+// The recall groups are built when the first question is asked, in one walk over
+// the tree, and kept up to date from then on: a run that asks nothing (loading a
+// large memory and saying bye, or reading a text) never pays for them.
+bool groups_built = false;
+
+void group_verb(VerbNode* verb) {
+    join_group(subject_verb_table, verb, &VerbNode::next_same_sv, subject_verb_key,
+               [verb](const VerbNode* entry) {
+                   return same_class(entry->subject->words, entry->subject->loose_hash,
+                                     verb->subject->words, verb->subject->loose_hash) &&
+                          same_class(entry->words, entry->loose_hash, verb->words,
+                                     verb->loose_hash);
+               });
+}
+
+void group_object(ObjectNode* object) {
+    const SubjectNode* subject = object->verb->subject;
+    join_group(subject_object_table, object, &ObjectNode::next_same_so, subject_object_key,
+               [object, subject](const ObjectNode* entry) {
+                   const SubjectNode* other = entry->verb->subject;
+                   return same_class(other->words, other->loose_hash, subject->words,
+                                     subject->loose_hash) &&
+                          same_class(entry->words, entry->loose_hash, object->words,
+                                     object->loose_hash);
+               });
+    const VerbNode* verb = object->verb;
+    join_group(verb_object_table, object, &ObjectNode::next_same_vo, verb_object_key,
+               [object, verb](const ObjectNode* entry) {
+                   return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
+                                     verb->loose_hash) &&
+                          same_class(entry->words, entry->loose_hash, object->words,
+                                     object->loose_hash);
+               });
+}
+
+void build_groups() {
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            group_verb(verb);
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                group_object(object);
+            }
+        }
+    }
+    groups_built = true;
+}
 }  // namespace
 
 PhraseHash hash_phrase(const Word* phrase) {
@@ -241,13 +288,7 @@ void index_verb(VerbNode* verb, bool known_new) {
                    words_equal(entry->words, verb->words);
         },
         known_new);
-    join_group(subject_verb_table, verb, &VerbNode::next_same_sv, subject_verb_key,
-               [verb](const VerbNode* entry) {
-                   return same_class(entry->subject->words, entry->subject->loose_hash,
-                                     verb->subject->words, verb->subject->loose_hash) &&
-                          same_class(entry->words, entry->loose_hash, verb->words,
-                                     verb->loose_hash);
-               });
+    if (groups_built) group_verb(verb);
 }
 
 void index_object(ObjectNode* object, bool known_new) {
@@ -258,23 +299,7 @@ void index_object(ObjectNode* object, bool known_new) {
                    words_equal(entry->words, object->words);
         },
         known_new);
-    const SubjectNode* subject = object->verb->subject;
-    join_group(subject_object_table, object, &ObjectNode::next_same_so, subject_object_key,
-               [object, subject](const ObjectNode* entry) {
-                   const SubjectNode* other = entry->verb->subject;
-                   return same_class(other->words, other->loose_hash, subject->words,
-                                     subject->loose_hash) &&
-                          same_class(entry->words, entry->loose_hash, object->words,
-                                     object->loose_hash);
-               });
-    const VerbNode* verb = object->verb;
-    join_group(verb_object_table, object, &ObjectNode::next_same_vo, verb_object_key,
-               [object, verb](const ObjectNode* entry) {
-                   return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
-                                     verb->loose_hash) &&
-                          same_class(entry->words, entry->loose_hash, object->words,
-                                     object->loose_hash);
-               });
+    if (groups_built) group_object(object);
 }
 
 SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
@@ -345,6 +370,7 @@ FactRef find_fact_by_number(uint32_t number) {
 void find_recall_matches(const Word* subject, const Word* verb, const Word* object,
                          std::vector<ObjectNode*>& found) {
     found.clear();
+    if (!groups_built) build_groups();
     PhraseHash subject_hash = hash_phrase(subject);
     PhraseHash verb_hash = hash_phrase(verb);
     PhraseHash object_hash = hash_phrase(object);
@@ -402,5 +428,6 @@ void clear_fact_index() {
     release_table(verb_object_table);
     release_table(number_table);
     numbers_stale = false;
+    groups_built = false;
     std::vector<Ordered>().swap(recall_scratch);
 }

@@ -6,7 +6,8 @@
 // Two phrases compare exactly or loosely exactly when their copies without filler
 // words are equal, so the hash of that copy (the loose hash) keys recall. Recall
 // keeps three groupings: verb nodes by the loose hashes of (subject, verb phrase),
-// and objects by those of (subject, object) and of (verb phrase, object).
+// and objects by those of (subject, object) and of (verb phrase, object). These
+// groups are made at the first recall and kept up to date after it.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +55,8 @@ FactRef find_fact_by_number(uint32_t number);
 
 // Replaces `found` by every fact of which at least two of the three parts match the
 // asked parts exactly or loosely (compare_phrases(stored, asked) not kMatchNone), in
-// tree order. The cost follows the number of facts found, not the size of the tree.
+// tree order. The cost follows the number of facts found, not the size of the tree,
+// except at the first call, which groups the whole tree once.
 void find_recall_matches(const Word* subject, const Word* verb, const Word* object,
                          std::vector<ObjectNode*>& found);
 
