@@ -289,7 +289,9 @@ static void sync_directory_of(const char* name) {
     close(fd);
 }
 
-int save_file_atomically(const char* name, const std::string& bytes) {
+// Writes a fresh "name.tmp" through `write_body`, syncs it and renames it over
+// `name`; see save_file_atomically.
+static int replace_file(const char* name, int (*write_body)(int fd, void* source), void* source) {
     std::string temporary = std::string(name) + ".tmp";
     // A temporary left by a killed run (or a link planted there) is removed, so the
     // new file is always made fresh and never written through a link.
@@ -299,7 +301,7 @@ int save_file_atomically(const char* name, const std::string& bytes) {
     int ok = 1;
     struct stat old_file;
     if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) ok = 0;
-    if (ok) ok = write_all(fd, bytes.data(), bytes.size());
+    if (ok) ok = write_body(fd, source);
     if (ok && fsync(fd) != 0) ok = 0;
     if (close(fd) != 0) ok = 0;
     if (ok && rename(temporary.c_str(), name) != 0) ok = 0;
@@ -311,17 +313,32 @@ int save_file_atomically(const char* name, const std::string& bytes) {
     return 1;
 }
 
+static int write_string(int fd, void* source) {
+    const std::string& bytes = *static_cast<const std::string*>(source);
+    return write_all(fd, bytes.data(), bytes.size());
+}
+
+// Copies the rest of an input block by block, so a file of any size needs one block.
+static int copy_input(int fd, void* source) {
+    Input& input = *static_cast<Input*>(source);
+    while (fill(input)) {
+        if (!write_all(fd, input.buffer + input.position, input.length - input.position)) return 0;
+        input.position = input.length;
+    }
+    return 1;
+}
+
+int save_file_atomically(const char* name, const std::string& bytes) {
+    return replace_file(name, write_string, const_cast<std::string*>(&bytes));
+}
+
 int keep_backup(const char* name) {
     std::string backup = std::string(name) + ".bak";
     Input input;
     if (open_file_input(input, name)) {
-        std::string bytes;
-        while (fill(input)) {
-            bytes.append(input.buffer + input.position, input.length - input.position);
-            input.position = input.length;
-        }
+        int kept = replace_file(backup.c_str(), copy_input, &input);
         close_file_input(input);
-        return save_file_atomically(backup.c_str(), bytes);
+        return kept;
     }
     // An unreadable regular file is moved aside whole; anything else is left alone.
     struct stat info;
