@@ -3,12 +3,20 @@
 // and says bye must end with status 1, and the files it saves must be taken as
 // whole by the next run and come out of it byte for byte the same.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/test_support.h"
 
 namespace {
+
+std::string fixture(const char* name) {
+    return read_file(std::string(FACTCHAT_SOURCE_DIR) + "/tests/data/fuzz/" + name);
+}
 
 struct Finding {
     const char* fixture;  // under tests/data/fuzz/
@@ -31,11 +39,10 @@ TEST(FuzzRegression, SavedFilesSurviveTheNextRunUnchanged) {
     for (const Finding& finding : kFindings) {
         SCOPED_TRACE(finding.fixture);
         ScratchDirectory scratch;
-        std::string fixture =
-            read_file(std::string(FACTCHAT_SOURCE_DIR) + "/tests/data/fuzz/" + finding.fixture);
-        ASSERT_FALSE(fixture.empty());
+        std::string bytes = fixture(finding.fixture);
+        ASSERT_FALSE(bytes.empty());
         write_file("verbs.ia", kTestVerbs);
-        write_file(finding.placed_as, fixture);
+        write_file(finding.placed_as, bytes);
 
         int status = 0;
         converse(finding.session, &status);
@@ -55,6 +62,55 @@ TEST(FuzzRegression, SavedFilesSurviveTheNextRunUnchanged) {
             EXPECT_FALSE(file_exists(std::string(kDataFiles[i]) + ".bak"))
                 << kDataFiles[i] << " was taken as damaged: " << finding.why;
         }
+    }
+}
+
+// Runs the real program on `input` in a child that is stopped after 30 seconds and,
+// outside the sanitizer build (whose shadow memory needs the address space), may
+// not map more than 2 GB. Gives the exit status, or minus the signal that ended it.
+int run_bounded(const std::string& input) {
+    write_file(".stdin", input);
+    pid_t child = fork();
+    if (child == 0) {
+        if (!freopen(".stdin", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(120);
+#if !defined(__SANITIZE_ADDRESS__)
+        struct rlimit limit = {rlim_t{2} << 30, rlim_t{2} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        alarm(30);
+        char program[] = FACTCHAT_BINARY;
+        char* arguments[] = {program, nullptr};
+        execv(program, arguments);
+        _exit(121);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::remove(".stdin");
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Two pronouns in a sentence's subject copied the subject twice, so it doubled from
+// sentence to sentence: a page of input asked for more memory than any machine has.
+TEST(FuzzRegression, PronounsCannotDoubleTheSubject) {
+    struct Case {
+        const char* fixture;
+        const char* placed_as;  // null: the fixture is the console input
+        const char* session;
+    };
+    const Case cases[] = {
+        {"dialogue/pronoun_doubling", nullptr, nullptr},
+        {"text_reader/pronoun_doubling", "notes.txt", "anna read a file . notes.txt bye .\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDirectory scratch;
+        write_file("verbs.ia", kTestVerbs);
+        std::string bytes = fixture(c.fixture);
+        ASSERT_FALSE(bytes.empty());
+        if (c.placed_as != nullptr) write_file(c.placed_as, bytes);
+        EXPECT_EQ(run_bounded(c.placed_as != nullptr ? c.session : bytes), 1);
+        // What is learnt stays in proportion to the input.
+        EXPECT_LT(read_file("memory.ia").size(), 200 * bytes.size());
     }
 }
 

@@ -46,3 +46,11 @@ void free_split_lists() {
     free_words(verb_words);
     free_words(object_words);
 }
+
+bool pronoun_may_stand_for(const Word* subject) {
+    int count = 0;
+    for (const Word* word = subject; word != nullptr; word = word->next) {
+        if (++count > kPronounSubjectMax) return false;
+    }
+    return true;
+}

@@ -8,6 +8,15 @@
 
 // The sentence being typed or read, without its closing token.
 extern WordList sentence;
+
+// The longest subject, in words, that a pronoun stands for. A pronoun whose subject
+// is longer stays a word of its own: otherwise two pronouns in every sentence would
+// double the subject from one sentence to the next, and a page of input would ask
+// for more memory than any machine has.
+constexpr int kPronounSubjectMax = 100;
+// True when `subject` has at most kPronounSubjectMax words; reads no further.
+bool pronoun_may_stand_for(const Word* subject);
+
 // What a split gives; empty between two sentences. The caller hands them to the
 // fact tree or releases them, and sets them empty before the next split.
 extern WordList subject_words;

@@ -49,6 +49,7 @@ enum Next { kPrompt, kNoPrompt, kEnd };
 
 Next dispatch(const char* token, FactRef& current) {
     bool have_current = current.object != nullptr;
+    bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->words);
     bool full_stop = token_is(token, ".");
     bool question = token_is(token, "?");
     if (full_stop && starts_with("bye")) {
@@ -99,11 +100,12 @@ Next dispatch(const char* token, FactRef& current) {
         show_fact_details(current);
         return kPrompt;
     }
-    if (have_current && is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
+    if (pronoun_allowed &&
+        is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
         append_subject(current);
         return kNoPrompt;
     }
-    if (have_current && is_one_of(token, {"his", "her", "its", "His", "Her", "Its"})) {
+    if (pronoun_allowed && is_one_of(token, {"his", "her", "its", "His", "Her", "Its"})) {
         append_subject(current);
         append_word(sentence, "'s");
         return kNoPrompt;

@@ -107,6 +107,7 @@ void learn_text_tokens(Input& work) {
             return;
         }
         bool have_last = last_fact.object != nullptr;
+        bool pronoun_allowed = have_last && pronoun_may_stand_for(last_fact.subject->words);
         if (length > kWordMax) continue;
         if (token_is(token, ".") && have_last && first_word_is("good")) {
             last_fact.object->good = 1;
@@ -118,11 +119,11 @@ void learn_text_tokens(Input& work) {
             end_sentence(last_fact);
         } else if (is_token(token, MARK_END)) {
             return;
-        } else if (have_last &&
+        } else if (pronoun_allowed &&
                    (token_is(token, "this") || token_is(token, "that") || token_is(token, "he") ||
                     token_is(token, "she") || token_is(token, "it"))) {
             append_subject(last_fact);
-        } else if (have_last &&
+        } else if (pronoun_allowed &&
                    (token_is(token, "his") || token_is(token, "her") || token_is(token, "its"))) {
             append_subject(last_fact);
             append_word(sentence, "'s");
