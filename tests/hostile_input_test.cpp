@@ -1,0 +1,512 @@
+// Hostile input: bytes and files that a careless or malicious user can hand the
+// program. Every case runs the real executable in a scratch directory and checks
+// what the run keeps: it ends with status 1, within a time and a peak memory that
+// do not grow with what it may drop, and no data file that held something is lost.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr size_t kMB = size_t{1} << 20;
+// Under the sanitizer every byte costs about ten times as much: the cases whose
+// size only makes them slow use an eighth of it there, with the same checks.
+constexpr size_t scaled(size_t bytes) {
+    return kSanitized ? bytes / 8 : bytes;
+}
+// Peak memory of a run that must not hold its input whole (the sanitizer's own
+// shadow and bookkeeping take more).
+constexpr long kSmallKB = kSanitized ? 64 * 1024 : 16 * 1024;
+
+constexpr uid_t kNobody = 65534;
+
+struct ProgramRun {
+    int status = -1;  // exit status, or minus the signal that ended it
+    std::string out;
+    double seconds = 0;
+    long peak_kb = 0;  // peak resident memory of the program
+};
+
+// A forked child counts the pages it shares with its parent, and keeps that count
+// as its peak when it starts another program. So the test binary starts itself
+// again as a launcher: before main, while its memory is still small, it forks the
+// program, waits for it and writes "peak_kb status" to the descriptor named here.
+const char kLauncherVariable[] = "FACTCHAT_HOSTILE_LAUNCHER_FD";
+
+[[maybe_unused]] const bool kIsLauncher = [] {
+    const char* report = std::getenv(kLauncherVariable);
+    if (report == nullptr) return false;
+    int report_fd = std::atoi(report);
+    pid_t child = fork();
+    if (child == 0) {
+        close(report_fd);
+        char program[] = FACTCHAT_BINARY;
+        char* arguments[] = {program, nullptr};
+        execv(program, arguments);
+        _exit(121);
+    }
+    int wait_status = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &wait_status, 0, &usage) != child) _exit(122);
+    int status = WIFSIGNALED(wait_status) ? -WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
+    dprintf(report_fd, "%ld %d\n", usage.ru_maxrss, status);
+    _exit(0);
+}();
+
+// A temporary file outside the working directory, already unlinked.
+int anonymous_file() {
+    char name[] = "/tmp/factchat-hostile-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    unlink(name);
+    return fd;
+}
+
+std::string read_all(int fd) {
+    std::string bytes;
+    lseek(fd, 0, SEEK_SET);
+    char block[1 << 16];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
+    return bytes;
+}
+
+// Runs the real program in the working directory with `input` as its console, as
+// root or as nobody, and measures it. Its standard input and output are unlinked
+// files elsewhere, so the directory holds only what the program leaves there.
+ProgramRun run_real(std::string input, bool as_nobody) {
+    int in = anonymous_file();
+    int out = anonymous_file();
+    int report = anonymous_file();
+    for (size_t done = 0; done < input.size();) {
+        ssize_t wrote = write(in, input.data() + done, input.size() - done);
+        if (wrote <= 0) std::abort();
+        done += static_cast<size_t>(wrote);
+    }
+    std::string().swap(input);
+    lseek(in, 0, SEEK_SET);
+    std::string launcher = fs::read_symlink("/proc/self/exe").string();
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        if (as_nobody &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(120);
+        }
+        setenv(kLauncherVariable, std::to_string(report).c_str(), 1);
+        if (kSanitized) {
+            // Freed memory held back for use-after-free checks would hide the
+            // program's own peak.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            std::string joined = options != nullptr ? options : "";
+            setenv("ASAN_OPTIONS", (joined + ":quarantine_size_mb=8").c_str(), 1);
+        }
+        char* arguments[] = {launcher.data(), nullptr};
+        execv(launcher.c_str(), arguments);
+        _exit(121);
+    }
+    ProgramRun run;
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (std::sscanf(read_all(report).c_str(), "%ld %d", &run.peak_kb, &run.status) != 2) {
+        ADD_FAILURE() << "the launcher reported nothing; its status " << wait_status;
+    }
+    run.out = read_all(out);
+    close(in);
+    close(out);
+    close(report);
+    return run;
+}
+
+std::string repeat(const std::string& piece, size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Writes `head`, then `size` copies of `fill`, then `tail`, one block at a time.
+void write_big_file(const char* name, const std::string& head, char fill, size_t size,
+                    const std::string& tail) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string block(kMB, fill);
+    ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    for (size_t done = 0; done < size; done += block.size()) {
+        size_t part = std::min(block.size(), size - done);
+        ASSERT_EQ(write(fd, block.data(), part), static_cast<ssize_t>(part));
+    }
+    ASSERT_EQ(write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
+    close(fd);
+}
+
+// The names in the working directory, sorted, with "/" after a directory.
+std::string listing() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string() +
+                        (entry.is_directory() && !entry.is_symlink() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + " ";
+    return text;
+}
+
+long file_size(const char* name) {
+    struct stat info;
+    return stat(name, &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// The next run takes the saved files as whole: it keeps no backup and saves them again
+// unchanged.
+void expect_next_run_keeps_files() {
+    const char* const names[] = {"memory.ia", "commands.ia", "spdans.ia"};
+    std::string before[3];
+    for (int i = 0; i < 3; ++i) before[i] = read_file(names[i]);
+    ProgramRun again = run_real("anna bye .\n", false);
+    EXPECT_EQ(again.status, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_file(names[i]), before[i]) << names[i];
+        EXPECT_FALSE(file_exists(std::string(names[i]) + ".bak")) << names[i];
+    }
+}
+
+struct Case {
+    const char* name;   // test name
+    const char* what;   // the hostile input
+    const char* keeps;  // what the run must keep
+    // Prepares the working directory and gives the console input.
+    std::function<std::string()> prepare;
+    std::function<void(const ProgramRun&)> check;
+    bool as_nobody = false;
+    double max_seconds = 10;
+    long max_kb = kSmallKB;
+};
+
+const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
+const std::string kWords = "is 1 0\nlikes 2 0\n" + E + "\n";
+// A memory file around a word of 1 GB: "big <word>" is a subject, two facts follow.
+const std::string kGigabyteHead = file_of("5 @o big");
+const std::string kGigabyteTail =
+    "\n" + file_of("@v 1 0 is @a 0 0 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad @e");
+
+const Case kCases[] = {
+    {"ControlBytes", "NUL, CR, VT, FF, ESC, DEL and other control bytes typed and in verbs.ia",
+     "NUL separates words like white space (and CR, VT, FF do); every other control byte is a "
+     "byte of its word, stored, saved and read back unchanged",
+     [] {
+         write_file("verbs.ia",
+                    "is\r\n1\r\n0\v\flikes\x00"
+                    "2\x00"
+                    "0\r\n"s +
+                        E + "\r\n");
+         return "anna\0john\0is\0happy .\nmary is \x01\x1b[1mred\x7f .\rbob likes \x02 .\nbye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("0 @o john @v 1 0 is @a 0 0 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 "
+                           "\x01\x1b[1mred\x7f @o bob @v 2 0 likes @a 0 0 0 0 \x02 @e"));
+         expect_next_run_keeps_files();
+     }},
+
+    {"TypedMarkers", "marker tokens typed in a statement and in teaching",
+     "the run ends as usual and writes the markers unchanged; the next run reads the memory up "
+     "to the typed end marker, keeping the facts before it, and keeps the re-cut rule file's "
+     "bytes as spdans.ia.bak",
+     [] {
+         write_file("verbs.ia", kWords);
+         return "anna john is " + E + " . mary is sad . special answer . " + S + " hi . hello " +
+                K + " there . bye .\n";
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("0 @o john @v 1 0 is @a 0 0 0 0 @e @o mary @v 1 0 is @a 0 0 0 0 sad "
+                           "@e"));
+         const std::string rules = read_file("spdans.ia");
+         EXPECT_EQ(rules, file_of("@k @s hi @s hello @k there @e"));
+         ProgramRun again = run_real("anna who is john ? bye .\n", false);
+         EXPECT_EQ(again.status, 1);
+         EXPECT_NE(again.out.find("john    is"), std::string::npos) << visible(again.out);
+         EXPECT_EQ(read_file("memory.ia").rfind(file_of("0 @o john @v 1 0 is @a 0 0 0 0"), 0), 0u);
+         EXPECT_EQ(read_file("spdans.ia.bak"), rules);
+     }},
+
+    {"MarkersInATextFile", "marker tokens in a text file that is read",
+     "a subject marker is an ordinary word of its sentence; an end marker ends the reading, and "
+     "the words since the last sentence end stay for the conversation to finish",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file("notes.txt", "john is tall. " + O + " is big. mary likes john. bob is " + E +
+                                     " paul is rich.");
+         return "anna read a file . notes.txt happy . bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("0 @o john @v 1 0 is @a 0 0 0 0 tall @o @o @v 1 0 is @a 0 0 0 0 big "
+                           "@o mary @v 2 0 likes @a 0 0 0 0 john @o bob @v 1 0 is @a 0 0 0 0 "
+                           "happy @e"));
+     }},
+
+    {"TenMegabyteTokens",
+     "single tokens of 10 MB as the name, a word, a file name, keys, and in "
+     "verbs.ia and spdans.ia",
+     "each token is cut to what its field holds (name 17 bytes, word 19, file name 199), never "
+     "inside a UTF-8 sequence; the conversation goes on; the rule file with the long word is "
+     "kept as spdans.ia.bak",
+     [] {
+         std::string huge(10 * kMB, 'x');
+         write_file("verbs.ia", "is 1 0 " + std::string(10 * kMB, 'v') + " 2 0 " + E);
+         write_file("spdans.ia", file_of("@k " + std::string(10 * kMB, 'w') + " @s hi @e"));
+         return huge + " " + repeat("\xC3\xA9", 5 * kMB) + " is tall . i am " + huge +
+                " . read a file . " + std::string(10 * kMB, 'y') + " special answer . " +
+                std::string(10 * kMB, 'z') + " . ok . bye .\n";
+     },
+     [](const ProgramRun& run) {
+         const std::string name(17, 'x'), word(19, 'x');
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("0 @o " + repeat("\xC3\xA9", 9) + " @v 1 0 is @a 0 0 0 0 tall @o " +
+                           name + " @v 1 0 is @a 0 0 0 0 " + word + " @e"));
+         EXPECT_EQ(read_file("spdans.ia"), file_of("@k " + std::string(19, 'z') + " @s ok @k " +
+                                                   std::string(19, 'w') + " @s hi @e"));
+         EXPECT_EQ(file_size("spdans.ia.bak"),
+                   static_cast<long>(file_of("@k w @s hi @e").size() - 1 + 10 * kMB));
+         EXPECT_NE(run.out.find("\nFile name:\n"), std::string::npos);
+     },
+     false, 10, kSmallKB},
+
+    {"MillionWordSentence", "a statement, a question and taught keys of a million words each",
+     "the statement is one fact of a million object words, saved one per line; the question and "
+     "the taught answer work on it; the time grows linearly with the sentence",
+     [] {
+         write_file("verbs.ia", kWords);
+         std::string sentence;
+         for (int i = 0; i < 1000000; ++i) sentence += "w" + std::to_string(i % 1000) + " ";
+         return "anna john is " + sentence + ". who is " + sentence + "? special answer . " +
+                sentence + ". fine . " + sentence + ". bye .\n";
+     },
+     [](const ProgramRun& run) {
+         std::string saved = read_file("memory.ia");
+         EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1000000 + 13);
+         EXPECT_NE(run.out.find(">>fine  \n>>"), std::string::npos);
+     },
+     false, 30, 512 * 1024},  // the sentence and its split copies are held
+
+    {"HundredMegabyteToken", "a text file of a single line: one 100 MB token",
+     "the token is skipped as too long to be a word; nothing is learnt; memory stays small",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_big_file("notes.txt", "", 'x', scaled(100 * kMB), "");
+         return "anna read a file . notes.txt john is tall . bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"), file_of("0 @o john @v 1 0 is @a 0 0 0 0 tall @e"));
+         EXPECT_EQ(file_size("trans.ia"), static_cast<long>(scaled(100 * kMB) + 3 + 7));
+     }},
+
+    {"HundredMegabyteLineOfSentences", "a text file of a single 100 MB line of sentences",
+     "every sentence is learnt, each fact once; memory stays small and the time linear",
+     [] {
+         write_file("verbs.ia", kWords);
+         const std::string piece = "john is tall. his dog likes mary. ";
+         write_file("notes.txt", repeat(piece, scaled(100 * kMB) / piece.size()));
+         return "anna read a file . notes.txt bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("0 @o john @v 1 0 is @a 0 0 0 0 tall @o john 's dog @v 2 0 likes @a 0 "
+                           "0 0 0 mary @e"));
+     },
+     false, 30, kSmallKB},
+
+    {"InvalidUtf8", "invalid UTF-8 typed: stray, cut, surrogate and over-long sequences",
+     "the bytes are words as they are, saved and read back unchanged; a word is cut before a "
+     "whole sequence that does not fit, but a stray byte counts as one byte",
+     [] {
+         write_file("verbs.ia", kWords);
+         return "anna \xFF\xFE is \xC3 . \xED\xA0\x80 is \xC0\xAF . " + std::string(18, 'a') +
+                "\xC3\xA9 is " + std::string(18, 'b') + "\xC3\x28 . bye .\n";
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("0 @o \xFF\xFE @v 1 0 is @a 0 0 0 0 \xC3 @o \xED\xA0\x80 @v 1 0 is @a 0 "
+                           "0 0 0 \xC0\xAF @o " +
+                           std::string(18, 'a') + " @v 1 0 is @a 0 0 0 0 " + std::string(18, 'b') +
+                           "\xC3 @e"));
+         expect_next_run_keeps_files();
+     }},
+
+    {"AbsurdCounts", "memory.ia whose link counts claim four thousand million entries",
+     "the facts that are whole are kept, the damaged file is kept as memory.ia.bak, and no "
+     "memory is taken for entries that are not there",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file("memory.ia", file_of("3 @o john @v 1 0 is @a 0 0 4294967295 1 2 3 @a 0 0 0 "
+                                         "4000000000 @a 0 0 0 0 sad @e"));
+         return "anna bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"), file_of("3 @o john @v 1 0 is @a 0 0 0 0 sad @e"));
+         EXPECT_NE(read_file("memory.ia.bak").find("4294967295"), std::string::npos);
+     }},
+
+    {"GigabyteWord", "memory.ia holding a word of 1 GB",
+     "the word is cut to 19 bytes and its fact kept with the next ones; the old file is kept "
+     "whole as memory.ia.bak, copied block by block, so memory stays small",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_big_file("memory.ia", kGigabyteHead, 'x', scaled(1024 * kMB), kGigabyteTail);
+         return "anna bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("5 @o big " + std::string(19, 'x') +
+                           " @v 1 0 is @a 0 0 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad @e"));
+         EXPECT_EQ(
+             file_size("memory.ia.bak"),
+             static_cast<long>(kGigabyteHead.size() + scaled(1024 * kMB) + kGigabyteTail.size()));
+     },
+     false, 30, kSmallKB},
+
+    {"RuleFilesThatNeverEnd",
+     "commands.ia of 100000 records without its end marker, spdans.ia a named pipe with no "
+     "writer, memory.ia a link to /dev/zero",
+     "the records closed by a marker are kept and the old bytes are kept as commands.ia.bak; "
+     "the pipe is not waited for and the link is not read; both are left in place",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file("commands.ia", repeat(file_of("@k show it @s ls"), 100000));
+         EXPECT_EQ(mkfifo("spdans.ia", 0644), 0);
+         EXPECT_EQ(symlink("/dev/zero", "memory.ia"), 0);
+         return "anna bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         const std::string commands = read_file("commands.ia");
+         EXPECT_EQ(commands, repeat(file_of("@k show it @s ls"), 99999) + file_of("@e"));
+         EXPECT_EQ(read_file("commands.ia.bak"), repeat(file_of("@k show it @s ls"), 100000));
+         struct stat info;
+         EXPECT_TRUE(lstat("spdans.ia", &info) == 0 && S_ISFIFO(info.st_mode));
+         EXPECT_TRUE(lstat("memory.ia", &info) == 0 && S_ISLNK(info.st_mode));
+     },
+     false, 10, 4 * kSmallKB},  // the records read are held: a few MB of rules
+
+    {"DataFilesAreDirectories", "every data file, trans.ia and a named text file are directories",
+     "nothing is read from them or written into their place; the conversation runs without a "
+     "lexicon, and the run leaves no temporary behind",
+     [] {
+         for (const char* name :
+              {"verbs.ia", "memory.ia", "commands.ia", "spdans.ia", "trans.ia", "notes"}) {
+             fs::create_directory(name);
+             write_file(std::string(name) + "/inside", "kept");
+         }
+         write_file("notes.txt", "mary is sad.");
+         return "anna john is tall . read a file . notes read a file . notes.txt bye .\n"s;
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(listing(),
+                   "commands.ia/ memory.ia/ notes.txt notes/ spdans.ia/ trans.ia/ verbs.ia/ ");
+         for (const char* name :
+              {"verbs.ia", "memory.ia", "commands.ia", "spdans.ia", "trans.ia", "notes"}) {
+             EXPECT_EQ(read_file(std::string(name) + "/inside"), "kept") << name;
+         }
+     }},
+
+    {"UnreadableDataFiles", "data files that the user may not read (run as nobody)",
+     "the run starts with nothing loaded; each unreadable file that it rewrites is first moved "
+     "to its .bak whole; verbs.ia, never written, is left alone",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file("memory.ia", file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+         write_file("commands.ia", file_of("@k show it @s ls @e"));
+         write_file("spdans.ia", file_of("@k hello @s hi @e"));
+         for (const char* name : {"verbs.ia", "memory.ia", "commands.ia", "spdans.ia"}) {
+             EXPECT_EQ(chmod(name, 0600), 0);
+         }
+         EXPECT_EQ(chown(".", kNobody, kNobody), 0);
+         return "anna hello . bye .\n"s;
+     },
+     [](const ProgramRun& run) {
+         EXPECT_EQ(run.out.find("hi"), std::string::npos) << visible(run.out);
+         EXPECT_EQ(read_file("verbs.ia"), kWords);
+         EXPECT_EQ(read_file("memory.ia.bak"), file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+         EXPECT_EQ(read_file("commands.ia.bak"), file_of("@k show it @s ls @e"));
+         EXPECT_EQ(read_file("spdans.ia.bak"), file_of("@k hello @s hi @e"));
+         EXPECT_EQ(read_file("memory.ia"), file_of("0 @e"));
+         EXPECT_EQ(read_file("spdans.ia"), file_of("@e"));
+     },
+     true},
+
+    {"ReadOnlyDirectoryAtShutDown", "a working directory the user may not write (run as nobody)",
+     "the conversation runs on what was loaded, every write fails quietly, the old files stay "
+     "byte for byte and nothing new appears",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file("memory.ia", file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+         write_file("commands.ia", file_of("@k show it @s ls @e"));
+         write_file("spdans.ia", file_of("@k hello @s hi @e"));
+         write_file("notes.txt", "paul is rich.");
+         EXPECT_EQ(chmod(".", 0755), 0);
+         return "anna mary is sad . hello . special answer . bye bye . ciao . read a file . "
+                "notes.txt who is happy ? bye .\n"s;
+     },
+     [](const ProgramRun& run) {
+         EXPECT_NE(run.out.find("hi  \n"), std::string::npos) << visible(run.out);
+         EXPECT_NE(run.out.find("john    is    happy"), std::string::npos) << visible(run.out);
+         EXPECT_EQ(listing(), "commands.ia memory.ia notes.txt spdans.ia verbs.ia ");
+         EXPECT_EQ(read_file("memory.ia"), file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+         EXPECT_EQ(read_file("commands.ia"), file_of("@k show it @s ls @e"));
+         EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
+     },
+     true},
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HostileInput : public testing::TestWithParam<Case> {};
+
+TEST_P(HostileInput, IsSurvived) {
+    const Case& c = GetParam();
+    SCOPED_TRACE(std::string(c.what) + "\nmust keep: " + c.keeps);
+    ScratchDirectory scratch;
+    ProgramRun run = run_real(c.prepare(), c.as_nobody);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(run.seconds, c.max_seconds);
+    EXPECT_LT(run.peak_kb, c.max_kb);
+    c.check(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
