@@ -117,7 +117,7 @@ TEST(RuleFile, AnyWhiteSpaceSeparatesTokensAndTheSaveWritesOnePerLine) {
 
 // What the reader keeps of each file, and whether the next save first keeps the old
 // bytes as a backup (only when the file did not reach its end marker whole).
-TEST(RuleFile, ReadsEveryLayoutAsDesignedAndBacksUpDamagedFiles) {
+TEST(RuleFile, KeepsWholeRecordsOfEveryLayoutAndBacksUpDamagedFiles) {
     struct Case {
         const char* what;
         const char* file;

@@ -1,4 +1,4 @@
-// Verb lexicon: loading "verbs.ia" and looking words up. Beside the designed list
+// Verb lexicon: loading "verbs.ia" and looking words up. Beside the list of verbs
 // stands a hash table from word to its first position, so a lookup does not walk
 // the whole lexicon.
 #include "verb_lexicon.h"
