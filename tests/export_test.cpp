@@ -248,6 +248,14 @@ TEST_F(Export, ErrorsGoToStandardErrorWithAFailingStatus) {
     std::string program = FACTCHAT_EXPORT_BINARY;
     EXPECT_EQ(shell("'" + program + "' > /dev/full 2> write.err"), 1);
     EXPECT_NE(read_file("write.err").find("cannot write the output"), std::string::npos);
+
+    // A named pipe with no writer is refused at once instead of waiting for one (the
+    // time limit turns a wait into status 124).
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    EXPECT_EQ(shell("timeout 10 '" + program + "' pipe 2> pipe.err"), 1);
+    EXPECT_NE(read_file("pipe.err").find("cannot read pipe: it is not a regular file"),
+              std::string::npos)
+        << read_file("pipe.err");
 }
 
 TEST_F(Export, DamagedFileExportsWhatTheLoaderKeepsAndSaysSo) {

@@ -55,9 +55,10 @@ bool format_named(const char* name, Format& format) {
     return true;
 }
 
-// Says why `name` cannot be read as a memory file; empty when it can.
+// Says why `name` cannot be read as a memory file; null when it can. Opened without
+// waiting, so that a named pipe is refused instead of waiting for a writer.
 const char* unreadable_because(const char* name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::strerror(errno);
     struct stat info;
     const char* reason = nullptr;
