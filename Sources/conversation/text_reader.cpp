@@ -21,17 +21,6 @@ namespace {
 constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
 
-bool write_all(int fd, const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(fd, data + done, size - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
 // written whole.
 bool write_work_file(Input& text) {
@@ -56,14 +45,14 @@ bool write_work_file(Input& text) {
         }
         out.append(start, static_cast<size_t>(end - start));
         if (out.size() >= kCopyBlock * 2) {
-            ok = write_all(fd, out.data(), out.size());
+            ok = write_all(fd, out.data(), out.size()) == 1;
             out.clear();
             if (!ok) break;  // nothing will be learnt: stop reading the file
         }
     }
     out.append("\n.\n");
     out.append(MARK_END);
-    ok = ok && write_all(fd, out.data(), out.size());
+    ok = ok && write_all(fd, out.data(), out.size()) == 1;
     if (close(fd) != 0) ok = false;
     return ok;
 }

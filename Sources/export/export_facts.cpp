@@ -1,41 +1,14 @@
 // Export support: fact lists, UTF-8 cleaning and the output writer.
 #include "export/export_facts.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "io/console.h"
+#include "io/utf8.h"
 
 namespace {
 constexpr size_t kWriteBlock = 1 << 16;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-// Length of the well-formed UTF-8 sequence that starts at `bytes`, 0 when none does
-// (a stray continuation byte, an over-long form, a surrogate, or a cut sequence).
-size_t sequence_length(const unsigned char* bytes) {
-    unsigned char lead = bytes[0];
-    if (lead < 0x80) return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes[1] < low || bytes[1] > high) return 0;  // also stops at the NUL
-    for (size_t i = 2; i < length; ++i) {
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-    }
-    return length;
-}
 }  // namespace
 
 void collect_facts(FactList& list) {
@@ -58,8 +31,9 @@ int64_t find_number(const FactList& list, uint32_t number) {
 
 void append_clean_utf8(std::string& out, const char* text) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes != 0) {
-        size_t length = sequence_length(bytes);
+    const unsigned char* end = bytes + std::strlen(text);
+    while (bytes < end) {
+        size_t length = utf8_sequence_length(bytes, static_cast<size_t>(end - bytes));
         if (length == 0) {
             out += kReplacement;
             ++bytes;
@@ -80,12 +54,8 @@ std::string phrase_text(const Word* phrase) {
 }
 
 static void write_pending(ExportWriter& out) {
-    size_t done = 0;
-    while (!out.failed && done < out.pending.size()) {
-        ssize_t wrote = write(out.fd, out.pending.data() + done, out.pending.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) out.failed = true;
-        if (wrote > 0) done += static_cast<size_t>(wrote);
+    if (!out.failed && !write_all(out.fd, out.pending.data(), out.pending.size())) {
+        out.failed = true;
     }
     out.pending.clear();
 }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/utf8.h"
+
 namespace {
 constexpr size_t kInputBlock = 1 << 16;
 constexpr size_t kOutputFlushAt = 1 << 16;
@@ -59,43 +61,13 @@ bool fill(Input& input) {
     return got > 0;
 }
 
-// Length of the well-formed UTF-8 sequence at `bytes` (of `size` available bytes),
-// or 0 when no well-formed multi-byte sequence starts there.
-size_t utf8_sequence_length(const unsigned char* bytes, size_t size) {
-    unsigned char lead = bytes[0];
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (size < length) return 0;
-    if (bytes[1] < low || bytes[1] > high) return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-    }
-    return length;
-}
-
 // Where to cut a token of which `kept` bytes fit, given `seen` bytes of it (a few
 // more than `kept` when the token is longer): never inside a UTF-8 sequence.
 size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
     size_t i = 0;
     while (i < kept) {
-        size_t length = bytes[i] >= 0x80 ? utf8_sequence_length(bytes + i, seen - i) : 0;
-        if (length == 0) {
-            ++i;
-            continue;
-        }
+        size_t length = utf8_sequence_length(bytes + i, seen - i);
+        if (length == 0) length = 1;  // a byte that starts no character is kept alone
         if (i + length > kept) return i;
         i += length;
     }
@@ -227,13 +199,8 @@ void console_print_signed(int32_t value) {
 void console_flush() {
     Output& out = *console_out;
     if (out.capture != nullptr) return;
-    size_t done = 0;
-    while (done < out.pending.size()) {
-        ssize_t wrote = write(out.fd, out.pending.data() + done, out.pending.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;  // a closed or failing console: the output is dropped
-        done += static_cast<size_t>(wrote);
-    }
+    // A closed or failing console: the output is dropped.
+    write_all(out.fd, out.pending.data(), out.pending.size());
     out.pending.clear();
 }
 
@@ -267,7 +234,7 @@ int path_exists(const char* name) {
     return lstat(name, &info) == 0 ? 1 : 0;
 }
 
-static int write_all(int fd, const char* data, size_t size) {
+int write_all(int fd, const char* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         ssize_t wrote = write(fd, data + done, size - done);

@@ -75,6 +75,10 @@ int64_t read_console_token(char* out, size_t capacity);
 int open_file_input(Input& input, const char* name);
 void close_file_input(Input& input);
 
+// Writes all `size` bytes at `data` to `fd`, going on after short writes and
+// interruptions. Gives 1 when every byte was written, 0 when a write failed.
+int write_all(int fd, const char* data, size_t size);
+
 // 1 when something exists at `name` (file, directory or other); else 0.
 int path_exists(const char* name);
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/utf8.h"
+
 const char kHistoryFile[] = ".factchat_history";
 
 namespace {
@@ -35,39 +37,6 @@ LineEditor state;
 
 char* prompt_of_editor(EditLine*) {
     return state.prompt.data();
-}
-
-// Length of the well-formed UTF-8 sequence at `bytes` (of `size` available bytes),
-// or 0 when none starts there; `code` gets its code point.
-size_t decode_utf8(const unsigned char* bytes, size_t size, unsigned& code) {
-    unsigned char lead = bytes[0];
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (size < length || bytes[1] < low || bytes[1] > high) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-        code = (code << 6) | (bytes[i] & 0x3Fu);
-    }
-    return length;
 }
 
 bool is_control(unsigned code) {
@@ -187,7 +156,7 @@ std::string editor_prompt_text(const std::string& line, char literal, bool utf8)
     size_t i = 0;
     while (i < size) {
         unsigned code = 0;
-        size_t length = decode_utf8(bytes + i, size - i, code);
+        size_t length = utf8_sequence_length(bytes + i, size - i, &code);
         if (bytes[i] == '\t') {
             do add_visible(" ", 1);
             while (column % 8 != 0);

@@ -81,17 +81,7 @@ void run_command(const Word* words) {
     script += '\n';
     int fd = open("exe.bat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    size_t done = 0;
-    bool written = true;
-    while (done < script.size()) {
-        ssize_t wrote = write(fd, script.data() + done, script.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<size_t>(wrote);
-    }
+    bool written = write_all(fd, script.data(), script.size()) == 1;
     if (close(fd) != 0) written = false;
     if (!written) return;
 
