@@ -7,8 +7,9 @@ Workloads, each in a fresh directory with the shipped data/verbs.ia:
            the lexicon), learnt with "read a file ." and then "bye ."
   memory   a memory.ia of N facts: start-up and "bye ." (load, save, release)
   dialogue the same memory.ia and Q piped questions about ordinary subjects, whose
-           answers stay a few lines long at every N; the per-question cost is the
-           dialogue's time less the memory run's time, divided by Q
+           answers stay a few lines long at every N. The first question groups the
+           tree for recall; its cost is shown apart (a dialogue of one question less
+           the memory run), and the per-question cost is that of the others
 Beside them, on the same files in the same run: `wc -w` on the text, and the
 import of the triples learnt from the text, from CSV, into an SQLite table with
 an index on each column, with Debian's `sqlite3` shell.
@@ -107,11 +108,18 @@ class Workload:
         self.rng = random.Random(seed * 1000003 + n)
         names = [f + " " + l for f in FIRST for l in LAST]
         phrases = ["the " + a + " " + noun for a in ADJECTIVES for noun in NOUNS]
+        shuffle = random.Random(seed)
         pool = names + phrases
-        random.Random(seed).shuffle(pool)
-        # A longer text tells of more people and things: the pool grows with N.
-        self.pool = pool[:max(200, min(len(pool), n // 12))]
+        shuffle.shuffle(pool)
+        # A longer text tells of more people and things: the pool grows with N, and
+        # past the names and noun phrases it takes in the people's things.
+        size = max(200, n // 12)
         self.main = pool[-MAIN_CHARACTERS:]
+        pool = pool[:-MAIN_CHARACTERS]
+        if size > len(pool):
+            owners = shuffle.sample(names, (size - len(pool)) // len(NOUNS) + 1)
+            pool += [owner + "'s " + noun for owner in owners for noun in NOUNS]
+        self.pool = pool[:size]
         self.verbs = [v for v, w in VERBS for _ in range(w)]
         self.zipf = [1.0 / (k + 1) for k in range(MAIN_CHARACTERS)]
 
@@ -352,13 +360,17 @@ def measure(n, args, lexicon, sqlite, base):
         out.write("bench\nbye .\n")
     row["memory_s"], row["memory_peak"], _ = best(args.repeat, binary, bye, memory_dir)
 
-    # Questions against it.
+    # Questions against it: one, then Q.
+    one = os.path.join(work, "question.in")
+    write_questions(one, 1, facts)
+    first_s = best(args.repeat, binary, one, memory_dir)[0]
+    row["first_s"] = first_s - row["memory_s"]
     questions = os.path.join(work, "questions.in")
     write_questions(questions, args.questions, facts)
     row["dialogue_s"], row["dialogue_peak"], printed = best(args.repeat, binary, questions,
                                                             memory_dir)
     row["lines"] = printed.count(b"    ") / args.questions
-    row["question_us"] = (row["dialogue_s"] - row["memory_s"]) / args.questions * 1e6
+    row["question_us"] = (row["dialogue_s"] - first_s) / (args.questions - 1) * 1e6
     return row
 
 
@@ -389,7 +401,8 @@ def main():
 def report(rows, questions):
     mb = 1024 * 1024
     head = ("N", "text s", "text MB", "wc -w s", "text/wc", "sqlite s", "text/sqlite",
-            "start+bye s", "start+bye MB", "B/fact", f"{questions} q s", "us/q", "lines/q")
+            "start+bye s", "start+bye MB", "B/fact", "1st q s", f"{questions} q s", "us/q",
+            "lines/q")
     lines = [head]
     for r in rows:
         sqlite_s = r.get("sqlite_s")
@@ -400,7 +413,8 @@ def report(rows, questions):
             f"{r['text_s'] / sqlite_s:.2f}" if sqlite_s else "-",
             f"{r['memory_s']:.3f}", f"{r['memory_peak'] / mb:.1f}",
             f"{max(r['memory_peak'], r['dialogue_peak']) / r['n']:.0f}",
-            f"{r['dialogue_s']:.3f}", f"{r['question_us']:.1f}", f"{r['lines']:.1f}"))
+            f"{r['first_s']:.3f}", f"{r['dialogue_s']:.3f}", f"{r['question_us']:.1f}",
+            f"{r['lines']:.1f}"))
     widths = [max(len(line[i]) for line in lines) for i in range(len(head))]
     for line in lines:
         print("  ".join(cell.rjust(width) for cell, width in zip(line, widths)))
@@ -416,8 +430,9 @@ def report(rows, questions):
               "(target: each within 2x)")
     print("text: facts learnt from the text were "
           + ", ".join(f"{r['learnt']:,} of {r['n']:,}" for r in rows)
-          + "; B/fact: peak resident bytes of the memory runs per fact; us/q: per question,"
-          " printing included")
+          + "; B/fact: peak resident bytes per fact of the memory and dialogue runs;"
+          " 1st q s: the first question less start-up and shut-down; us/q: each further"
+          " question, printing included")
 
 
 if __name__ == "__main__":

@@ -236,7 +236,18 @@ void group_object(ObjectNode* object) {
                });
 }
 
+// Sizes an empty table for `entries` entries, so that filling it moves nothing.
+template <typename Node>
+void size_for(NodeTable<Node>& table, size_t entries) {
+    size_t size = 16;
+    while (size * 7 < entries * 10) size *= 2;
+    table.slots.assign(size, 0);
+}
+
 void build_groups() {
+    size_for(subject_verb_table, verb_table.count);
+    size_for(subject_object_table, object_table.count);
+    size_for(verb_object_table, object_table.count / 2);
     for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             group_verb(verb);
