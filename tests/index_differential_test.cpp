@@ -86,13 +86,13 @@ class RandomTrees : public ::testing::Test {
         console_out = nullptr;
     }
 
-    WordList phrase(std::mt19937& random, int vocabulary) {
+    WordList phrase(std::mt19937& random, int vocabulary, int longest = 3) {
         static const char* const kWords[] = {"the", "a",   "of",   "in",   "cat", "dog",
                                              "Cat", "is",  "has",  "john", "red", "big",
                                              "sat", "mat", "blue", "tree", "sky", "over"};
         constexpr int kKnown = sizeof kWords / sizeof kWords[0];
         WordList list = nullptr;
-        int length = static_cast<int>(random() % 4);
+        int length = static_cast<int>(random() % static_cast<unsigned>(longest + 1));
         for (int i = 0; i < length; ++i) {
             int pick = static_cast<int>(random() % static_cast<unsigned>(vocabulary));
             std::string text = pick < kKnown ? kWords[pick] : "w" + std::to_string(pick);
@@ -117,8 +117,11 @@ class RandomTrees : public ::testing::Test {
     }
 
     // Inserts a random fact and checks the result and nodes against walks.
-    void insert_and_check(std::mt19937& random, int vocabulary) {
-        WordList s = phrase(random, vocabulary), v = phrase(random, vocabulary),
+    // Subjects and verb phrases are at most one of the first `narrow` words when it
+    // is set, so that few verb nodes gather many objects.
+    void insert_and_check(std::mt19937& random, int vocabulary, int narrow = 0) {
+        int parts = narrow != 0 ? narrow : vocabulary, longest = narrow != 0 ? 1 : 3;
+        WordList s = phrase(random, parts, longest), v = phrase(random, parts, longest),
                  o = phrase(random, vocabulary);
         SubjectNode* want_subject = walk_find(s, memory, kMatchExact);
         VerbNode* want_verb =
@@ -155,10 +158,11 @@ class RandomTrees : public ::testing::Test {
     }
 
     // Asks random questions of the tree and compares recall with the walk.
-    void compare_recall(std::mt19937& random, int vocabulary, int questions) {
+    void compare_recall(std::mt19937& random, int vocabulary, int questions, int narrow = 0) {
         const FactRef untouched{memory, nullptr, nullptr};
+        int parts = narrow != 0 ? narrow : vocabulary, longest = narrow != 0 ? 1 : 3;
         for (int q = 0; q < questions; ++q) {
-            WordList s = phrase(random, vocabulary), v = phrase(random, vocabulary),
+            WordList s = phrase(random, parts, longest), v = phrase(random, parts, longest),
                      o = phrase(random, vocabulary);
             Printed want = capture([&](FactRef& f) { return walk_recall(s, v, o, f); }, untouched);
             Printed got = capture([&](FactRef& f) { return recall(s, v, o, f); }, untouched);
@@ -209,9 +213,12 @@ TEST_F(RandomTrees, InsertAndExactLookupsAgreeWithWalks) {
         int vocabulary;
         int facts;
         int trees;
+        int narrow;
     };
-    // Small vocabularies repeat phrases often; the wide one grows every table.
-    const Shape shapes[] = {{6, 60, 60}, {12, 300, 30}, {18, 600, 10}, {400, 2500, 2}};
+    // Small vocabularies repeat phrases often; the wide one grows every table; the
+    // narrow ones put many objects under each verb node.
+    const Shape shapes[] = {{6, 60, 60, 0},    {12, 300, 30, 0}, {18, 600, 10, 0},
+                            {400, 2500, 2, 0}, {18, 300, 10, 3}, {60, 1000, 2, 6}};
     for (const Shape& shape : shapes) {
         for (int seed = 1; seed <= shape.trees; ++seed) {
             SCOPED_TRACE("vocabulary " + std::to_string(shape.vocabulary) + ", seed " +
@@ -219,7 +226,7 @@ TEST_F(RandomTrees, InsertAndExactLookupsAgreeWithWalks) {
             free_memory();
             std::mt19937 random(static_cast<unsigned>(seed));
             for (int i = 0; i < shape.facts; ++i) {
-                insert_and_check(random, shape.vocabulary);
+                insert_and_check(random, shape.vocabulary, shape.narrow);
                 if (HasFatalFailure()) return;
             }
             // Exact lookups of random phrases, also from the middle of a list (a walk)
@@ -250,8 +257,10 @@ TEST_F(RandomTrees, RecallPrintsWhatTheWalkPrints) {
         int vocabulary;
         int facts;
         int trees;
+        int narrow;
     };
-    const Shape shapes[] = {{6, 40, 60}, {12, 200, 30}, {18, 500, 10}, {60, 2000, 2}};
+    const Shape shapes[] = {
+        {6, 40, 60, 0}, {12, 200, 30, 0}, {18, 500, 10, 0}, {60, 2000, 2, 0}, {18, 300, 10, 3}};
     for (const Shape& shape : shapes) {
         for (int seed = 1; seed <= shape.trees; ++seed) {
             SCOPED_TRACE("vocabulary " + std::to_string(shape.vocabulary) + ", seed " +
@@ -261,14 +270,16 @@ TEST_F(RandomTrees, RecallPrintsWhatTheWalkPrints) {
             // Recall's index is made at the first question and kept up to date after
             // it: ask from the empty tree on, or first when half the facts are in.
             const bool from_the_start = seed % 2 == 1;
-            if (from_the_start) compare_recall(random, shape.vocabulary, 3);
+            if (from_the_start) compare_recall(random, shape.vocabulary, 3, shape.narrow);
             for (int i = 0; i < shape.facts; ++i) {
-                insert_and_check(random, shape.vocabulary);
+                insert_and_check(random, shape.vocabulary, shape.narrow);
                 if (HasFatalFailure()) return;
                 bool asking = from_the_start || i >= shape.facts / 2;
-                if (asking && i % 50 == 0) compare_recall(random, shape.vocabulary, 5);
+                if (asking && i % 50 == 0) {
+                    compare_recall(random, shape.vocabulary, 5, shape.narrow);
+                }
             }
-            compare_recall(random, shape.vocabulary, 100);
+            compare_recall(random, shape.vocabulary, 100, shape.narrow);
         }
     }
 }

@@ -201,6 +201,22 @@ void enter_number(ObjectNode* object) {
     number_table.put(i, object, number_key(number));
 }
 
+// Objects of a verb node with at most this many are found by walking its list; the
+// table holds only the objects of longer lists, which saves most of its memory.
+constexpr uint32_t kWalkedObjects = 8;
+
+size_t objects_indexed = 0;  // objects the tree has made
+
+void enter_object(ObjectNode* object, bool known_new) {
+    enter_exact(
+        object_table, object, object_key,
+        [object](const ObjectNode* entry) {
+            return entry->exact_key == object->exact_key && entry->verb == object->verb &&
+                   words_equal(entry->words, object->words);
+        },
+        known_new);
+}
+
 // The recall groups are built when the first question is asked, in one walk over
 // the tree, and kept up to date from then on: a run that asks nothing (loading a
 // large memory and saying bye, or reading a text) never pays for them.
@@ -244,10 +260,10 @@ void size_for(NodeTable<Node>& table, size_t entries) {
     table.slots.assign(size, 0);
 }
 
-void build_groups() {
+void build_groups(size_t objects) {
     size_for(subject_verb_table, verb_table.count);
-    size_for(subject_object_table, object_table.count);
-    size_for(verb_object_table, object_table.count / 2);
+    size_for(subject_object_table, objects);
+    size_for(verb_object_table, objects / 2);
     for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             group_verb(verb);
@@ -303,13 +319,16 @@ void index_verb(VerbNode* verb, bool known_new) {
 }
 
 void index_object(ObjectNode* object, bool known_new) {
-    enter_exact(
-        object_table, object, object_key,
-        [object](const ObjectNode* entry) {
-            return entry->exact_key == object->exact_key && entry->verb == object->verb &&
-                   words_equal(entry->words, object->words);
-        },
-        known_new);
+    ++objects_indexed;
+    const VerbNode* verb = object->verb;
+    if (verb->object_count == kWalkedObjects + 1) {
+        // The list has grown past a short walk: enter all of it, first to last.
+        for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
+            enter_object(entry, false);
+        }
+    } else if (verb->object_count > kWalkedObjects) {
+        enter_object(object, known_new);
+    }
     if (groups_built) group_object(object);
 }
 
@@ -328,6 +347,12 @@ VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t e
 }
 
 ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exact) {
+    if (verb->object_count <= kWalkedObjects) {
+        for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+            if (words_equal(object->words, phrase)) return object;
+        }
+        return nullptr;
+    }
     uint32_t key = object_exact_key(verb, exact);
     return find_in(object_table, key, [verb, phrase, key](const ObjectNode* entry) {
         return entry->exact_key == key && entry->verb == verb && words_equal(entry->words, phrase);
@@ -381,7 +406,7 @@ FactRef find_fact_by_number(uint32_t number) {
 void find_recall_matches(const Word* subject, const Word* verb, const Word* object,
                          std::vector<ObjectNode*>& found) {
     found.clear();
-    if (!groups_built) build_groups();
+    if (!groups_built) build_groups(objects_indexed);
     PhraseHash subject_hash = hash_phrase(subject);
     PhraseHash verb_hash = hash_phrase(verb);
     PhraseHash object_hash = hash_phrase(object);
@@ -440,5 +465,6 @@ void clear_fact_index() {
     release_table(number_table);
     numbers_stale = false;
     groups_built = false;
+    objects_indexed = 0;
     std::vector<Ordered>().swap(recall_scratch);
 }

@@ -75,6 +75,7 @@ ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t
     node->exact_key = object_exact_key(verb, hash.exact);
     node->loose_hash = hash.loose;
     node->sequence = ++objects_made;
+    ++verb->object_count;
     link_at_tail(verb->objects, verb->last_object, node);
     index_object(node, known_new);
     return node;

@@ -47,6 +47,7 @@ struct VerbNode {
     uint32_t exact_key;       // hash of the subject and the exact phrase
     uint32_t loose_hash;      // hash of the phrase without filler words
     uint32_t sequence;        // creation count: verb nodes of one subject ascend in list order
+    uint32_t object_count;    // objects made under this node
 };
 
 struct SubjectNode {
