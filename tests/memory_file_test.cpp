@@ -447,6 +447,24 @@ TEST_F(MemoryFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     EXPECT_FALSE(file_exists("memory.ia.tmp"));
 }
 
+// Reading /proc/self/mem from its start fails with EIO: a file whose reading fails
+// after it was opened. Its copy would be cut short, so no copy is made and the file
+// is not replaced.
+TEST_F(MemoryFile, ReadErrorIsNotTakenForTheEndOfTheFile) {
+    write_file("verbs.ia", kTestVerbs);
+    ASSERT_EQ(symlink("/proc/self/mem", "memory.ia"), 0);
+    EXPECT_EQ(keep_backup("memory.ia"), 0);
+    EXPECT_FALSE(file_exists("memory.ia.bak"));
+
+    converse("anna\nmary is sad .\nbye .\n");
+    EXPECT_FALSE(file_exists("memory.ia.bak"));
+    EXPECT_FALSE(file_exists("memory.ia.bak.tmp"));
+    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    char target[64] = {};
+    EXPECT_GT(readlink("memory.ia", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/proc/self/mem");
+}
+
 TEST_F(MemoryFile, UnreadableFileIsMovedToBakAndReplaced) {
     write_file("verbs.ia", kTestVerbs);
     const std::string old = file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e");

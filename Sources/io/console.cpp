@@ -41,7 +41,10 @@ size_t default_refill(Input& input) {
     for (;;) {
         ssize_t got = read(input.fd, input.buffer, input.capacity);
         if (got >= 0) return static_cast<size_t>(got);
-        if (errno != EINTR) return 0;
+        if (errno != EINTR) {
+            input.failed = true;
+            return 0;
+        }
     }
 }
 
@@ -286,13 +289,14 @@ static int write_string(int fd, void* source) {
 }
 
 // Copies the rest of an input block by block, so a file of any size needs one block.
+// A read error is no end: a copy cut short by it would pass for the whole file.
 static int copy_input(int fd, void* source) {
     Input& input = *static_cast<Input*>(source);
     while (fill(input)) {
         if (!write_all(fd, input.buffer + input.position, input.length - input.position)) return 0;
         input.position = input.length;
     }
-    return 1;
+    return input.failed ? 0 : 1;
 }
 
 int save_file_atomically(const char* name, const std::string& bytes) {
@@ -304,10 +308,12 @@ int keep_backup(const char* name) {
     Input input;
     if (open_file_input(input, name)) {
         int kept = replace_file(backup.c_str(), copy_input, &input);
+        bool read_failed = input.failed;
         close_file_input(input);
-        return kept;
+        if (kept || !read_failed) return kept;
     }
-    // An unreadable regular file is moved aside whole; anything else is left alone.
+    // An unreadable regular file, or one whose reading failed midway, is moved aside
+    // whole; anything else is left alone.
     struct stat info;
     if (lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return rename(name, backup.c_str()) == 0 ? 1 : 0;

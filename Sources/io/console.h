@@ -33,6 +33,7 @@ struct Input {
     size_t position = 0;
     size_t length = 0;
     bool at_end = false;
+    bool failed = false;           // the default refill met a read error, taken as the end
     int fd = -1;                   // descriptor read by the default refill
     const char* memory = nullptr;  // memory source, when `fd` is -1
     size_t memory_size = 0;
@@ -89,5 +90,6 @@ int path_exists(const char* name);
 int save_file_atomically(const char* name, const std::string& bytes);
 
 // Keeps the present bytes of `name` as "name.bak", replacing an older one. When
-// `name` cannot be read it is renamed instead. Gives 1 on success, 0 otherwise.
+// `name` cannot be read, or a read fails before its end, a regular file is renamed
+// instead (and anything else left alone). Gives 1 on success, 0 otherwise.
 int keep_backup(const char* name);
