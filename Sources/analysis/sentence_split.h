@@ -16,6 +16,9 @@ extern WordList sentence;
 constexpr int kPronounSubjectMax = 100;
 // True when `subject` has at most kPronounSubjectMax words; reads no further.
 bool pronoun_may_stand_for(const Word* subject);
+// Appends copies of the words of `subject` to the sentence in place of a pronoun,
+// then the word "'s" when `possessive` (his, her, its).
+void append_pronoun_subject(const Word* subject, bool possessive);
 
 // What a split gives; empty between two sentences. The caller hands them to the
 // fact tree or releases them, and sets them empty before the next split.

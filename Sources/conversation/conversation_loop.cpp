@@ -38,12 +38,6 @@ bool is_one_of(const char* token, std::initializer_list<const char*> texts) {
     return false;
 }
 
-void append_subject(const FactRef& fact) {
-    for (const Word* word = fact.subject->words; word != nullptr; word = word->next) {
-        append_word(sentence, word->text);
-    }
-}
-
 // What a row asks of the loop.
 enum Next { kPrompt, kNoPrompt, kEnd };
 
@@ -102,12 +96,11 @@ Next dispatch(const char* token, FactRef& current) {
     }
     if (pronoun_allowed &&
         is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
-        append_subject(current);
+        append_pronoun_subject(current.subject->words, false);
         return kNoPrompt;
     }
     if (pronoun_allowed && is_one_of(token, {"his", "her", "its", "His", "Her", "Its"})) {
-        append_subject(current);
-        append_word(sentence, "'s");
+        append_pronoun_subject(current.subject->words, true);
         return kNoPrompt;
     }
     append_word(sentence, token);

@@ -32,6 +32,14 @@ LinkMode take_link_opening() {
 }
 }  // namespace
 
+void store_split_fact(FactRef& fact, int32_t type, int32_t time) {
+    int result = insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
+    if (result == 1) subject_words = nullptr;
+    if (result == 1 || result == 2) verb_words = nullptr;
+    if (result != 0) object_words = nullptr;
+    free_split_lists();
+}
+
 void take_statement(const char* closing, FactRef& current) {
     bool comma = std::strcmp(closing, ",") == 0;
     if (comma) console_print("\n");
@@ -48,11 +56,7 @@ void take_statement(const char* closing, FactRef& current) {
         free_split_lists();
         return;
     }
-    int result = insert_fact(subject_words, verb_words, object_words, current, type, time, 0);
-    if (result == 1) subject_words = nullptr;
-    if (result == 1 || result == 2) verb_words = nullptr;
-    if (result != 0) object_words = nullptr;
-    free_split_lists();
+    store_split_fact(current, type, time);
     free_words(sentence);
     if (mode == kNoLink) return;
     number_fact(previous);

@@ -13,6 +13,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/statements.h"
 #include "io/console.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
@@ -65,22 +66,14 @@ bool token_is(const char* token, const char* text) {
     return std::strcmp(token, text) == 0;
 }
 
-void append_subject(const FactRef& fact) {
-    for (const Word* word = fact.subject->words; word != nullptr; word = word->next) {
-        append_word(sentence, word->text);
-    }
-}
-
 void end_sentence(FactRef& last_fact) {
     rewrite_text();
     int32_t type = 0, time = 0;
     if (split_statement(type, time) == 1) {
-        int result = insert_fact(subject_words, verb_words, object_words, last_fact, type, time, 0);
-        if (result == 1) subject_words = nullptr;
-        if (result == 1 || result == 2) verb_words = nullptr;
-        if (result != 0) object_words = nullptr;
+        store_split_fact(last_fact, type, time);
+    } else {
+        free_split_lists();
     }
-    free_split_lists();
     free_words(sentence);
 }
 
@@ -111,11 +104,10 @@ void learn_text_tokens(Input& work) {
         } else if (pronoun_allowed &&
                    (token_is(token, "this") || token_is(token, "that") || token_is(token, "he") ||
                     token_is(token, "she") || token_is(token, "it"))) {
-            append_subject(last_fact);
+            append_pronoun_subject(last_fact.subject->words, false);
         } else if (pronoun_allowed &&
                    (token_is(token, "his") || token_is(token, "her") || token_is(token, "its"))) {
-            append_subject(last_fact);
-            append_word(sentence, "'s");
+            append_pronoun_subject(last_fact.subject->words, true);
         } else {
             append_word(sentence, token);
         }
