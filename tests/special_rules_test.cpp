@@ -2,12 +2,9 @@
 // which rule acts, the script file, and where a command's output lands.
 #include "rules/special_rules.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,8 +19,6 @@
 #include "io/console.h"
 #include "rules/rule_file.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -292,36 +287,6 @@ TEST(SpecialCommand, StartsNoShellWhenTheScriptCannotBeWritten) {
     EXPECT_EQ(printed, "");
 }
 
-// The real program with its standard output on a pipe instead of a file.
-std::string run_program_on_pipe(const std::string& input, int* status) {
-    write_file(".stdin", input);
-    int in = open(".stdin", O_RDONLY);
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    char program[] = FACTCHAT_BINARY;
-    char* arguments[] = {program, nullptr};
-    pid_t child;
-    int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in);
-    close(pipe_ends[1]);
-    std::string printed;
-    char block[4096];
-    ssize_t got;
-    while ((got = read(pipe_ends[0], block, sizeof block)) > 0) printed.append(block, got);
-    close(pipe_ends[0]);
-    int wait_status = 0;
-    if (spawned == 0) waitpid(child, &wait_status, 0);
-    *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    std::remove(".stdin");
-    return printed;
-}
-
 TEST(SpecialCommand, ItsOutputLandsInItsPlaceInTheDialogue) {
     const std::string input =
         "anna\nspecial command . greet . echo hello from sh .\n"
@@ -334,7 +299,7 @@ TEST(SpecialCommand, ItsOutputLandsInItsPlaceInTheDialogue) {
         write_file("verbs.ia", kTestVerbs);
         int status = 0;
         std::string printed =
-            on_pipe ? run_program_on_pipe(input, &status) : run_program(input, &status);
+            run_program(input, &status, on_pipe ? ProgramOutput::pipe : ProgramOutput::file);
         EXPECT_EQ(printed, want) << "on a pipe: " << on_pipe << "\n got:\n"
                                  << visible(printed) << "\n want:\n"
                                  << visible(want);

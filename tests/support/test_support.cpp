@@ -75,14 +75,18 @@ std::string converse(const std::string& input, int* status) {
     return printed;
 }
 
-std::string run_program(const std::string& input, int* status) {
+std::string run_program(const std::string& input, int* status, ProgramOutput output) {
     write_file(".stdin", input);
     int in = open(".stdin", O_RDONLY);
-    int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipe_ends[2] = {-1, -1};
+    if (output == ProgramOutput::pipe && pipe(pipe_ends) != 0) std::abort();
+    int out = output == ProgramOutput::pipe ? pipe_ends[1]
+                                            : open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
+    if (pipe_ends[0] >= 0) posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     char program[] = FACTCHAT_BINARY;
     char* arguments[] = {program, nullptr};
     pid_t child;
@@ -90,12 +94,23 @@ std::string run_program(const std::string& input, int* status) {
     posix_spawn_file_actions_destroy(&actions);
     close(in);
     close(out);
+    std::string printed;
+    if (pipe_ends[0] >= 0) {
+        char block[4096];
+        ssize_t got;
+        while ((got = read(pipe_ends[0], block, sizeof block)) > 0) {
+            printed.append(block, static_cast<size_t>(got));
+        }
+        close(pipe_ends[0]);
+    }
     int wait_status = 0;
     if (spawned == 0) waitpid(child, &wait_status, 0);
     if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    std::string printed = read_file(".stdout");
+    if (output == ProgramOutput::file) {
+        printed = read_file(".stdout");
+        std::remove(".stdout");
+    }
     std::remove(".stdin");
-    std::remove(".stdout");
     return printed;
 }
 

@@ -33,9 +33,14 @@ extern const char kTestVerbs[];
 // `input` as the console and gives what was printed. `status` gets the exit status.
 std::string converse(const std::string& input, int* status = nullptr);
 
+// Where the real executable's standard output goes: a file, or a pipe that the test
+// reads while the program runs.
+enum class ProgramOutput { file, pipe };
+
 // Runs the real executable in the working directory with `input` on its standard
 // input; gives its standard output and sets `status` to its exit status.
-std::string run_program(const std::string& input, int* status = nullptr);
+std::string run_program(const std::string& input, int* status = nullptr,
+                        ProgramOutput output = ProgramOutput::file);
 
 // The marker tokens as strings, for building file contents.
 std::string marker(char letter);
