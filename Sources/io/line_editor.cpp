@@ -127,6 +127,9 @@ size_t refill_from_editor(Input& input) {
 // over it, so that a crash leaves the old or the new file whole.
 void save_history() {
     std::string temporary = std::string(kHistoryFile) + ".tmp";
+    // A temporary left by a killed run, or a link planted there, is removed first:
+    // the editor would write through a link.
+    unlink(temporary.c_str());
     HistEvent event;
     if (history(state.history, &event, H_SAVE, temporary.c_str()) < 0) {
         unlink(temporary.c_str());
