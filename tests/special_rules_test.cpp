@@ -266,6 +266,16 @@ long child_page_faults() {
     return usage.ru_minflt;
 }
 
+TEST(SpecialCommand, ANamedPipeInThePlaceOfTheScriptIsNotWaitedFor) {
+    ScratchDirectory dir;
+    write_file("verbs.ia", kTestVerbs);
+    ASSERT_EQ(mkfifo("exe.bat", 0644), 0);
+    EXPECT_EQ(run_program_for("anna\nspecial command . go . touch ran.txt .\ngo .\nbye .\n", 10),
+              1);
+    EXPECT_FALSE(file_exists("ran.txt"));
+    EXPECT_NE(read_file("commands.ia").find("touch"), std::string::npos) << "the run was saved";
+}
+
 TEST(SpecialCommand, StartsNoShellWhenTheScriptCannotBeWritten) {
     std::string printed;
     Output out;

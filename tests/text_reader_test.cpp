@@ -346,6 +346,15 @@ TEST_F(TextReader, TransIaThatCannotBeWrittenLearnsNothing) {
     EXPECT_EQ(facts(), Facts());
 }
 
+TEST_F(TextReader, NamedPipeInThePlaceOfTransIaIsNotWaitedFor) {
+    ASSERT_EQ(mkfifo("trans.ia", 0644), 0);
+    write_file("in.txt", "john is tall.");
+    EXPECT_EQ(run_program_for("anna\nread a file . in.txt\nbye .\n", 10), 1);
+    EXPECT_EQ(read_file("memory.ia"), file_of("0 @e")) << "saved, and nothing learnt";
+    struct stat info;
+    EXPECT_TRUE(lstat("trans.ia", &info) == 0 && S_ISFIFO(info.st_mode));
+}
+
 TEST_F(TextReader, UnreadableFileLearnsNothingAndLeavesTransIa) {
     write_file("trans.ia", "old\n");
     write_file("secret.txt", "john is tall.");

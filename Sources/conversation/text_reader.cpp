@@ -4,7 +4,6 @@
 // subject of the last fact learnt from the same file.
 #include "text_reader.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +24,7 @@ constexpr size_t kCopyBlock = 1 << 16;
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
 // written whole.
 bool write_work_file(Input& text) {
-    int fd = open("trans.ia", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = open_file_output("trans.ia");
     if (fd < 0) return false;
     std::string out;
     out.reserve(kCopyBlock * 3 + 16);

@@ -18,8 +18,9 @@ enum TextReading {
 // else and never changes the conversation's current fact. A MARK_END token in the
 // text ends the reading and leaves the words since the last sentence end in the
 // sentence. A missing, unreadable or non-regular file gives kTextNotOpened and
-// leaves trans.ia untouched. A trans.ia that cannot be written whole also gives
-// kTextNotOpened, and nothing is learnt. When the console ends before a name,
+// leaves trans.ia untouched. A trans.ia that cannot be written whole, or is no
+// regular file (a named pipe there is not waited for), also gives kTextNotOpened,
+// and nothing is learnt. When the console ends before a name,
 // nothing more is printed and kTextInputEnded is given.
 TextReading read_text_file();
 

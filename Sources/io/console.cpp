@@ -232,6 +232,19 @@ void close_file_input(Input& input) {
     close_input(input);
 }
 
+int open_file_output(const char* name) {
+    // Opened without waiting, so that a named pipe with no reader is refused at once.
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 int path_exists(const char* name) {
     struct stat info;
     return lstat(name, &info) == 0 ? 1 : 0;

@@ -76,6 +76,11 @@ int64_t read_console_token(char* out, size_t capacity);
 int open_file_input(Input& input, const char* name);
 void close_file_input(Input& input);
 
+// Opens `name` for writing, creating it or cutting it to empty, when it is or
+// becomes a regular file. Never waits: a named pipe, a directory or a device in its
+// place is refused. Gives the descriptor, which the caller closes, or -1.
+int open_file_output(const char* name);
+
 // Writes all `size` bytes at `data` to `fd`, going on after short writes and
 // interruptions. Gives 1 when every byte was written, 0 when a write failed.
 int write_all(int fd, const char* data, size_t size);

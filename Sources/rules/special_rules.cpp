@@ -1,7 +1,6 @@
 // Special answers and special commands.
 #include "special_rules.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,7 +78,7 @@ void run_command(const Word* words) {
         script += ' ';
     }
     script += '\n';
-    int fd = open("exe.bat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = open_file_output("exe.bat");
     if (fd < 0) return;
     bool written = write_all(fd, script.data(), script.size()) == 1;
     if (close(fd) != 0) written = false;

@@ -23,5 +23,6 @@ int try_special_answers();
 // what it prints follows what the dialogue printed before. The shell shares the
 // console and gets the default handling of every signal; this program ignores
 // interrupt and quit until the shell has ended, and ignores its status. Starts no
-// shell when the file cannot be written whole.
+// shell when the file cannot be written whole or is no regular file (a named pipe
+// there is not waited for).
 void run_command(const Word* words);

@@ -114,6 +114,15 @@ std::string run_program(const std::string& input, int* status, ProgramOutput out
     return printed;
 }
 
+int run_program_for(const std::string& input, int seconds) {
+    write_file(".stdin", input);
+    std::string command =
+        "timeout " + std::to_string(seconds) + " '" + FACTCHAT_BINARY + "' < .stdin > /dev/null";
+    int status = std::system(command.c_str());
+    std::remove(".stdin");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string marker(char letter) {
     return std::string("\xA3$#") + letter + "#$\xA3";
 }

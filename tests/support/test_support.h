@@ -42,6 +42,10 @@ enum class ProgramOutput { file, pipe };
 std::string run_program(const std::string& input, int* status = nullptr,
                         ProgramOutput output = ProgramOutput::file);
 
+// Runs the real executable like run_program, its output thrown away, and ends it
+// after `seconds`. Gives its exit status, or 124 when it had to be ended.
+int run_program_for(const std::string& input, int seconds);
+
 // The marker tokens as strings, for building file contents.
 std::string marker(char letter);
 
