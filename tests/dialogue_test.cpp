@@ -391,20 +391,12 @@ size_t refill_one_byte(Input& input) {
 }
 
 std::string converse_byte_by_byte(const std::string& typed) {
-    reset_program_state();
-    std::string printed;
-    Output out;
-    out.capture = &printed;
     Input in;
     open_memory_input(in, typed.data(), typed.size());
     in.refill = refill_one_byte;
-    console_out = &out;
-    console_in = &in;
-    EXPECT_EQ(run_conversation(), 1);
-    close_input(in);
-    console_out = nullptr;
-    console_in = nullptr;
-    reset_program_state();
+    int status = 0;
+    std::string printed = converse_on(in, &status);
+    EXPECT_EQ(status, 1);
     return printed;
 }
 

@@ -103,13 +103,13 @@ TEST(SpecialAnswer, MatchesOnlyTheExactWords) {
 // shows what was printed by then, and each chunk in brackets.
 std::vector<std::string>* feed_chunks;
 size_t feed_next;
-std::string* feed_printed;
 std::string* feed_transcript;
 size_t feed_printed_seen;
 
 size_t feed_one_chunk(Input& input) {
-    *feed_transcript += feed_printed->substr(feed_printed_seen);
-    feed_printed_seen = feed_printed->size();
+    const std::string& printed = *console_out->capture;
+    *feed_transcript += printed.substr(feed_printed_seen);
+    feed_printed_seen = printed.size();
     if (feed_next == feed_chunks->size()) return 0;
     const std::string& chunk = (*feed_chunks)[feed_next++];
     *feed_transcript += "[" + chunk + "]";
@@ -118,24 +118,14 @@ size_t feed_one_chunk(Input& input) {
 }
 
 std::string transcript_of(std::vector<std::string> chunks) {
-    reset_program_state();
-    std::string printed, transcript;
+    std::string transcript;
     feed_chunks = &chunks;
     feed_next = 0;
-    feed_printed = &printed;
     feed_transcript = &transcript;
     feed_printed_seen = 0;
-    Output out;
-    out.capture = &printed;
     Input in;
     in.refill = feed_one_chunk;
-    console_out = &out;
-    console_in = &in;
-    run_conversation();
-    close_input(in);
-    console_out = nullptr;
-    console_in = nullptr;
-    reset_program_state();
+    converse_on(in);
     return transcript;
 }
 

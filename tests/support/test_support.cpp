@@ -58,12 +58,16 @@ const char kTestVerbs[] =
     "\xA3$#e#$\xA3\n";
 
 std::string converse(const std::string& input, int* status) {
+    Input in;
+    open_memory_input(in, input.data(), input.size());
+    return converse_on(in, status);
+}
+
+std::string converse_on(Input& in, int* status) {
     reset_program_state();
     std::string printed;
     Output out;
     out.capture = &printed;
-    Input in;
-    open_memory_input(in, input.data(), input.size());
     console_out = &out;
     console_in = &in;
     int result = run_conversation();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "io/console.h"
 #include "words/word_list.h"
 
 // A fresh directory that the test runs in; removed with everything in it at the end.
@@ -32,6 +33,10 @@ extern const char kTestVerbs[];
 // Runs a whole conversation in-process: resets all program-wide state, feeds
 // `input` as the console and gives what was printed. `status` gets the exit status.
 std::string converse(const std::string& input, int* status = nullptr);
+// The same on a console input that the caller has prepared (a refill of its own, for
+// instance); `in` is released afterwards. While it runs, console_out->capture holds
+// what has been printed so far.
+std::string converse_on(Input& in, int* status = nullptr);
 
 // Where the real executable's standard output goes: a file, or a pipe that the test
 // reads while the program runs.
