@@ -42,10 +42,7 @@ std::string rule_texts(const RuleNode* list) {
 // A list made the way the dialogue makes it: each lesson is what the user types
 // after "special answer ." (keys, a closing token, words, "."), oldest first.
 RuleNode* taught(std::initializer_list<const char*> lessons) {
-    std::string printed;
-    Output out;
-    out.capture = &printed;
-    console_out = &out;
+    CapturedConsole console;
     RuleNode* list = nullptr;
     for (const char* lesson : lessons) {
         std::string typed = with_markers(lesson);
@@ -56,7 +53,6 @@ RuleNode* taught(std::initializer_list<const char*> lessons) {
         close_input(in);
     }
     console_in = nullptr;
-    console_out = nullptr;
     return list;
 }
 

@@ -267,10 +267,7 @@ TEST(SpecialCommand, ANamedPipeInThePlaceOfTheScriptIsNotWaitedFor) {
 }
 
 TEST(SpecialCommand, StartsNoShellWhenTheScriptCannotBeWritten) {
-    std::string printed;
-    Output out;
-    out.capture = &printed;
-    console_out = &out;
+    CapturedConsole console;
     WordList command = words("touch ran.txt");
     for (bool blocked : {false, true}) {
         ScratchDirectory dir;
@@ -283,8 +280,7 @@ TEST(SpecialCommand, StartsNoShellWhenTheScriptCannotBeWritten) {
         EXPECT_EQ(file_exists("ran.txt"), !blocked) << "blocked: " << blocked;
     }
     free_words(command);
-    console_out = nullptr;
-    EXPECT_EQ(printed, "");
+    EXPECT_EQ(console.printed, "");
 }
 
 TEST(SpecialCommand, ItsOutputLandsInItsPlaceInTheDialogue) {

@@ -52,20 +52,16 @@ TEST(WordList, EqualityIsExactAndLengthAware) {
 }
 
 TEST(WordList, PrintsTwoSpacesAfterEveryWordAndWritesOnePerLine) {
-    std::string printed;
-    Output out;
-    out.capture = &printed;
-    console_out = &out;
+    CapturedConsole console;
     WordList list = words("john is happy");
     print_words(list);
     print_words(nullptr);
-    EXPECT_EQ(printed, "john  is  happy  ");
+    EXPECT_EQ(console.printed, "john  is  happy  ");
     ByteSink sink;
     write_words(list, sink);
     write_words(nullptr, sink);
     EXPECT_EQ(sink.bytes, "john\nis\nhappy\n");
     free_words(list);
-    console_out = nullptr;
 }
 
 TEST(WordList, LongListsAppendAndReleaseWithoutRecursion) {

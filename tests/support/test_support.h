@@ -21,6 +21,19 @@ class ScratchDirectory {
     std::string previous_;
 };
 
+// Points the console output at `printed` while it lives, and at nothing afterwards.
+struct CapturedConsole {
+    CapturedConsole() {
+        out.capture = &printed;
+        console_out = &out;
+    }
+    ~CapturedConsole() { console_out = nullptr; }
+    CapturedConsole(const CapturedConsole&) = delete;
+    CapturedConsole& operator=(const CapturedConsole&) = delete;
+    std::string printed;
+    Output out;
+};
+
 // Writes or reads a whole file in the working directory.
 void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);
