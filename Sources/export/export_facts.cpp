@@ -60,14 +60,17 @@ static void write_pending(ExportWriter& out) {
     out.pending.clear();
 }
 
-void write_text(ExportWriter& out, const std::string& text) {
-    out.pending += text;
+static void add_pending(ExportWriter& out, const char* data, size_t size) {
+    out.pending.append(data, size);
     if (out.pending.size() >= kWriteBlock) write_pending(out);
 }
 
+void write_text(ExportWriter& out, const std::string& text) {
+    add_pending(out, text.data(), text.size());
+}
+
 void write_text(ExportWriter& out, const char* text) {
-    out.pending += text;
-    if (out.pending.size() >= kWriteBlock) write_pending(out);
+    add_pending(out, text, std::strlen(text));
 }
 
 bool finish_writing(ExportWriter& out) {

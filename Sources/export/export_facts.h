@@ -40,6 +40,7 @@ struct ExportWriter {
     bool failed = false;  // a write failed; later output is dropped
 };
 
+// Adds `text` to what is pending, writing a block once 64 KiB have gathered.
 void write_text(ExportWriter& out, const std::string& text);
 void write_text(ExportWriter& out, const char* text);
 // Writes what is pending. Gives true when every byte so far reached the descriptor.

@@ -60,6 +60,9 @@ int64_t read_token(Input& input, char* out, size_t capacity);
 extern Input* console_in;
 extern Output* console_out;
 
+// Add text, raw bytes or a decimal number (no fill) to the console output. Output
+// to a descriptor is held until console_flush, an input that waits, or 64 KiB
+// gathered; a failed write is not reported.
 void console_print(const char* text);
 void console_write(const char* data, size_t size);
 void console_print_unsigned(uint32_t value);

@@ -11,6 +11,7 @@ inline constexpr char MARK_SUBJECT[] = "\xA3$#o#$\xA3";  // opens a subject reco
 inline constexpr char MARK_VERB[] = "\xA3$#v#$\xA3";     // opens a verb record
 inline constexpr char MARK_OBJECT[] = "\xA3$#a#$\xA3";   // opens an object record (a fact)
 
+// True when `token` is exactly `marker` (or any other text), byte for byte.
 inline bool is_token(const char* token, const char* marker) {
     return std::strcmp(token, marker) == 0;
 }
