@@ -464,7 +464,11 @@ class TypingADialogue(unittest.TestCase):
             self.assertEqual(status, 1)
             person = Person(typed.path)
             for line in lines:
-                person.type(line + ENTER)
+                # The editor's echo of the line and its Enter shows that the line was
+                # taken: only then can a read seen by type() be the next line's. (Keys
+                # written to the terminal reach it a moment later, so a program still
+                # asleep in the read that they will end looks as if it waited for more.)
+                person.type(line + ENTER, then_wait_for=line.decode() + "\r\n")
             self.assertEqual(person.finish(), 1)
             for name in ("memory.ia", "spdans.ia", "commands.ia"):
                 self.assertEqual(typed.read(name), reference.read(name), name)
