@@ -208,6 +208,9 @@ void BM_Recall(benchmark::State& state) {
         questions.push_back(phrase_of(i % 4 == 2 ? "nothing stored" : "the " + maker.thing()));
     }
     QuietConsole console;
+    FactRef warm;
+    recall(questions[0], questions[1], questions[2], warm);  // the first groups the tree
+    console.printed.clear();
     size_t next = 0, lines = 0;
     for (auto _ : state) {
         FactRef fact;
