@@ -12,14 +12,11 @@
 #include "conversation/statements.h"
 #include "conversation/text_reader.h"
 #include "io/console.h"
+#include "io/markers.h"
 #include "memory/recall.h"
 #include "rules/special_rules.h"
 
 namespace {
-bool token_is(const char* token, const char* text) {
-    return std::strcmp(token, text) == 0;
-}
-
 // True when the sentence has at least as many words as given and starts with them.
 bool starts_with(const char* first, const char* second = nullptr, const char* third = nullptr) {
     const Word* word = sentence;
@@ -44,8 +41,8 @@ enum Next { kPrompt, kNoPrompt, kEnd };
 Next dispatch(const char* token, FactRef& current) {
     bool have_current = current.object != nullptr;
     bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->words);
-    bool full_stop = token_is(token, ".");
-    bool question = token_is(token, "?");
+    bool full_stop = is_token(token, ".");
+    bool question = is_token(token, "?");
     if (full_stop && starts_with("bye")) {
         free_words(sentence);
         return kEnd;
@@ -78,7 +75,7 @@ Next dispatch(const char* token, FactRef& current) {
         follow_links(kLinkSo, current);
         return kPrompt;
     }
-    if (full_stop || token_is(token, ",")) {
+    if (full_stop || is_token(token, ",")) {
         take_statement(token, current);
         return kPrompt;
     }
@@ -86,11 +83,11 @@ Next dispatch(const char* token, FactRef& current) {
         take_question(current);
         return kPrompt;
     }
-    if (token_is(token, "^")) {
+    if (is_token(token, "^")) {
         list_memory();
         return kPrompt;
     }
-    if (token_is(token, "!") && have_current) {
+    if (is_token(token, "!") && have_current) {
         show_fact_details(current);
         return kPrompt;
     }

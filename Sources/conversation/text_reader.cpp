@@ -61,10 +61,6 @@ bool first_word_is(const char* text) {
     return sentence != nullptr && std::strcmp(sentence->text, text) == 0;
 }
 
-bool token_is(const char* token, const char* text) {
-    return std::strcmp(token, text) == 0;
-}
-
 void end_sentence(FactRef& last_fact) {
     rewrite_text();
     int32_t type = 0, time = 0;
@@ -90,22 +86,22 @@ void learn_text_tokens(Input& work) {
         bool have_last = last_fact.object != nullptr;
         bool pronoun_allowed = have_last && pronoun_may_stand_for(last_fact.subject->words);
         if (length > kWordMax) continue;
-        if (token_is(token, ".") && have_last && first_word_is("good")) {
+        if (is_token(token, ".") && have_last && first_word_is("good")) {
             last_fact.object->good = 1;
             free_words(sentence);
-        } else if (token_is(token, ".") && have_last && first_word_is("bad")) {
+        } else if (is_token(token, ".") && have_last && first_word_is("bad")) {
             last_fact.object->good = 2;
             free_words(sentence);
-        } else if (token_is(token, ".") || token_is(token, ",")) {
+        } else if (is_token(token, ".") || is_token(token, ",")) {
             end_sentence(last_fact);
         } else if (is_token(token, MARK_END)) {
             return;
         } else if (pronoun_allowed &&
-                   (token_is(token, "this") || token_is(token, "that") || token_is(token, "he") ||
-                    token_is(token, "she") || token_is(token, "it"))) {
+                   (is_token(token, "this") || is_token(token, "that") || is_token(token, "he") ||
+                    is_token(token, "she") || is_token(token, "it"))) {
             append_pronoun_subject(last_fact.subject->words, false);
         } else if (pronoun_allowed &&
-                   (token_is(token, "his") || token_is(token, "her") || token_is(token, "its"))) {
+                   (is_token(token, "his") || is_token(token, "her") || is_token(token, "its"))) {
             append_pronoun_subject(last_fact.subject->words, true);
         } else {
             append_word(sentence, token);
