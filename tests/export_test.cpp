@@ -258,6 +258,19 @@ TEST_F(Export, ErrorsGoToStandardErrorWithAFailingStatus) {
         << read_file("pipe.err");
 }
 
+// The README's picture is drawn from docs/sample-memory.ia, which it says is what
+// docs/sample-dialogue.txt leaves with the shipped lexicon: a changed lexicon or
+// dialogue must bring a new sample (and picture) with it.
+TEST_F(Export, TheSampleMemoryIsWhatTheSampleDialogueLeaves) {
+    write_file("verbs.ia", read_file(FACTCHAT_SOURCE_DIR "/data/verbs.ia"));
+    int status = 0;
+    run_program(read_file(FACTCHAT_SOURCE_DIR "/docs/sample-dialogue.txt"), &status);
+    EXPECT_EQ(status, 1);
+    const std::string sample = read_file(FACTCHAT_SOURCE_DIR "/docs/sample-memory.ia");
+    ASSERT_FALSE(sample.empty());
+    EXPECT_EQ(read_file("memory.ia"), sample);
+}
+
 TEST_F(Export, DamagedFileExportsWhatTheLoaderKeepsAndSaysSo) {
     // The second record is cut off by the end of the file.
     write_file("old.ia", file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @a 1 2 0"));
