@@ -27,19 +27,9 @@ class FactTree : public ::testing::Test {
         console_out = nullptr;
     }
 
-    // Inserts a fact made of fresh phrases and, as every caller must, releases the
-    // phrases the tree did not take over.
     int insert(const char* subject, const char* verb, const char* object, FactRef& fact,
                int32_t type = 1, int32_t time = 0, int32_t good = 0) {
-        WordList s = words(subject), v = words(verb), o = words(object);
-        int result = insert_fact(s, v, o, fact, type, time, good);
-        if (result == 1) s = nullptr;
-        if (result == 1 || result == 2) v = nullptr;
-        if (result != 0) o = nullptr;
-        free_words(s);
-        free_words(v);
-        free_words(o);
-        return result;
+        return insert_words(subject, verb, object, fact, type, time, good);
     }
     int insert(const char* subject, const char* verb, const char* object) {
         FactRef fact;

@@ -96,11 +96,7 @@ class MemoryFile : public ::testing::Test {
 
 void insert(const char* subject, const char* verb, const char* object, int32_t type, int32_t time,
             int32_t good, FactRef& fact) {
-    WordList s = words(subject), v = words(verb), o = words(object);
-    int result = insert_fact(s, v, o, fact, type, time, good);
-    if (result == 0 || result == 3) free_words(v);
-    if (result != 1) free_words(s);
-    if (result == 0) free_words(o);
+    insert_words(subject, verb, object, fact, type, time, good);
 }
 
 TEST_F(MemoryFile, EmptyTreeSavesAsCounterAndEndMarker) {

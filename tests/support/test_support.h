@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/console.h"
+#include "memory/fact_tree.h"
 #include "words/word_list.h"
 
 // A fresh directory that the test runs in; removed with everything in it at the end.
@@ -70,6 +71,12 @@ std::string marker(char letter);
 // A data file from space-separated tokens, each written on a line of its own as the
 // program writes them; "@o", "@v", "@a", "@e", "@k" and "@s" stand for the markers.
 std::string file_of(const std::string& tokens);
+
+// Inserts the fact made of fresh phrases of space-separated words and releases, as
+// every caller must, the phrases the tree did not take over. Gives insert_fact's
+// result; `fact` addresses the fact afterwards.
+int insert_words(const char* subject, const char* verb, const char* object, FactRef& fact,
+                 int32_t type = 1, int32_t time = 0, int32_t good = 0);
 
 // A phrase from space-separated words, and back.
 WordList words(const char* text);
