@@ -1,7 +1,8 @@
 // Fact index: open-addressing tables of node pointers (linear probing, a power of
 // two in size, at most 70% full). A node's hashes are stored in the node, so a table
-// grows without reading any phrase again. Recall groups are chains threaded through
-// the nodes themselves; the table holds the latest member of each group.
+// grows without reading any phrase again. A recall group is a chain, through the
+// verb nodes themselves or, for objects, through arrays beside them; the table holds
+// the latest member of each group.
 #include "fact_index.h"
 
 #include <algorithm>
@@ -137,14 +138,14 @@ bool same_class(const Word* a, uint32_t a_hash, const Word* b, uint32_t b_hash) 
 }
 
 // Adds `node` to the group of its key, or starts the group. `same_group` tells
-// whether an entry heads the node's group; `next` is the node's chain link.
-template <typename Node, typename KeyOf, typename SameGroup>
-void join_group(NodeTable<Node>& table, Node* node, Node* Node::*next, KeyOf key_of,
-                SameGroup same_group) {
+// whether an entry heads the node's group; `link(node, head)` chains the node before
+// the group's former head (null for a new group).
+template <typename Node, typename KeyOf, typename SameGroup, typename Link>
+void join_group(NodeTable<Node>& table, Node* node, KeyOf key_of, SameGroup same_group, Link link) {
     make_room(table, key_of);
     uint32_t key = key_of(node);
     size_t i = probe(table, key, same_group);
-    node->*next = table.at(i);
+    link(node, table.at(i));
     if (table.slots[i] == 0) ++table.count;
     table.put(i, node, key);
 }
@@ -222,34 +223,59 @@ void enter_object(ObjectNode* object, bool known_new) {
 // large memory and saying bye, or reading a text) never pays for them.
 bool groups_built = false;
 
+// The object chains of the recall groups stand beside the nodes, by sequence (0
+// ends a chain), so that a run that never asks a question does not carry them.
+std::vector<ObjectNode*> object_of_sequence;
+std::vector<uint32_t> next_same_subject_object;
+std::vector<uint32_t> next_same_verb_object;
+
 void group_verb(VerbNode* verb) {
-    join_group(subject_verb_table, verb, &VerbNode::next_same_sv, subject_verb_key,
-               [verb](const VerbNode* entry) {
-                   return same_class(entry->subject->words, entry->subject->loose_hash,
-                                     verb->subject->words, verb->subject->loose_hash) &&
-                          same_class(entry->words, entry->loose_hash, verb->words,
-                                     verb->loose_hash);
-               });
+    join_group(
+        subject_verb_table, verb, subject_verb_key,
+        [verb](const VerbNode* entry) {
+            return same_class(entry->subject->words, entry->subject->loose_hash,
+                              verb->subject->words, verb->subject->loose_hash) &&
+                   same_class(entry->words, entry->loose_hash, verb->words, verb->loose_hash);
+        },
+        [](VerbNode* node, VerbNode* head) { node->next_same_sv = head; });
 }
 
 void group_object(ObjectNode* object) {
+    uint32_t sequence = object->sequence;
+    if (object_of_sequence.size() <= sequence) {
+        object_of_sequence.resize(sequence + 1, nullptr);
+        next_same_subject_object.resize(sequence + 1, 0);
+        next_same_verb_object.resize(sequence + 1, 0);
+    }
+    object_of_sequence[sequence] = object;
     const SubjectNode* subject = object->verb->subject;
-    join_group(subject_object_table, object, &ObjectNode::next_same_so, subject_object_key,
-               [object, subject](const ObjectNode* entry) {
-                   const SubjectNode* other = entry->verb->subject;
-                   return same_class(other->words, other->loose_hash, subject->words,
-                                     subject->loose_hash) &&
-                          same_class(entry->words, entry->loose_hash, object->words,
-                                     object->loose_hash);
-               });
+    join_group(
+        subject_object_table, object, subject_object_key,
+        [object, subject](const ObjectNode* entry) {
+            const SubjectNode* other = entry->verb->subject;
+            return same_class(other->words, other->loose_hash, subject->words,
+                              subject->loose_hash) &&
+                   same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
+        },
+        [](ObjectNode* node, ObjectNode* head) {
+            next_same_subject_object[node->sequence] = head != nullptr ? head->sequence : 0;
+        });
     const VerbNode* verb = object->verb;
-    join_group(verb_object_table, object, &ObjectNode::next_same_vo, verb_object_key,
-               [object, verb](const ObjectNode* entry) {
-                   return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
-                                     verb->loose_hash) &&
-                          same_class(entry->words, entry->loose_hash, object->words,
-                                     object->loose_hash);
-               });
+    join_group(
+        verb_object_table, object, verb_object_key,
+        [object, verb](const ObjectNode* entry) {
+            return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
+                              verb->loose_hash) &&
+                   same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
+        },
+        [](ObjectNode* node, ObjectNode* head) {
+            next_same_verb_object[node->sequence] = head != nullptr ? head->sequence : 0;
+        });
+}
+
+// The next object of a chain, or null at its end.
+ObjectNode* next_in(const std::vector<uint32_t>& chain, const ObjectNode* object) {
+    return object_of_sequence[chain[object->sequence]];
 }
 
 // Sizes an empty table for `entries` entries, so that filling it moves nothing.
@@ -261,6 +287,9 @@ void size_for(NodeTable<Node>& table, size_t entries) {
 }
 
 void build_groups(size_t objects) {
+    object_of_sequence.assign(objects + 1, nullptr);
+    next_same_subject_object.assign(objects + 1, 0);
+    next_same_verb_object.assign(objects + 1, 0);
     size_for(subject_verb_table, verb_table.count);
     size_for(subject_object_table, objects);
     size_for(verb_object_table, objects / 2);
@@ -438,7 +467,7 @@ void find_recall_matches(const Word* subject, const Word* verb, const Word* obje
                 [&](const ObjectNode* entry) {
                     return subject_matches(entry->verb->subject) && object_matches(entry);
                 });
-    for (ObjectNode* o = objects; o != nullptr; o = o->next_same_so) {
+    for (ObjectNode* o = objects; o != nullptr; o = next_in(next_same_subject_object, o)) {
         if (!verb_matches(o->verb)) ordered.push_back(order_of(o));
     }
     // Verb phrase and object match, the subject not.
@@ -446,7 +475,7 @@ void find_recall_matches(const Word* subject, const Word* verb, const Word* obje
                       [&](const ObjectNode* entry) {
                           return verb_matches(entry->verb) && object_matches(entry);
                       });
-    for (ObjectNode* o = objects; o != nullptr; o = o->next_same_vo) {
+    for (ObjectNode* o = objects; o != nullptr; o = next_in(next_same_verb_object, o)) {
         if (!subject_matches(o->verb->subject)) ordered.push_back(order_of(o));
     }
 
@@ -466,5 +495,8 @@ void clear_fact_index() {
     numbers_stale = false;
     groups_built = false;
     objects_indexed = 0;
+    std::vector<ObjectNode*>().swap(object_of_sequence);
+    std::vector<uint32_t>().swap(next_same_subject_object);
+    std::vector<uint32_t>().swap(next_same_verb_object);
     std::vector<Ordered>().swap(recall_scratch);
 }

@@ -25,12 +25,10 @@ struct ObjectNode {
     int32_t good;         // judgement: 0 none, 1 good, 2 bad
 
     // Kept by the tree for its indexes; never set them from outside.
-    uint32_t loose_hash;       // hash of the phrase without filler words
-    VerbNode* verb;            // the verb node this object stands under
-    ObjectNode* next_same_so;  // next object whose subject and object match this one's loosely
-    ObjectNode* next_same_vo;  // next object whose verb and object match this one's loosely
-    uint32_t exact_key;        // hash of the verb node and the exact phrase
-    uint32_t sequence;         // creation count: objects of one verb node ascend in list order
+    uint32_t loose_hash;  // hash of the phrase without filler words
+    VerbNode* verb;       // the verb node this object stands under
+    uint32_t exact_key;   // hash of the verb node and the exact phrase
+    uint32_t sequence;    // creation count: objects of one verb node ascend in list order
 };
 
 struct VerbNode {
