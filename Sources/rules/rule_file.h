@@ -25,7 +25,8 @@ int load_rules(const char* name, RuleNode*& list);
 
 // Reads records from `stream`, placed just after a record's opening token, up to
 // the end marker. Gives the chain in file order; `complete` tells whether the end
-// marker was reached. Iterative: a file of a million records does not recurse.
+// marker was reached with no token cut on the way (an over-long word is kept cut).
+// Iterative: a file of a million records does not recurse.
 RuleNode* read_rules(Input& stream, bool& complete);
 
 // Writes `list` front to back to `name`, one token per line, replacing the file
