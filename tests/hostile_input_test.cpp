@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,7 @@ const char kLauncherVariable[] = "FACTCHAT_HOSTILE_LAUNCHER_FD";
     const char* report = std::getenv(kLauncherVariable);
     if (report == nullptr) return false;
     int report_fd = std::atoi(report);
+    unsetenv(kLauncherVariable);
     pid_t child = fork();
     if (child == 0) {
         close(report_fd);
