@@ -162,6 +162,7 @@ bool contains(const uint8_t* data, size_t size, const char* needle) {
 void fuzz_check_failed(const char* condition, const char* file, int line) {
     std::fprintf(stderr, "\nfuzz invariant broken: %s (%s:%d)\n", condition, file, line);
     std::fflush(stderr);
+    remove_scratch_directory();  // the crash handler ends the process without atexit
     std::abort();
 }
 
