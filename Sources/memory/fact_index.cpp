@@ -223,11 +223,10 @@ void enter_object(ObjectNode* object, bool known_new) {
 // large memory and saying bye, or reading a text) never pays for them.
 bool groups_built = false;
 
-// The object chains of the recall groups stand beside the nodes, by sequence (0
-// ends a chain), so that a run that never asks a question does not carry them.
-std::vector<ObjectNode*> object_of_sequence;
-std::vector<uint32_t> next_same_subject_object;
-std::vector<uint32_t> next_same_verb_object;
+// The object chains of the recall groups stand beside the nodes, by sequence, so
+// that a run that never asks a question does not carry them.
+std::vector<ObjectNode*> next_same_subject_object;
+std::vector<ObjectNode*> next_same_verb_object;
 
 void group_verb(VerbNode* verb) {
     join_group(
@@ -242,12 +241,10 @@ void group_verb(VerbNode* verb) {
 
 void group_object(ObjectNode* object) {
     uint32_t sequence = object->sequence;
-    if (object_of_sequence.size() <= sequence) {
-        object_of_sequence.resize(sequence + 1, nullptr);
-        next_same_subject_object.resize(sequence + 1, 0);
-        next_same_verb_object.resize(sequence + 1, 0);
+    if (next_same_subject_object.size() <= sequence) {
+        next_same_subject_object.resize(sequence + 1, nullptr);
+        next_same_verb_object.resize(sequence + 1, nullptr);
     }
-    object_of_sequence[sequence] = object;
     const SubjectNode* subject = object->verb->subject;
     join_group(
         subject_object_table, object, subject_object_key,
@@ -258,7 +255,7 @@ void group_object(ObjectNode* object) {
                    same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
         },
         [](ObjectNode* node, ObjectNode* head) {
-            next_same_subject_object[node->sequence] = head != nullptr ? head->sequence : 0;
+            next_same_subject_object[node->sequence] = head;
         });
     const VerbNode* verb = object->verb;
     join_group(
@@ -268,14 +265,12 @@ void group_object(ObjectNode* object) {
                               verb->loose_hash) &&
                    same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
         },
-        [](ObjectNode* node, ObjectNode* head) {
-            next_same_verb_object[node->sequence] = head != nullptr ? head->sequence : 0;
-        });
+        [](ObjectNode* node, ObjectNode* head) { next_same_verb_object[node->sequence] = head; });
 }
 
 // The next object of a chain, or null at its end.
-ObjectNode* next_in(const std::vector<uint32_t>& chain, const ObjectNode* object) {
-    return object_of_sequence[chain[object->sequence]];
+ObjectNode* next_in(const std::vector<ObjectNode*>& chain, const ObjectNode* object) {
+    return chain[object->sequence];
 }
 
 // Sizes an empty table for `entries` entries, so that filling it moves nothing.
@@ -287,9 +282,8 @@ void size_for(NodeTable<Node>& table, size_t entries) {
 }
 
 void build_groups(size_t objects) {
-    object_of_sequence.assign(objects + 1, nullptr);
-    next_same_subject_object.assign(objects + 1, 0);
-    next_same_verb_object.assign(objects + 1, 0);
+    next_same_subject_object.assign(objects + 1, nullptr);
+    next_same_verb_object.assign(objects + 1, nullptr);
     size_for(subject_verb_table, verb_table.count);
     size_for(subject_object_table, objects);
     size_for(verb_object_table, objects / 2);
@@ -495,8 +489,7 @@ void clear_fact_index() {
     numbers_stale = false;
     groups_built = false;
     objects_indexed = 0;
-    std::vector<ObjectNode*>().swap(object_of_sequence);
-    std::vector<uint32_t>().swap(next_same_subject_object);
-    std::vector<uint32_t>().swap(next_same_verb_object);
+    std::vector<ObjectNode*>().swap(next_same_subject_object);
+    std::vector<ObjectNode*>().swap(next_same_verb_object);
     std::vector<Ordered>().swap(recall_scratch);
 }
