@@ -240,8 +240,8 @@ const Case kCases[] = {
 
     {"TypedMarkers", "marker tokens typed in a statement and in teaching",
      "the run ends as usual and writes the markers unchanged; the next run reads the memory up "
-     "to the typed end marker, keeping the facts before it, and keeps the re-cut rule file's "
-     "bytes as spdans.ia.bak",
+     "to the typed end marker, keeping the facts before it, and keeps the bytes of both the "
+     "memory file and the re-cut rule file as memory.ia.bak and spdans.ia.bak",
      [] {
          write_file("verbs.ia", kWords);
          return "anna john is " + E + " . mary is sad . special answer . " + S + " hi . hello " +
@@ -253,11 +253,13 @@ const Case kCases[] = {
                            "@e"));
          const std::string rules = read_file("spdans.ia");
          EXPECT_EQ(rules, file_of("@k @s hi @s hello @k there @e"));
+         const std::string memory = read_file("memory.ia");
          ProgramRun again = run_real("anna who is john ? bye .\n", false);
          EXPECT_EQ(again.status, 1);
          EXPECT_NE(again.out.find("john    is"), std::string::npos) << visible(again.out);
          EXPECT_EQ(read_file("memory.ia").rfind(file_of("0 @o john @v 1 0 is @a 0 0 0 0"), 0), 0u);
          EXPECT_EQ(read_file("spdans.ia.bak"), rules);
+         EXPECT_EQ(read_file("memory.ia.bak"), memory);  // "mary is sad" is not lost
      }},
 
     {"MarkersInATextFile", "marker tokens in a text file that is read",

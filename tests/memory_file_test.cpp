@@ -226,8 +226,8 @@ TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
          file_of("3 @o") + "jo" + std::string(1, '\0') + "hn\n" + std::string(1, '\0') +
              file_of("x @v 1 0 is @a 0 0 0 0 happy @e"),
          1, kMemoryFileComplete, "jo hn x|is|happy t1 T0 g0 n0 w s\n", 3},
-        {"tokens after the end marker are not read",
-         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, kMemoryFileComplete,
+        {"tokens after the end marker are not loaded, but the file counts as damaged",
+         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, kMemoryFileDamaged,
          "john|is|happy t1 T0 g0 n0 w s\n", 3},
         {"a cut marker is a word, and the record with it is cut off",
          file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy") + marker('a').substr(0, 4), 0,

@@ -122,7 +122,7 @@ TEST(RuleFile, KeepsWholeRecordsOfEveryLayoutAndBacksUpDamagedFiles) {
     };
     const Case cases[] = {
         {"end marker alone", "<e>\n", "", false},
-        {"bytes after the end marker", "<e>\n<k>\na\n<s>\nb\n<e>\n", "", false},
+        {"bytes after the end marker", "<e>\n<k>\na\n<s>\nb\n<e>\n", "", true},
         {"first token is a word", "hello\nhow\n<s>\nhi\n<e>\n", "how|hi", false},
         {"first token opens whatever it is", "<s>\nhow\n<s>\nhi\n<e>\n", "how|hi", false},
         {"end marker among keys", "<k>\na\n<e>\nb\n<s>\nc\n<e>\n", "a \xA3$#e#$\xA3 b|c", false},

@@ -279,6 +279,10 @@ int load_memory_from(const char* name) {
     }
     while (kind != kEndOfFile) {
         if (kind == kEnd) {
+            // Words after the end marker are not loaded, but they are someone's facts
+            // (a typed end-marker word saved inside a phrase cuts the file short), so
+            // their bytes must survive the next save as memory.ia.bak.
+            if (reader.next() != kEndOfFile) reader.damaged = true;
             result = 1;
             break;
         }

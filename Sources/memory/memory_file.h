@@ -17,16 +17,16 @@ extern MemoryFileState memory_file_state;
 int save_memory();
 
 // Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.
-// Gives 1 when the file was read up to its end marker, 0 otherwise; nothing is read
-// after that marker. A damaged file never makes it crash or read past the end: every
-// fact whose records are whole is kept in file order, records out of order, cut
-// short or with a non-number where a number belongs are skipped, over-long words are
-// kept cut, and a fact met twice takes the values of its later record. A file with
-// more than the counter before its first marker, or whose first marker is neither a
-// subject nor the end marker, loads nothing. Link arrays grow with the entries
-// present, never with the count written. The counter of a damaged file is moved past
-// its highest fact number. Sets `memory_file_state` (damaged for any of the above).
-// After a successful save_memory the state is complete.
+// Gives 1 when the file was read up to its end marker, 0 otherwise; nothing after that
+// marker is loaded, and words there make the file damaged. A damaged file never makes
+// it crash or read past the end: every fact whose records are whole is kept in file
+// order, records out of order, cut short or with a non-number where a number belongs
+// are skipped, over-long words are kept cut, and a fact met twice takes the values of
+// its later record. A file with more than the counter before its first marker, or whose
+// first marker is neither a subject nor the end marker, loads nothing. Link arrays grow
+// with the entries present, never with the count written. The counter of a damaged file
+// is moved past its highest fact number. Sets `memory_file_state` (damaged for any of
+// the above). After a successful save_memory the state is complete.
 int load_memory();
 
 // The same for the file `name`, for tools that read a memory file of another name.

@@ -90,7 +90,10 @@ int load_rules(const char* name, RuleNode*& list) {
             list = read_rules(input, complete);
         }
     }
-    if (!complete || cut) damaged_files.push_back(name);
+    // Words after the end marker are not loaded; a taught word equal to the end
+    // marker puts the rules after it there, so their bytes are kept as NAME.bak.
+    bool trailing = complete && next_token(input, token, cut);
+    if (!complete || cut || trailing) damaged_files.push_back(name);
     close_file_input(input);
     return 1;
 }

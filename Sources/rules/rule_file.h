@@ -19,8 +19,9 @@ extern RuleNode* special_answers;
 // Gives 1 when the file was opened and read, 0 when it cannot be opened. The first
 // token opens the first record whatever it holds. Records closed by a marker are
 // kept; a record cut off by the end of the file is dropped. A file that exists but
-// is unreadable, never reaches its end marker, or holds over-long words is noted as
-// damaged, and save_rules keeps its old bytes as "name.bak" before replacing it.
+// is unreadable, never reaches its end marker, holds over-long words or has words
+// after its end marker is noted as damaged, and save_rules keeps its old bytes as
+// "name.bak" before replacing it.
 int load_rules(const char* name, RuleNode*& list);
 
 // Reads records from `stream`, placed just after a record's opening token, up to
