@@ -18,7 +18,7 @@ Seconds are wall-clock seconds of the child process, the best of --repeat runs;
 peak memory is the child's maximum resident set size, from /usr/bin/time (GNU time,
 Debian package time, installed like sqlite3 below when missing).
 
-Usage: bench/scale.py [--sizes 10000,100000,1000000] [--questions 100000]
+Usage: bench/scale.py [--sizes 10000,100000,1000000] [--questions 500000]
                       [--repeat 3] [--binary build/factchat] [--keep DIR]
 Build first (tools/test, or cmake --preset default && cmake --build build).
 The sqlite3 shell comes from the Debian package sqlite3; when it is missing the
@@ -377,7 +377,7 @@ def measure(n, args, lexicon, sqlite, base):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--sizes", default="10000,100000,1000000")
-    parser.add_argument("--questions", type=int, default=100000)
+    parser.add_argument("--questions", type=int, default=500000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "factchat"))
     parser.add_argument("--keep", help="work in this directory and keep the files")
