@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "io/console.h"
 #include "rules/rule_file.h"
-#include "rules/special_rules.h"
+#include "rules/taught_replies.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);

@@ -10,7 +10,7 @@
 
 #include "io/console.h"
 #include "rules/rule_file.h"
-#include "rules/special_rules.h"
+#include "rules/taught_replies.h"
 #include "support/test_support.h"
 
 namespace {

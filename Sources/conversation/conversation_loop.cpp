@@ -14,7 +14,7 @@
 #include "io/console.h"
 #include "io/markers.h"
 #include "memory/recall.h"
-#include "rules/special_rules.h"
+#include "rules/taught_replies.h"
 
 namespace {
 // True when the sentence has at least as many words as given and starts with them.

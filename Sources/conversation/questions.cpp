@@ -7,7 +7,7 @@
 #include "analysis/sentence_split.h"
 #include "io/console.h"
 #include "memory/recall.h"
-#include "rules/special_rules.h"
+#include "rules/taught_replies.h"
 
 static bool is_question_word(const char* text) {
     static const char* const kQuestionWords[] = {"what", "which", "where", "who", "why", "how",

@@ -6,7 +6,7 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "io/console.h"
-#include "rules/special_rules.h"
+#include "rules/taught_replies.h"
 
 namespace {
 enum LinkMode { kNoLink, kSoLink, kThatIsWhyLink };

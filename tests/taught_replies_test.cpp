@@ -1,6 +1,6 @@
 // Special answers and special commands in the dialogue: teaching, exact matching,
 // which rule acts, the script file, and where a command's output lands.
-#include "rules/special_rules.h"
+#include "rules/taught_replies.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 // Special answers and special commands.
-#include "special_rules.h"
+#include "taught_replies.h"
 
 #include <signal.h>
 #include <spawn.h>
