@@ -443,6 +443,32 @@ TEST_F(MemoryFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     EXPECT_FALSE(file_exists("memory.ia.tmp"));
 }
 
+// A memory of many 64 KiB chunks: every byte arrives across the chunk boundaries,
+// and a disk that fills up after the first chunks leaves the old file whole.
+TEST_F(MemoryFile, LargeMemoryIsWrittenWholeOrNotAtAll) {
+    std::string tokens = "0";
+    for (int i = 0; i < 6000; ++i) {
+        const std::string subject = "subject" + std::to_string(i / 3);
+        const std::string object = "object" + std::to_string(i) + " of " + std::to_string(i * 7);
+        FactRef fact;
+        insert_words(subject.c_str(), "is", object.c_str(), fact);
+        if (i % 3 == 0) tokens += " @o " + subject + " @v 1 0 is";
+        tokens += " @a 0 0 0 0 " + object;
+    }
+    const std::string expected = file_of(tokens + " @e");
+    ASSERT_GT(expected.size(), 4 * kSinkChunk);
+    EXPECT_EQ(save_memory(), 1);
+    EXPECT_EQ(read_file("memory.ia"), expected);
+    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+
+    write_file("verbs.ia", kTestVerbs);
+    ChildLimits full_disk;
+    full_disk.file_size = 2 * kSinkChunk + 100;
+    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), 1);
+    EXPECT_EQ(read_file("memory.ia"), expected);
+    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+}
+
 // Reading /proc/self/mem from its start fails with EIO: a file whose reading fails
 // after it was opened. Its copy would be cut short, so no copy is made and the file
 // is not replaced.

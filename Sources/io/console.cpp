@@ -78,21 +78,31 @@ size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
 }
 }  // namespace
 
+// Writes the full chunks of a sink that has a descriptor and keeps the rest.
+static void write_full_chunks(ByteSink& sink) {
+    if (sink.fd < 0 || sink.bytes.size() < kSinkChunk) return;
+    size_t full = sink.bytes.size() - sink.bytes.size() % kSinkChunk;
+    if (!sink.failed && !write_all(sink.fd, sink.bytes.data(), full)) sink.failed = true;
+    sink.bytes.erase(0, full);
+}
+
 void ByteSink::append(const char* text) {
     bytes.append(text);
+    write_full_chunks(*this);
 }
 void ByteSink::append(const char* data, size_t size) {
     bytes.append(data, size);
+    write_full_chunks(*this);
 }
 void ByteSink::append_unsigned(uint32_t value) {
     char digits[16];
     int length = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
-    bytes.append(digits, static_cast<size_t>(length));
+    append(digits, static_cast<size_t>(length));
 }
 void ByteSink::append_signed(int32_t value) {
     char digits[16];
     int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    bytes.append(digits, static_cast<size_t>(length));
+    append(digits, static_cast<size_t>(length));
 }
 
 void open_fd_input(Input& input, int fd) {
@@ -272,55 +282,70 @@ static void sync_directory_of(const char* name) {
     close(fd);
 }
 
-// Writes a fresh "name.tmp" through `write_body`, syncs it and renames it over
-// `name`; see save_file_atomically.
-static int replace_file(const char* name, int (*write_body)(int fd, void* source), void* source) {
-    std::string temporary = std::string(name) + ".tmp";
+int begin_atomic_file(AtomicFile& file, const char* name) {
+    file.name = name;
+    file.temporary = file.name + ".tmp";
+    file.sink = ByteSink{};
     // A temporary left by a killed run (or a link planted there) is removed, so the
     // new file is always made fresh and never written through a link.
-    unlink(temporary.c_str());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    unlink(file.temporary.c_str());
+    int fd =
+        open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
-    int ok = 1;
     struct stat old_file;
-    if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) ok = 0;
-    if (ok) ok = write_body(fd, source);
-    if (ok && fsync(fd) != 0) ok = 0;
-    if (close(fd) != 0) ok = 0;
-    if (ok && rename(temporary.c_str(), name) != 0) ok = 0;
-    if (!ok) {
-        unlink(temporary.c_str());
+    if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) {
+        close(fd);
+        unlink(file.temporary.c_str());
         return 0;
     }
-    sync_directory_of(name);
+    file.sink.fd = fd;
+    file.sink.bytes.reserve(2 * kSinkChunk);
     return 1;
 }
 
-static int write_string(int fd, void* source) {
-    const std::string& bytes = *static_cast<const std::string*>(source);
-    return write_all(fd, bytes.data(), bytes.size());
+int finish_atomic_file(AtomicFile& file) {
+    ByteSink& sink = file.sink;
+    int ok = sink.failed ? 0 : write_all(sink.fd, sink.bytes.data(), sink.bytes.size());
+    if (ok && fsync(sink.fd) != 0) ok = 0;
+    if (close(sink.fd) != 0) ok = 0;
+    sink = ByteSink{};  // gives the chunk's memory back
+    if (ok && rename(file.temporary.c_str(), file.name.c_str()) != 0) ok = 0;
+    if (!ok) {
+        unlink(file.temporary.c_str());
+        return 0;
+    }
+    sync_directory_of(file.name.c_str());
+    return 1;
 }
 
 // Copies the rest of an input block by block, so a file of any size needs one block.
-// A read error is no end: a copy cut short by it would pass for the whole file.
-static int copy_input(int fd, void* source) {
-    Input& input = *static_cast<Input*>(source);
-    while (fill(input)) {
-        if (!write_all(fd, input.buffer + input.position, input.length - input.position)) return 0;
+// A read error is no end: a copy cut short by it would pass for the whole file, so
+// it marks the sink failed and the copy is not renamed.
+static void copy_input(Input& input, ByteSink& sink) {
+    while (!sink.failed && fill(input)) {
+        sink.append(input.buffer + input.position, input.length - input.position);
         input.position = input.length;
     }
-    return input.failed ? 0 : 1;
+    if (input.failed) sink.failed = true;
 }
 
 int save_file_atomically(const char* name, const std::string& bytes) {
-    return replace_file(name, write_string, const_cast<std::string*>(&bytes));
+    AtomicFile file;
+    if (!begin_atomic_file(file, name)) return 0;
+    file.sink.append(bytes.data(), bytes.size());
+    return finish_atomic_file(file);
 }
 
 int keep_backup(const char* name) {
     std::string backup = std::string(name) + ".bak";
     Input input;
     if (open_file_input(input, name)) {
-        int kept = replace_file(backup.c_str(), copy_input, &input);
+        AtomicFile file;
+        int kept = 0;
+        if (begin_atomic_file(file, backup.c_str())) {
+            copy_input(input, file.sink);
+            kept = finish_atomic_file(file);
+        }
         bool read_failed = input.failed;
         close_file_input(input);
         if (kept || !read_failed) return kept;

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <string>
 
-// Bytes gathered in memory before a file is written in one go.
+// Bytes on their way to a file. Without a descriptor they gather in `bytes`; with
+// one (see begin_atomic_file) every full chunk of kSinkChunk bytes is written as soon
+// as it fills, so a file of any size needs one chunk of memory. After a failed write
+// `failed` is set and further bytes are dropped.
+constexpr size_t kSinkChunk = 1 << 16;
 struct ByteSink {
     std::string bytes;
+    int fd = -1;
+    bool failed = false;
     void append(const char* text);
     void append(const char* data, size_t size);
     void append_unsigned(uint32_t value);
@@ -91,10 +97,27 @@ int write_all(int fd, const char* data, size_t size);
 // 1 when something exists at `name` (file, directory or other); else 0.
 int path_exists(const char* name);
 
-// Replaces the file `name` by `bytes` so that a crash leaves the old or the new file
-// whole: writes a fresh "name.tmp" in the same directory (with the old file's
-// permission bits), syncs it, renames it over `name`. On any failure the old file
-// stays as it was, the temporary is removed, and 0 is given; 1 on success.
+// A file being replaced whole so that a crash leaves the old or the new file: its
+// new bytes go through `sink` into a fresh "name.tmp" in the same directory.
+struct AtomicFile {
+    std::string name;
+    std::string temporary;
+    ByteSink sink;
+};
+
+// Removes a stale "name.tmp" (never following a link there) and creates it afresh
+// with the permission bits of the present `name`. Gives 1 when the temporary is
+// open; the caller then appends to `file.sink` and must call finish_atomic_file.
+// Gives 0, leaving nothing behind, when the temporary cannot be made.
+int begin_atomic_file(AtomicFile& file, const char* name);
+
+// Writes the rest of the sink, syncs the temporary, renames it over `name` and
+// syncs the directory. On any failure, an earlier chunk's write included, the old
+// file stays as it was, the temporary is removed, and 0 is given; 1 on success.
+int finish_atomic_file(AtomicFile& file);
+
+// Replaces the file `name` by `bytes` through begin_atomic_file and
+// finish_atomic_file; 1 on success, 0 on any failure (the old file kept).
 int save_file_atomically(const char* name, const std::string& bytes);
 
 // Keeps the present bytes of `name` as "name.bak", replacing an older one. When

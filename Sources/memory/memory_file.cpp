@@ -17,7 +17,13 @@ MemoryFileState memory_file_state = kMemoryFileAbsent;
 static const char kMemoryFileName[] = "memory.ia";
 
 int save_memory() {
-    ByteSink out;
+    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
+        if (!keep_backup(kMemoryFileName)) return 0;
+    }
+    // Written as it is produced: a large memory never stands in memory twice.
+    AtomicFile file;
+    if (!begin_atomic_file(file, kMemoryFileName)) return 0;
+    ByteSink& out = file.sink;
     out.append_unsigned(next_number);
     out.append("\n");
     for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
@@ -58,10 +64,7 @@ int save_memory() {
     }
     out.append(MARK_END);
     out.append("\n");
-    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
-        if (!keep_backup(kMemoryFileName)) return 0;
-    }
-    if (!save_file_atomically(kMemoryFileName, out.bytes)) return 0;
+    if (!finish_atomic_file(file)) return 0;
     memory_file_state = kMemoryFileComplete;  // a second save must not overwrite the .bak
     return 1;
 }

@@ -99,7 +99,10 @@ int load_rules(const char* name, RuleNode*& list) {
 }
 
 int save_rules(const char* name, const RuleNode* list) {
-    ByteSink out;
+    if (is_damaged(name) && path_exists(name) && !keep_backup(name)) return 0;
+    AtomicFile file;
+    if (!begin_atomic_file(file, name)) return 0;
+    ByteSink& out = file.sink;
     for (const RuleNode* rule = list; rule != nullptr; rule = rule->next) {
         out.append(MARK_KEYS);
         out.append("\n");
@@ -110,8 +113,7 @@ int save_rules(const char* name, const RuleNode* list) {
     }
     out.append(MARK_END);
     out.append("\n");
-    if (is_damaged(name) && path_exists(name) && !keep_backup(name)) return 0;
-    return save_file_atomically(name, out.bytes);
+    return finish_atomic_file(file);
 }
 
 void free_rules(RuleNode*& list) {
