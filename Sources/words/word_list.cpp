@@ -1,10 +1,102 @@
-// Word lists: appending, releasing, comparing, printing and writing phrases.
+// Word lists: the Word pool, appending, releasing, comparing, printing and writing
+// phrases.
 #include "word_list.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "io/console.h"
+
+#if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
+#define WORDS_FROM_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WORDS_FROM_MALLOC 1
+#endif
+#endif
+
+// Every Word is taken from and given back to the pool singly. The pool carves Words
+// from blocks of kBlockWords and keeps released ones on a free list threaded through
+// their `next` fields; blocks are given back only when no Word is live.
+namespace {
+size_t live_words = 0;
+
+#if defined(WORDS_FROM_MALLOC)
+Word* take_word() {
+    Word* word = static_cast<Word*>(std::malloc(sizeof(Word)));
+    if (word == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+    ++live_words;
+    return word;
+}
+
+void give_back_word(Word* word) {
+    --live_words;
+    std::free(word);
+}
+
+void release_blocks() {}
+#else
+constexpr size_t kBlockWords = 2047;  // with the link, just under 64 KiB a block
+
+struct WordBlock {
+    WordBlock* next;
+    Word words[kBlockWords];
+};
+
+WordBlock* blocks = nullptr;  // every block, newest first
+size_t carved = kBlockWords;  // Words of the newest block handed out at least once
+Word* free_list = nullptr;    // released Words, most recent first
+
+Word* take_word() {
+    Word* word = free_list;
+    if (word != nullptr) {
+        free_list = word->next;
+    } else {
+        if (carved == kBlockWords) {
+            WordBlock* block = static_cast<WordBlock*>(std::malloc(sizeof(WordBlock)));
+            if (block == nullptr) std::abort();  // out of memory: nothing sensible is left
+            block->next = blocks;
+            blocks = block;
+            carved = 0;
+        }
+        word = &blocks->words[carved++];
+    }
+    ++live_words;
+    return word;
+}
+
+void give_back_word(Word* word) {
+    --live_words;
+    word->next = free_list;
+    free_list = word;
+}
+
+void release_blocks() {
+    while (blocks != nullptr) {
+        WordBlock* next = blocks->next;
+        std::free(blocks);
+        blocks = next;
+    }
+    carved = kBlockWords;
+    free_list = nullptr;
+}
+
+// Gives the blocks back at exit, so that a leak checker sees nothing left over.
+struct ReleaseAtExit {
+    ~ReleaseAtExit() { release_word_pool(); }
+} release_at_exit;
+#endif
+}  // namespace
+
+size_t live_word_count() {
+    return live_words;
+}
+
+int release_word_pool() {
+    if (live_words != 0) return 0;
+    release_blocks();
+    return 1;
+}
 
 // Appending walks to the last Word. To keep long sentences linear, the tails of the
 // few lists appended to most recently are remembered, keyed by their first Word.
@@ -46,8 +138,7 @@ void remember_tail(const Word* head, Word* tail) {
 }  // namespace
 
 void append_word(WordList& list, const char* text) {
-    Word* word = static_cast<Word*>(std::malloc(sizeof(Word)));
-    if (word == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+    Word* word = take_word();
     size_t length = std::strlen(text);
     if (length > static_cast<size_t>(kWordMax)) length = kWordMax;
     std::memcpy(word->text, text, length);
@@ -63,14 +154,14 @@ void remove_first_word(WordList& list) {
     forget_tails();
     Word* first = list;
     list = first->next;
-    std::free(first);
+    give_back_word(first);
 }
 
 void free_words(WordList& list) {
     if (list != nullptr) forget_tails();
     while (list != nullptr) {
         Word* next = list->next;
-        std::free(list);
+        give_back_word(list);
         list = next;
     }
 }

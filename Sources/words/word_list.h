@@ -1,7 +1,11 @@
 // Word lists: the singly linked phrase that carries every sentence, key and fact
-// part. A list owns its Words; appending copies the text into a new Word.
+// part. A list owns its Words; appending copies the text into a new Word. Words come
+// from a pool of large blocks, so a Word costs its 32 bytes and no allocator header;
+// builds with AddressSanitizer take each Word from malloc instead, so that a use
+// after release or a lost Word is still reported.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // Longest word a Word holds, in bytes; its text field keeps one more for the NUL.
@@ -24,6 +28,13 @@ void remove_first_word(WordList& list);
 
 // Releases every Word, first to last, without recursion; `list` is empty afterwards.
 void free_words(WordList& list);
+
+// Number of Words taken and not yet released, in every list together.
+size_t live_word_count();
+
+// Gives the pool's blocks back to the system when no Word is in use, and gives 1;
+// gives 0 and keeps them while Words are live. The blocks are also given back at exit.
+int release_word_pool();
 
 // 1 when both lists hold the same texts in the same order, byte for byte; else 0.
 int words_equal(const Word* a, const Word* b);

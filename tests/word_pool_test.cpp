@@ -1,0 +1,80 @@
+// The Word pool: every Word taken goes back, released Words are handed out again,
+// and the pool's blocks are given back once no Word is live.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/test_support.h"
+#include "words/word_list.h"
+
+namespace {
+
+// Builds `count` one-word appends, enough to span several of the pool's blocks.
+WordList long_list(int count) {
+    WordList list = nullptr;
+    for (int i = 0; i < count; ++i) append_word(list, std::to_string(i).c_str());
+    return list;
+}
+
+TEST(WordPool, CountsEveryWordTakenAndGivenBack) {
+    const size_t before = live_word_count();
+    WordList a = long_list(5000);
+    WordList b = long_list(3);
+    EXPECT_EQ(live_word_count(), before + 5003);
+    remove_first_word(a);
+    remove_first_word(b);
+    EXPECT_EQ(live_word_count(), before + 5001);
+    EXPECT_EQ(text_of(b), "1 2");
+    free_words(a);
+    EXPECT_EQ(live_word_count(), before + 2);
+    free_words(b);
+    EXPECT_EQ(live_word_count(), before);
+}
+
+TEST(WordPool, ReleasedWordsAreHandedOutAgain) {
+#if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "this build takes every Word from malloc";
+#endif
+    WordList list = long_list(5000);
+    std::set<const Word*> released;
+    for (const Word* word = list; word != nullptr; word = word->next) released.insert(word);
+    const Word* last_released = list;
+    remove_first_word(list);
+    WordList single = nullptr;
+    append_word(single, "again");
+    EXPECT_EQ(single, last_released);  // the most recent release comes back first
+    free_words(single);
+
+    free_words(list);
+    WordList again = long_list(5000);
+    for (const Word* word = again; word != nullptr; word = word->next) {
+        ASSERT_EQ(released.count(word), 1u) << "a new Word while released ones were free";
+    }
+    EXPECT_EQ(text_of(again).substr(0, 9), "0 1 2 3 4");
+    free_words(again);
+}
+
+TEST(WordPool, AWholeConversationGivesEveryWordBack) {
+    ScratchDirectory directory;
+    write_file("verbs.ia", kTestVerbs);
+    write_file("notes.txt", "john is tall. he is happy. you are kind. mary is sad.\n");
+    ASSERT_EQ(live_word_count(), 0u);
+    const std::string printed = converse(
+        "anna\njohn is happy . mary is happy , so she is rich . who is happy ?\n"
+        "why is mary rich ? what is john ? read a file .\nnotes.txt\n"
+        "special answer please . hello . hi there . hello .\nbye .\n");
+    EXPECT_NE(printed.find("john"), std::string::npos);
+    EXPECT_EQ(live_word_count(), 0u);
+    EXPECT_EQ(release_word_pool(), 1);
+
+    // A live Word keeps the blocks; the pool works again after a release.
+    WordList kept = nullptr;
+    append_word(kept, "kept");
+    EXPECT_EQ(release_word_pool(), 0);
+    EXPECT_EQ(text_of(kept), "kept");
+    free_words(kept);
+    EXPECT_EQ(release_word_pool(), 1);
+}
+
+}  // namespace
