@@ -36,10 +36,10 @@ bool loosely_equal(const Word* stored, const Word* asked) {
     return compare_phrases(stored, asked) != kMatchNone;
 }
 
-// Nodes come from calloc, aligned for any type, so the low bits of their addresses
-// are free: a slot keeps a few bits of its entry's key there, and a probe reads a
-// node only when those bits agree.
-constexpr uintptr_t kTagMask = alignof(std::max_align_t) >= 16 ? 15 : 7;
+// Nodes are at least 8-aligned (the tree packs them so), so the low bits of their
+// addresses are free: a slot keeps a few bits of its entry's key there, and a probe
+// reads a node only when those bits agree.
+constexpr uintptr_t kTagMask = 7;
 
 uintptr_t tag_of(uint32_t key) {
     return (key >> 28) & kTagMask;
@@ -286,7 +286,8 @@ void build_groups(size_t objects) {
     next_same_verb_object.assign(objects + 1, nullptr);
     size_for(subject_verb_table, verb_table.count);
     size_for(subject_object_table, objects);
-    size_for(verb_object_table, objects / 2);
+    // Far fewer pairs of verb phrase and object than facts are usual: this table
+    // grows as groups appear instead of being sized for every fact.
     for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             group_verb(verb);

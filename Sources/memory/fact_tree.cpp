@@ -20,12 +20,67 @@ uint32_t subjects_made = 0;
 uint32_t verbs_made = 0;
 uint32_t objects_made = 0;
 
+#if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
+#define NODES_FROM_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODES_FROM_MALLOC 1
+#endif
+#endif
+
+#if defined(NODES_FROM_MALLOC)
+// Builds with AddressSanitizer take every node from calloc, so that a node used
+// after the tree's release is reported.
 template <typename Node>
 Node* allocate_node() {
     Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
     if (node == nullptr) std::abort();  // out of memory
     return node;
 }
+
+void release_node(void* node) {
+    std::free(node);
+}
+
+void release_all_nodes() {}
+#else
+// Nodes are released only all together, by free_memory, so they are carved from
+// blocks of about 64 KiB with no allocator header each and the blocks are given
+// back at once. Every node type is a multiple of 8 bytes and 8-aligned.
+struct NodeBlock {
+    NodeBlock* next;
+    size_t used;  // bytes of `bytes` handed out
+    alignas(8) unsigned char bytes[(1 << 16) - 32];
+};
+
+NodeBlock* node_blocks = nullptr;  // newest first
+
+template <typename Node>
+Node* allocate_node() {
+    static_assert(sizeof(Node) % 8 == 0 && alignof(Node) <= 8, "nodes are packed 8-aligned");
+    if (node_blocks == nullptr || node_blocks->used + sizeof(Node) > sizeof node_blocks->bytes) {
+        NodeBlock* block = static_cast<NodeBlock*>(std::malloc(sizeof(NodeBlock)));
+        if (block == nullptr) std::abort();  // out of memory
+        block->next = node_blocks;
+        block->used = 0;
+        node_blocks = block;
+    }
+    void* place = node_blocks->bytes + node_blocks->used;
+    node_blocks->used += sizeof(Node);
+    std::memset(place, 0, sizeof(Node));
+    return static_cast<Node*>(place);
+}
+
+void release_node(void*) {}
+
+void release_all_nodes() {
+    while (node_blocks != nullptr) {
+        NodeBlock* next = node_blocks->next;
+        std::free(node_blocks);
+        node_blocks = next;
+    }
+}
+#endif
 
 // Appends after the remembered last node, walking on only past nodes linked since.
 template <typename Node>
@@ -201,21 +256,22 @@ void free_memory() {
                 free_words(object->words);
                 std::free(object->why);
                 std::free(object->so);
-                std::free(object);
+                release_node(object);
                 object = next_object;
             }
             VerbNode* next_verb = verb->next;
             free_words(verb->words);
-            std::free(verb);
+            release_node(verb);
             verb = next_verb;
         }
         SubjectNode* next_subject = subject->next;
         free_words(subject->words);
-        std::free(subject);
+        release_node(subject);
         subject = next_subject;
     }
     memory = nullptr;
     last_subject = nullptr;
     subjects_made = verbs_made = objects_made = 0;
+    release_all_nodes();
     clear_fact_index();
 }
