@@ -78,31 +78,59 @@ size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
 }
 }  // namespace
 
-// Writes the full chunks of a sink that has a descriptor and keeps the rest.
-static void write_full_chunks(ByteSink& sink) {
-    if (sink.fd < 0 || sink.bytes.size() < kSinkChunk) return;
-    size_t full = sink.bytes.size() - sink.bytes.size() % kSinkChunk;
-    if (!sink.failed && !write_all(sink.fd, sink.bytes.data(), full)) sink.failed = true;
-    sink.bytes.erase(0, full);
+void ByteSink::write_full_chunks() {
+    if (fd < 0 || bytes.size() < kSinkChunk) return;
+    size_t full = bytes.size() - bytes.size() % kSinkChunk;
+    if (!failed && !write_all(fd, bytes.data(), full)) failed = true;
+    bytes.erase(0, full);
+}
+
+// Writes the decimal digits of `value` to end just before `end`; gives the first.
+static char* digits_before(char* end, uint32_t value) {
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return end;
 }
 
 void ByteSink::append(const char* text) {
-    bytes.append(text);
-    write_full_chunks(*this);
+    append(text, std::strlen(text));
 }
-void ByteSink::append(const char* data, size_t size) {
-    bytes.append(data, size);
-    write_full_chunks(*this);
+void ByteSink::append_line(const char* text) {
+    size_t length = std::strlen(text);
+    bytes.append(text, length);
+    bytes.push_back('\n');
+    if (bytes.size() >= kSinkChunk && fd >= 0) write_full_chunks();
 }
 void ByteSink::append_unsigned(uint32_t value) {
-    char digits[16];
-    int length = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
-    append(digits, static_cast<size_t>(length));
+    char text[16];
+    char* first = digits_before(text + sizeof text, value);
+    append(first, static_cast<size_t>(text + sizeof text - first));
 }
 void ByteSink::append_signed(int32_t value) {
-    char digits[16];
-    int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    append(digits, static_cast<size_t>(length));
+    char text[16];
+    // The magnitude of the lowest value does not fit an int32_t; it fits a uint32_t.
+    uint32_t magnitude =
+        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    char* first = digits_before(text + sizeof text, magnitude);
+    if (value < 0) *--first = '-';
+    append(first, static_cast<size_t>(text + sizeof text - first));
+}
+void ByteSink::append_unsigned_line(uint32_t value) {
+    char text[16];
+    text[sizeof text - 1] = '\n';
+    char* first = digits_before(text + sizeof text - 1, value);
+    append(first, static_cast<size_t>(text + sizeof text - first));
+}
+void ByteSink::append_signed_line(int32_t value) {
+    char text[16];
+    text[sizeof text - 1] = '\n';
+    uint32_t magnitude =
+        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    char* first = digits_before(text + sizeof text - 1, magnitude);
+    if (value < 0) *--first = '-';
+    append(first, static_cast<size_t>(text + sizeof text - first));
 }
 
 void open_fd_input(Input& input, int fd) {

@@ -17,9 +17,18 @@ struct ByteSink {
     int fd = -1;
     bool failed = false;
     void append(const char* text);
-    void append(const char* data, size_t size);
+    void append(const char* data, size_t size) {
+        bytes.append(data, size);
+        if (bytes.size() >= kSinkChunk && fd >= 0) write_full_chunks();
+    }
+    // `text` and a line end.
+    void append_line(const char* text);
+    // A decimal number (no fill) and a line end.
+    void append_unsigned_line(uint32_t value);
+    void append_signed_line(int32_t value);
     void append_unsigned(uint32_t value);
     void append_signed(int32_t value);
+    void write_full_chunks();  // writes every full chunk to `fd` and keeps the rest
 };
 
 // Where console output goes: a descriptor, or a string that a test reads.

@@ -24,46 +24,33 @@ int save_memory() {
     AtomicFile file;
     if (!begin_atomic_file(file, kMemoryFileName)) return 0;
     ByteSink& out = file.sink;
-    out.append_unsigned(next_number);
-    out.append("\n");
+    out.append_unsigned_line(next_number);
     for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        out.append(MARK_SUBJECT);
-        out.append("\n");
+        out.append_line(MARK_SUBJECT);
         write_words(subject->words, out);
         for (const VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            out.append(MARK_VERB);
-            out.append("\n");
-            out.append_signed(verb->type);
-            out.append("\n");
-            out.append_signed(verb->time);
-            out.append("\n");
+            out.append_line(MARK_VERB);
+            out.append_signed_line(verb->type);
+            out.append_signed_line(verb->time);
             write_words(verb->words, out);
             for (const ObjectNode* object = verb->objects; object != nullptr;
                  object = object->next) {
-                out.append(MARK_OBJECT);
-                out.append("\n");
-                out.append_signed(object->good);
-                out.append("\n");
-                out.append_unsigned(object->number);
-                out.append("\n");
-                out.append_unsigned(object->why_number);
-                out.append("\n");
+                out.append_line(MARK_OBJECT);
+                out.append_signed_line(object->good);
+                out.append_unsigned_line(object->number);
+                out.append_unsigned_line(object->why_number);
                 for (uint32_t i = 0; i < object->why_number; ++i) {
-                    out.append_unsigned(object->why[i]);
-                    out.append("\n");
+                    out.append_unsigned_line(object->why[i]);
                 }
-                out.append_unsigned(object->so_number);
-                out.append("\n");
+                out.append_unsigned_line(object->so_number);
                 for (uint32_t i = 0; i < object->so_number; ++i) {
-                    out.append_unsigned(object->so[i]);
-                    out.append("\n");
+                    out.append_unsigned_line(object->so[i]);
                 }
                 write_words(object->words, out);
             }
         }
     }
-    out.append(MARK_END);
-    out.append("\n");
+    out.append_line(MARK_END);
     if (!finish_atomic_file(file)) return 0;
     memory_file_state = kMemoryFileComplete;  // a second save must not overwrite the .bak
     return 1;

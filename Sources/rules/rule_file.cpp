@@ -104,15 +104,12 @@ int save_rules(const char* name, const RuleNode* list) {
     if (!begin_atomic_file(file, name)) return 0;
     ByteSink& out = file.sink;
     for (const RuleNode* rule = list; rule != nullptr; rule = rule->next) {
-        out.append(MARK_KEYS);
-        out.append("\n");
+        out.append_line(MARK_KEYS);
         write_words(rule->keys, out);
-        out.append(MARK_WORDS);
-        out.append("\n");
+        out.append_line(MARK_WORDS);
         write_words(rule->words, out);
     }
-    out.append(MARK_END);
-    out.append("\n");
+    out.append_line(MARK_END);
     return finish_atomic_file(file);
 }
 

@@ -9,7 +9,8 @@ int is_filler_word(const char* text) {
     static const char* const kFillers[] = {"of",  "to",    "from", "in", "with", "on",
                                            "for", "since", "a",    "an", "the",  "over"};
     for (const char* filler : kFillers) {
-        if (std::strcmp(text, filler) == 0) return 1;
+        // The first bytes differ for most words: no call for them.
+        if (filler[0] == text[0] && std::strcmp(text, filler) == 0) return 1;
     }
     return 0;
 }

@@ -190,7 +190,6 @@ void print_words(const Word* list) {
 
 void write_words(const Word* list, ByteSink& out) {
     for (; list != nullptr; list = list->next) {
-        out.append(list->text);
-        out.append("\n");
+        out.append_line(list->text);
     }
 }
