@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "memory/fact_tree.h"
 #include "support/test_support.h"
 #include "words/word_list.h"
 
@@ -75,6 +76,40 @@ TEST(WordPool, AWholeConversationGivesEveryWordBack) {
     EXPECT_EQ(text_of(kept), "kept");
     free_words(kept);
     EXPECT_EQ(release_word_pool(), 1);
+}
+
+// Shut-down drops the tree and the last Words at once: afterwards no Word is live,
+// the index has forgotten every phrase, link lists are freed (LeakSanitizer) and the
+// pool and tree work again.
+TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
+    free_memory();
+    ASSERT_EQ(live_word_count(), 0u);
+    FactRef fact;
+    for (int i = 0; i < 3000; ++i) {  // Words over several blocks
+        std::string n = std::to_string(i);
+        ASSERT_EQ(insert_fact(words(("s" + n).c_str()), words("is"), words(("o " + n).c_str()),
+                              fact, 1, 0, 0),
+                  1);
+    }
+    number_fact(fact.object);
+    add_link(fact.object, kLinkWhy, 1);
+    add_link(fact.object, kLinkSo, 1);
+    ASSERT_EQ(live_word_count(), 12000u);
+
+    free_memory_and_all_words();
+    EXPECT_EQ(memory, nullptr);
+    EXPECT_EQ(live_word_count(), 0u);
+    EXPECT_EQ(release_word_pool(), 1);
+
+    EXPECT_EQ(insert_fact(words("s7"), words("is"), words("o 7"), fact, 1, 0, 0), 1);
+    WordList subject = words("s7"), verb = words("is");
+    EXPECT_EQ(insert_fact(subject, verb, words("o 8"), fact, 1, 0, 0), 3);
+    free_words(subject);
+    free_words(verb);
+    EXPECT_EQ(text_of(memory->verbs->objects->next->words), "o 8");
+    EXPECT_EQ(live_word_count(), 6u);
+    free_memory();
+    EXPECT_EQ(live_word_count(), 0u);
 }
 
 }  // namespace

@@ -49,13 +49,16 @@ int start_up() {
 
 void shut_down() {
     save_memory();
-    free_memory();
-    free_words(sentence);
-    free_verbs();
     save_rules("commands.ia", special_commands);
     save_rules("spdans.ia", special_answers);
+    // Every list but the tree is short: release them one by one, then the tree
+    // with the last Words all at once.
+    free_words(sentence);
+    free_split_lists();
+    free_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
+    free_memory_and_all_words();
 }
 
 void reset_program_state() {

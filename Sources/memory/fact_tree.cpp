@@ -245,6 +245,16 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number) {
     ++count;
 }
 
+namespace {
+void forget_tree() {
+    memory = nullptr;
+    last_subject = nullptr;
+    subjects_made = verbs_made = objects_made = 0;
+    release_all_nodes();
+    clear_fact_index();
+}
+}  // namespace
+
 void free_memory() {
     SubjectNode* subject = memory;
     while (subject != nullptr) {
@@ -269,9 +279,23 @@ void free_memory() {
         release_node(subject);
         subject = next_subject;
     }
-    memory = nullptr;
-    last_subject = nullptr;
-    subjects_made = verbs_made = objects_made = 0;
-    release_all_nodes();
-    clear_fact_index();
+    forget_tree();
+}
+
+void free_memory_and_all_words() {
+#if defined(NODES_FROM_MALLOC)
+    free_memory();
+#else
+    // Only the link lists live outside the blocks.
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                std::free(object->why);
+                std::free(object->so);
+            }
+        }
+    }
+    forget_tree();
+    discard_all_words();
+#endif
 }

@@ -108,3 +108,9 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number);
 // Releases the whole tree and empties its index; `memory` is empty afterwards
 // (`next_number` is kept).
 void free_memory();
+
+// Releases the whole tree as free_memory does and, at once, every Word still taken
+// anywhere, without walking the Words: only for when the tree holds the last live
+// Words (at shut-down, once every other list is released). Builds that take Words
+// and nodes from malloc release them one by one instead.
+void free_memory_and_all_words();

@@ -166,6 +166,17 @@ void free_words(WordList& list) {
     }
 }
 
+int discard_all_words() {
+#if defined(WORDS_FROM_MALLOC)
+    return 0;
+#else
+    forget_tails();
+    release_blocks();
+    live_words = 0;
+    return 1;
+#endif
+}
+
 int words_equal(const Word* a, const Word* b) {
     while (a != nullptr && b != nullptr) {
         if (std::strcmp(a->text, b->text) != 0) return 0;

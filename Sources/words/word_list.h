@@ -36,6 +36,12 @@ size_t live_word_count();
 // gives 0 and keeps them while Words are live. The blocks are also given back at exit.
 int release_word_pool();
 
+// Drops every live Word at once with the pool's blocks, walking no list, and gives 1;
+// live_word_count() is 0 afterwards and the pool works again. Every list that still
+// points at a Word dangles: call it only when the last holders of Words are being
+// dropped. Builds that take each Word from malloc give 0 and drop nothing.
+int discard_all_words();
+
 // 1 when both lists hold the same texts in the same order, byte for byte; else 0.
 int words_equal(const Word* a, const Word* b);
 
