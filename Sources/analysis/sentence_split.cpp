@@ -8,8 +8,16 @@ WordList subject_words = nullptr;
 WordList verb_words = nullptr;
 WordList object_words = nullptr;
 
+namespace {
+// Whether the list has at least `count` Words; reads no further.
+bool has_words(const Word* list, int count) {
+    for (; list != nullptr && count > 0; list = list->next) --count;
+    return count == 0;
+}
+}  // namespace
+
 int split_statement(int32_t& type, int32_t& time) {
-    if (count_words(sentence) < 3 || verb_index(sentence) != 0) return 0;
+    if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
     subject_words = verb_words = object_words = nullptr;
     bool found = false;
     for (const Word* word = sentence; word != nullptr; word = word->next) {
@@ -26,8 +34,34 @@ int split_statement(int32_t& type, int32_t& time) {
     return found ? 1 : 0;
 }
 
+int take_statement_split(int32_t& type, int32_t& time) {
+    if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
+    subject_words = verb_words = object_words = nullptr;
+    Word** subject_end = &subject_words;
+    Word** verb_end = &verb_words;
+    Word** object_end = &object_words;
+    bool found = false;
+    Word* word = take_words(sentence);
+    while (word != nullptr) {
+        Word* next = word->next;
+        word->next = nullptr;
+        int i = verb_index(word);
+        bool is_verb = i != 0 && !(verb_time[i] == kTimeInSubject && !found);
+        Word**& end = is_verb ? verb_end : found ? object_end : subject_end;
+        if (is_verb) {
+            type = verb_type[i];
+            if (!found) time = verb_time[i];
+            found = true;
+        }
+        *end = word;
+        end = &word->next;
+        word = next;
+    }
+    return found ? 1 : 0;
+}
+
 int split_question() {
-    if (count_words(sentence) < 2) return 0;
+    if (!has_words(sentence, 2)) return 0;
     subject_words = verb_words = object_words = nullptr;
     bool found = false;
     for (const Word* word = sentence; word != nullptr; word = word->next) {

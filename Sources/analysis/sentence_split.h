@@ -1,5 +1,6 @@
 // Sentence splitting: cutting the sentence into subject, verb phrase and object
-// with the verb lexicon. The words are copied; the sentence is left as it was.
+// with the verb lexicon. The words are copied and the sentence is left as it was,
+// except by take_statement_split, which moves them.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ extern WordList object_words;
 // or a verb as first word; 0 with every word in the subject when no verb phrase
 // opens; else 1, with `type` of the last verb word and `time` of the first.
 int split_statement(int32_t& type, int32_t& time);
+
+// Cuts the statement as split_statement does, with the same results, but moves the
+// sentence's Words into the three lists instead of copying them: when it gives 1,
+// and when it gives 0 after a cut, the sentence is empty afterwards; when it gives 0
+// without a cut, the sentence is left as it was.
+int take_statement_split(int32_t& type, int32_t& time);
 
 // Cuts a question the same way, without the time-4 rule; a verb may come first and
 // no verb is needed. Gives 0 for fewer than two words, else 1.

@@ -51,7 +51,7 @@ void take_statement(const char* closing, FactRef& current) {
     LinkMode mode = !comma && previous != nullptr ? take_link_opening() : kNoLink;
     rewrite_dialogue();
     int32_t type = 0, time = 0;
-    if (split_statement(type, time) != 1) {
+    if (take_statement_split(type, time) != 1) {
         free_words(sentence);
         free_split_lists();
         return;

@@ -64,7 +64,7 @@ bool first_word_is(const char* text) {
 void end_sentence(FactRef& last_fact) {
     rewrite_text();
     int32_t type = 0, time = 0;
-    if (split_statement(type, time) == 1) {
+    if (take_statement_split(type, time) == 1) {
         store_split_fact(last_fact, type, time);
     } else {
         free_split_lists();

@@ -157,6 +157,14 @@ void remove_first_word(WordList& list) {
     give_back_word(first);
 }
 
+WordList take_words(WordList& list) {
+    // The remembered tails may be relinked anywhere now.
+    if (list != nullptr) forget_tails();
+    WordList chain = list;
+    list = nullptr;
+    return chain;
+}
+
 void free_words(WordList& list) {
     if (list != nullptr) forget_tails();
     while (list != nullptr) {

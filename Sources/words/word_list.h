@@ -26,6 +26,10 @@ void append_word(WordList& list, const char* text);
 // Takes the first Word off the list and releases it; nothing happens to an empty list.
 void remove_first_word(WordList& list);
 
+// Hands the whole chain of `list` to the caller, who owns its Words from then on
+// and may relink them into other lists; `list` is empty afterwards.
+WordList take_words(WordList& list);
+
 // Releases every Word, first to last, without recursion; `list` is empty afterwards.
 void free_words(WordList& list);
 
