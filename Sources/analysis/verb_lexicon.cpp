@@ -16,9 +16,12 @@ int32_t verb_type[kVerbSlots];
 int32_t verb_time[kVerbSlots];
 
 namespace {
+// The slot keeps the word's hash, so that a probe past another verb compares two
+// numbers instead of reading that verb's Word.
 struct Slot {
     const Word* word;  // null: the slot is free
     int position;
+    uint32_t hash;
 };
 std::vector<Slot> verb_table;  // open addressing, size a power of two
 
@@ -34,19 +37,21 @@ void index_verbs() {
     int count = count_words(verb_list);
     size_t size = 16;
     while (size < static_cast<size_t>(count) * 2) size *= 2;
-    verb_table.assign(size, Slot{nullptr, 0});
+    verb_table.assign(size, Slot{nullptr, 0, 0});
     int position = 1;
     for (const Word* word = verb_list; word != nullptr; word = word->next, ++position) {
-        size_t i = hash_text(word->text) & (size - 1);
+        uint32_t hash = hash_text(word->text);
+        size_t i = hash & (size - 1);
         bool known = false;
         while (verb_table[i].word != nullptr) {
-            if (std::strcmp(verb_table[i].word->text, word->text) == 0) {
+            if (verb_table[i].hash == hash &&
+                std::strcmp(verb_table[i].word->text, word->text) == 0) {
                 known = true;  // a later record of the same verb is never found
                 break;
             }
             i = (i + 1) & (size - 1);
         }
-        if (!known) verb_table[i] = Slot{word, position};
+        if (!known) verb_table[i] = Slot{word, position, hash};
     }
 }
 
@@ -90,9 +95,9 @@ void load_verbs() {
 int verb_index(const Word* word) {
     if (word == nullptr || verb_table.empty()) return 0;
     size_t mask = verb_table.size() - 1;
-    for (size_t i = hash_text(word->text) & mask; verb_table[i].word != nullptr;
-         i = (i + 1) & mask) {
-        if (std::strcmp(verb_table[i].word->text, word->text) == 0) {
+    uint32_t hash = hash_text(word->text);
+    for (size_t i = hash & mask; verb_table[i].word != nullptr; i = (i + 1) & mask) {
+        if (verb_table[i].hash == hash && std::strcmp(verb_table[i].word->text, word->text) == 0) {
             return verb_table[i].position;
         }
     }
