@@ -203,6 +203,9 @@ TEST_F(TextReader, LowerCasePronounsStandForTheSubjectOfTheFilesLastFact) {
                          {"big john | is | tall | 0", capital + " car | is | red | 0"}});
         cases.push_back({"before any fact", word + " car is red.", {word + " car | is | red | 0"}});
     }
+    cases.push_back({"words that only start like a pronoun",
+                     "john is tall. the hers hi shed item i thus is red.",
+                     {"john | is | tall | 0", "the hers hi shed item i thus | is | red | 0"}});
     cases.push_back({"the last fact, not the first",
                      "john is tall. mary is small. she likes him.",
                      {"john | is | tall | 0", "mary | is | small | 0", "mary | likes | him | 0"}});

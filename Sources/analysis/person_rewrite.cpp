@@ -77,7 +77,10 @@ void rewrite_dialogue() {
 void rewrite_text() {
     Word* word = sentence;
     while (word != nullptr) {
-        if (is(word, "you", "You")) {
+        // Only words that start with y or Y are rewritten here.
+        if ((word->text[0] | 0x20) != 'y') {
+            word = word->next;
+        } else if (is(word, "you", "You")) {
             word = rewrite_you(word);
         } else if (is(word, "your", "Your")) {
             overwrite(word, "my");

@@ -57,6 +57,34 @@ bool write_work_file(Input& text) {
     return ok;
 }
 
+// What a token means to the reader. Most tokens are plain words, so the first byte
+// rules out every other meaning before any comparison.
+enum TokenKind { kPlainWord, kPeriod, kComma, kEndMarker, kPronoun, kPossessivePronoun };
+
+TokenKind classify(const char* token) {
+    switch (token[0]) {
+        case '.':
+            return token[1] == '\0' ? kPeriod : kPlainWord;
+        case ',':
+            return token[1] == '\0' ? kComma : kPlainWord;
+        case MARK_END[0]:
+            return is_token(token, MARK_END) ? kEndMarker : kPlainWord;
+        case 't':
+            return is_token(token, "this") || is_token(token, "that") ? kPronoun : kPlainWord;
+        case 'h':
+            if (is_token(token, "he")) return kPronoun;
+            return is_token(token, "his") || is_token(token, "her") ? kPossessivePronoun
+                                                                    : kPlainWord;
+        case 's':
+            return is_token(token, "she") ? kPronoun : kPlainWord;
+        case 'i':
+            if (is_token(token, "it")) return kPronoun;
+            return is_token(token, "its") ? kPossessivePronoun : kPlainWord;
+        default:
+            return kPlainWord;
+    }
+}
+
 bool first_word_is(const char* text) {
     return sentence != nullptr && std::strcmp(sentence->text, text) == 0;
 }
@@ -83,26 +111,23 @@ void learn_text_tokens(Input& work) {
             free_words(sentence);  // no end marker: the unfinished sentence is dropped
             return;
         }
-        bool have_last = last_fact.object != nullptr;
-        bool pronoun_allowed = have_last && pronoun_may_stand_for(last_fact.subject->words);
         if (length > kWordMax) continue;
-        if (is_token(token, ".") && have_last && first_word_is("good")) {
+        bool have_last = last_fact.object != nullptr;
+        TokenKind kind = classify(token);
+        bool pronoun = (kind == kPronoun || kind == kPossessivePronoun) && have_last &&
+                       pronoun_may_stand_for(last_fact.subject->words);
+        if (kind == kPeriod && have_last && first_word_is("good")) {
             last_fact.object->good = 1;
             free_words(sentence);
-        } else if (is_token(token, ".") && have_last && first_word_is("bad")) {
+        } else if (kind == kPeriod && have_last && first_word_is("bad")) {
             last_fact.object->good = 2;
             free_words(sentence);
-        } else if (is_token(token, ".") || is_token(token, ",")) {
+        } else if (kind == kPeriod || kind == kComma) {
             end_sentence(last_fact);
-        } else if (is_token(token, MARK_END)) {
+        } else if (kind == kEndMarker) {
             return;
-        } else if (pronoun_allowed &&
-                   (is_token(token, "this") || is_token(token, "that") || is_token(token, "he") ||
-                    is_token(token, "she") || is_token(token, "it"))) {
-            append_pronoun_subject(last_fact.subject->words, false);
-        } else if (pronoun_allowed &&
-                   (is_token(token, "his") || is_token(token, "her") || is_token(token, "its"))) {
-            append_pronoun_subject(last_fact.subject->words, true);
+        } else if (pronoun) {
+            append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
         } else {
             append_word(sentence, token);
         }
