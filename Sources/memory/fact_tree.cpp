@@ -19,6 +19,10 @@ SubjectNode* last_subject = nullptr;
 uint32_t subjects_made = 0;
 uint32_t verbs_made = 0;
 uint32_t objects_made = 0;
+// Objects handed to add_link or set_fact_number since the tree was last released.
+// Link lists are made only through add_link or by the memory file's loader, which
+// sets each loaded fact's number first; while this is 0 no object holds one.
+size_t objects_maybe_linked = 0;
 
 #if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
 #define NODES_FROM_MALLOC 1
@@ -228,12 +232,14 @@ void number_fact(ObjectNode* object) {
 }
 
 void set_fact_number(ObjectNode* object, uint32_t number) {
+    ++objects_maybe_linked;
     uint32_t old_number = object->number;
     object->number = number;
     index_number(object, old_number);
 }
 
 void add_link(ObjectNode* object, LinkList list, uint32_t number) {
+    ++objects_maybe_linked;
     uint32_t& count = list == kLinkWhy ? object->why_number : object->so_number;
     uint32_t*& entries = list == kLinkWhy ? object->why : object->so;
     uint32_t* grown = static_cast<uint32_t*>(std::malloc((size_t{count} + 1) * sizeof(uint32_t)));
@@ -250,6 +256,7 @@ void forget_tree() {
     memory = nullptr;
     last_subject = nullptr;
     subjects_made = verbs_made = objects_made = 0;
+    objects_maybe_linked = 0;
     release_all_nodes();
     clear_fact_index();
 }
@@ -287,7 +294,8 @@ void free_memory_and_all_words() {
     free_memory();
 #else
     // Only the link lists live outside the blocks.
-    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+    SubjectNode* first = objects_maybe_linked == 0 ? nullptr : memory;
+    for (SubjectNode* subject = first; subject != nullptr; subject = subject->next) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
                 std::free(object->why);
