@@ -36,12 +36,15 @@ int split_statement(int32_t& type, int32_t& time) {
 
 int take_statement_split(int32_t& type, int32_t& time) {
     if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
-    subject_words = verb_words = object_words = nullptr;
-    Word** subject_end = &subject_words;
+    // The first word, no verb, opens the subject; the lexicon is asked about the rest.
+    subject_words = take_words(sentence);
+    verb_words = object_words = nullptr;
+    Word* word = subject_words->next;
+    subject_words->next = nullptr;
+    Word** subject_end = &subject_words->next;
     Word** verb_end = &verb_words;
     Word** object_end = &object_words;
     bool found = false;
-    Word* word = take_words(sentence);
     while (word != nullptr) {
         Word* next = word->next;
         word->next = nullptr;
