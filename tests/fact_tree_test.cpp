@@ -9,24 +9,13 @@
 #include "io/console.h"
 #include "memory/recall.h"
 #include "support/test_support.h"
+#include "support/tree_fixture.h"
 
 namespace {
 
 // Every test starts from an empty tree and a counter at 0, and releases the tree.
-class FactTree : public ::testing::Test {
+class FactTree : public EmptyTreeTest {
   protected:
-    void SetUp() override {
-        free_memory();
-        next_number = 0;
-        out_.capture = &printed_;
-        console_out = &out_;
-    }
-    void TearDown() override {
-        free_memory();
-        next_number = 0;
-        console_out = nullptr;
-    }
-
     int insert(const char* subject, const char* verb, const char* object, FactRef& fact,
                int32_t type = 1, int32_t time = 0, int32_t good = 0) {
         return insert_words(subject, verb, object, fact, type, time, good);
@@ -59,9 +48,6 @@ class FactTree : public ::testing::Test {
         uint32_t count = list == kLinkWhy ? object->why_number : object->so_number;
         return std::vector<uint32_t>(entries, entries + count);
     }
-
-    std::string printed_;
-    Output out_;
 };
 
 TEST_F(FactTree, InsertGivesWhatWasNewAndKeepsFirstInsertionOrder) {

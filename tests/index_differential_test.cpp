@@ -12,6 +12,7 @@
 #include "memory/memory_file.h"
 #include "memory/recall.h"
 #include "support/test_support.h"
+#include "support/tree_fixture.h"
 #include "words/phrase_match.h"
 
 namespace {
@@ -72,20 +73,8 @@ bool same_fact(const FactRef& a, const FactRef& b) {
 // Random phrases over a small vocabulary, so that exact repeats, loose matches
 // (filler words, which the first four words are) and near misses (letter case) are
 // frequent. A wider vocabulary makes bigger trees with fewer repeats.
-class RandomTrees : public ::testing::Test {
+class RandomTrees : public EmptyTreeTest {
   protected:
-    void SetUp() override {
-        free_memory();
-        next_number = 0;
-        out_.capture = &printed_;
-        console_out = &out_;
-    }
-    void TearDown() override {
-        free_memory();
-        next_number = 0;
-        console_out = nullptr;
-    }
-
     WordList phrase(std::mt19937& random, int vocabulary, int longest = 3) {
         static const char* const kWords[] = {"the", "a",   "of",   "in",   "cat", "dog",
                                              "Cat", "is",  "has",  "john", "red", "big",
@@ -203,9 +192,6 @@ class RandomTrees : public ::testing::Test {
         }
         return all.empty() ? nullptr : all[random() % all.size()];
     }
-
-    std::string printed_;
-    Output out_;
 };
 
 TEST_F(RandomTrees, InsertAndExactLookupsAgreeWithWalks) {
