@@ -86,12 +86,18 @@ TEST_F(FactTree, InsertTakesOverExactlyTheListsItsResultNames) {
         int want;
         bool subject_taken, verb_taken, object_taken;
     };
+    // Short phrases are copied into the tree and long ones kept as they are: both
+    // kinds of taking must release every Word once, and never a list not taken.
     const Case cases[] = {
         {"john", "is", "happy", 1, true, true, true},
         {"john", "likes", "mary", 2, false, true, true},
         {"john", "likes", "anna", 3, false, false, true},
         {"john", "likes", "anna", 0, false, false, false},
+        {"the old man of the big red house", "is", "a b c d e f g h", 1, true, true, true},
+        {"the old man of the big red house", "is", "a b c d e f g h", 0, false, false, false},
+        {"the old man of the big red house", "is", "a b c d e f", 3, false, false, true},
     };
+    const size_t live_before = live_word_count();
     for (const Case& c : cases) {
         WordList s = words(c.subject), v = words(c.verb), o = words(c.object);
         FactRef fact;
@@ -101,14 +107,22 @@ TEST_F(FactTree, InsertTakesOverExactlyTheListsItsResultNames) {
         EXPECT_EQ(text_of(fact.subject->words), c.subject);
         EXPECT_EQ(text_of(fact.verb->words), c.verb);
         EXPECT_EQ(text_of(fact.object->words), c.object);
-        // A node keeps the very list it was given; a list not taken is not referenced.
-        EXPECT_EQ(fact.subject->words == s, c.subject_taken) << c.verb << " " << c.object;
-        EXPECT_EQ(fact.verb->words == v, c.verb_taken) << c.verb << " " << c.object;
-        EXPECT_EQ(fact.object->words == o, c.object_taken) << c.verb << " " << c.object;
-        if (!c.subject_taken) free_words(s);
-        if (!c.verb_taken) free_words(v);
-        if (!c.object_taken) free_words(o);
+        // A list not taken is still the caller's, as it was.
+        if (!c.subject_taken) {
+            EXPECT_EQ(text_of(s), c.subject);
+            free_words(s);
+        }
+        if (!c.verb_taken) {
+            EXPECT_EQ(text_of(v), c.verb);
+            free_words(v);
+        }
+        if (!c.object_taken) {
+            EXPECT_EQ(text_of(o), c.object);
+            free_words(o);
+        }
     }
+    free_memory();
+    EXPECT_EQ(live_word_count(), live_before);
 }
 
 TEST_F(FactTree, KnownNodesKeepTheirCodesAndJudgement) {

@@ -126,24 +126,32 @@ class RandomTrees : public EmptyTreeTest {
             EXPECT_EQ(find_object(o, want_verb->objects, kMatchExact), want_object);
         }
 
+        const std::string given[] = {text_of(s), text_of(v), text_of(o)};
         FactRef fact;
         int result = insert_fact(s, v, o, fact, 1, 0, 0);
         ASSERT_EQ(result, want) << text_of(s) << " | " << text_of(v) << " | " << text_of(o);
         // Known nodes are the ones the walks found; new ones stand at the tails of
-        // their lists and hold the very phrases given.
+        // their lists and hold the phrases given.
         EXPECT_EQ(fact.subject, want_subject != nullptr ? want_subject : last_of(memory));
         EXPECT_EQ(fact.verb, want_verb != nullptr ? want_verb : last_of(fact.subject->verbs));
         EXPECT_EQ(fact.object, want_object != nullptr ? want_object : last_of(fact.verb->objects));
-        // (An empty phrase is null whoever holds it.)
-        EXPECT_TRUE(s == nullptr || (fact.subject->words == s) == (result == 1));
-        EXPECT_TRUE(v == nullptr || (fact.verb->words == v) == (result == 1 || result == 2));
-        EXPECT_TRUE(o == nullptr || (fact.object->words == o) == (result != 0));
-        if (result == 1) s = nullptr;
-        if (result == 1 || result == 2) v = nullptr;
-        if (result != 0) o = nullptr;
-        free_words(s);
-        free_words(v);
-        free_words(o);
+        EXPECT_EQ(text_of(fact.subject->words), given[0]);
+        EXPECT_EQ(text_of(fact.verb->words), given[1]);
+        EXPECT_EQ(text_of(fact.object->words), given[2]);
+        // A list not taken is still the caller's, as it was; a taken one is not
+        // looked at again.
+        if (result != 1) {
+            EXPECT_EQ(text_of(s), given[0]);
+            free_words(s);
+        }
+        if (result != 1 && result != 2) {
+            EXPECT_EQ(text_of(v), given[1]);
+            free_words(v);
+        }
+        if (result == 0) {
+            EXPECT_EQ(text_of(o), given[2]);
+            free_words(o);
+        }
     }
 
     // Asks random questions of the tree and compares recall with the walk.

@@ -84,30 +84,36 @@ TEST(WordPool, AWholeConversationGivesEveryWordBack) {
 TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
     free_memory();
     ASSERT_EQ(live_word_count(), 0u);
+    // Objects too long to stand beside their nodes keep their Words in the pool.
+    const int long_words = kPhraseWordsBesideNode + 1;
+    auto long_object = [&](int n) {
+        std::string text = "o" + std::to_string(n);
+        for (int i = 1; i < long_words; ++i) text += " w";
+        return words(text.c_str());
+    };
     FactRef fact;
     for (int i = 0; i < 3000; ++i) {  // Words over several blocks
-        std::string n = std::to_string(i);
-        ASSERT_EQ(insert_fact(words(("s" + n).c_str()), words("is"), words(("o " + n).c_str()),
+        ASSERT_EQ(insert_fact(words(("s" + std::to_string(i)).c_str()), words("is"), long_object(i),
                               fact, 1, 0, 0),
                   1);
     }
     number_fact(fact.object);
     add_link(fact.object, kLinkWhy, 1);
     add_link(fact.object, kLinkSo, 1);
-    ASSERT_EQ(live_word_count(), 12000u);
+    ASSERT_EQ(live_word_count(), 3000u * long_words);
 
     free_memory_and_all_words();
     EXPECT_EQ(memory, nullptr);
     EXPECT_EQ(live_word_count(), 0u);
     EXPECT_EQ(release_word_pool(), 1);
 
-    EXPECT_EQ(insert_fact(words("s7"), words("is"), words("o 7"), fact, 1, 0, 0), 1);
+    EXPECT_EQ(insert_fact(words("s7"), words("is"), long_object(7), fact, 1, 0, 0), 1);
     WordList subject = words("s7"), verb = words("is");
-    EXPECT_EQ(insert_fact(subject, verb, words("o 8"), fact, 1, 0, 0), 3);
+    EXPECT_EQ(insert_fact(subject, verb, long_object(8), fact, 1, 0, 0), 3);
     free_words(subject);
     free_words(verb);
-    EXPECT_EQ(text_of(memory->verbs->objects->next->words), "o 8");
-    EXPECT_EQ(live_word_count(), 6u);
+    EXPECT_EQ(text_of(memory->verbs->objects->next->words).substr(0, 2), "o8");
+    EXPECT_EQ(live_word_count(), 2u * long_words);
     free_memory();
     EXPECT_EQ(live_word_count(), 0u);
 }

@@ -313,12 +313,21 @@ PhraseHash hash_phrase(const Word* phrase) {
     return PhraseHash{static_cast<uint32_t>(exact), static_cast<uint32_t>(loose)};
 }
 
-uint32_t verb_exact_key(const SubjectNode* subject, uint32_t exact) {
-    return combine(subject->sequence, exact);
+uint32_t verb_exact_key(uint32_t subject_exact, uint32_t exact) {
+    return combine(subject_exact, exact);
 }
 
 uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
     return combine(verb->sequence, exact);
+}
+
+void prefetch_lookups(uint32_t subject_exact, uint32_t verb_key) {
+    if (!subject_table.slots.empty()) {
+        __builtin_prefetch(&subject_table.slots[subject_exact & (subject_table.slots.size() - 1)]);
+    }
+    if (!verb_table.slots.empty()) {
+        __builtin_prefetch(&verb_table.slots[verb_key & (verb_table.slots.size() - 1)]);
+    }
 }
 
 void index_subject(SubjectNode* subject, bool known_new) {
@@ -363,7 +372,7 @@ SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
 }
 
 VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t exact) {
-    uint32_t key = verb_exact_key(subject, exact);
+    uint32_t key = verb_exact_key(subject->exact_key, exact);
     return find_in(verb_table, key, [subject, phrase, key](const VerbNode* entry) {
         return entry->exact_key == key && entry->subject == subject &&
                words_equal(entry->words, phrase);

@@ -24,9 +24,15 @@ struct PhraseHash {
 };
 PhraseHash hash_phrase(const Word* phrase);
 
-// Keys of the exact tables for a phrase under a given parent.
-uint32_t verb_exact_key(const SubjectNode* subject, uint32_t exact);
+// Keys of the exact tables for a phrase under a given parent. A verb phrase's key
+// takes the subject's exact hash, so that it is known before the subject is found.
+uint32_t verb_exact_key(uint32_t subject_exact, uint32_t exact);
 uint32_t object_exact_key(const VerbNode* verb, uint32_t exact);
+
+// Starts fetching the table memory that lookup_subject(…, subject_exact) and a
+// lookup_verb whose key is `verb_key` will read, so that both wait at once rather
+// than one after the other. Changes nothing.
+void prefetch_lookups(uint32_t subject_exact, uint32_t verb_key);
 
 // Enter a node the tree has just made and linked at the tail of its list; its
 // parent link, hashes and sequence must be set. A node whose phrase equals an

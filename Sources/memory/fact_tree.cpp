@@ -36,8 +36,8 @@ size_t objects_maybe_linked = 0;
 // Builds with AddressSanitizer take every node from calloc, so that a node used
 // after the tree's release is reported.
 template <typename Node>
-Node* allocate_node() {
-    Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
+Node* allocate_node(size_t extra) {
+    Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node) + extra));
     if (node == nullptr) std::abort();  // out of memory
     return node;
 }
@@ -60,9 +60,10 @@ struct NodeBlock {
 NodeBlock* node_blocks = nullptr;  // newest first
 
 template <typename Node>
-Node* allocate_node() {
+Node* allocate_node(size_t extra) {
     static_assert(sizeof(Node) % 8 == 0 && alignof(Node) <= 8, "nodes are packed 8-aligned");
-    if (node_blocks == nullptr || node_blocks->used + sizeof(Node) > sizeof node_blocks->bytes) {
+    size_t size = sizeof(Node) + extra;
+    if (node_blocks == nullptr || node_blocks->used + size > sizeof node_blocks->bytes) {
         NodeBlock* block = static_cast<NodeBlock*>(std::malloc(sizeof(NodeBlock)));
         if (block == nullptr) std::abort();  // out of memory
         block->next = node_blocks;
@@ -70,7 +71,7 @@ Node* allocate_node() {
         node_blocks = block;
     }
     void* place = node_blocks->bytes + node_blocks->used;
-    node_blocks->used += sizeof(Node);
+    node_blocks->used += size;
     std::memset(place, 0, sizeof(Node));
     return static_cast<Node*>(place);
 }
@@ -99,9 +100,49 @@ void link_at_tail(Node*& head, Node*& last, Node* node) {
     last = node;
 }
 
+// A node's phrase beside it costs adjacent cache lines to read, where Words from
+// the pool cost one miss each: lookups and the save walk read little else.
+int count_beside(const Word* words) {
+    int count = 0;
+    for (; words != nullptr; words = words->next) {
+        if (++count > kPhraseWordsBesideNode) return 0;
+    }
+    return count;
+}
+
+template <typename Node>
+Word* words_beside(const Node* node) {
+    return reinterpret_cast<Word*>(const_cast<Node*>(node) + 1);
+}
+
+// A zeroed node with `words` copied beside it and released, when they are few, or
+// holding `words` as they are.
+template <typename Node>
+Node* make_node(WordList& words) {
+    int count = count_beside(words);
+    Node* node = allocate_node<Node>(static_cast<size_t>(count) * sizeof(Word));
+    if (count == 0) {
+        node->words = words;
+        return node;
+    }
+    Word* copy = words_beside(node);
+    int i = 0;
+    for (const Word* word = words; word != nullptr; word = word->next, ++i) {
+        std::memcpy(copy[i].text, word->text, sizeof word->text);
+        copy[i].next = i + 1 < count ? &copy[i + 1] : nullptr;
+    }
+    free_words(words);
+    node->words = copy;
+    return node;
+}
+
+template <typename Node>
+void release_phrase(Node* node) {
+    if (node->words != words_beside(node)) free_words(node->words);
+}
+
 SubjectNode* make_subject(WordList words, PhraseHash hash, bool known_new) {
-    SubjectNode* node = allocate_node<SubjectNode>();
-    node->words = words;
+    SubjectNode* node = make_node<SubjectNode>(words);
     node->exact_key = hash.exact;
     node->loose_hash = hash.loose;
     node->sequence = ++subjects_made;
@@ -112,12 +153,11 @@ SubjectNode* make_subject(WordList words, PhraseHash hash, bool known_new) {
 
 VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32_t type,
                     int32_t time, bool known_new) {
-    VerbNode* node = allocate_node<VerbNode>();
-    node->words = words;
+    VerbNode* node = make_node<VerbNode>(words);
     node->type = type;
     node->time = time;
     node->subject = subject;
-    node->exact_key = verb_exact_key(subject, hash.exact);
+    node->exact_key = verb_exact_key(subject->exact_key, hash.exact);
     node->loose_hash = hash.loose;
     node->sequence = ++verbs_made;
     link_at_tail(subject->verbs, subject->last_verb, node);
@@ -127,8 +167,7 @@ VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32
 
 ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t good,
                         bool known_new) {
-    ObjectNode* node = allocate_node<ObjectNode>();
-    node->words = words;
+    ObjectNode* node = make_node<ObjectNode>(words);
     node->good = good;
     node->verb = verb;
     node->exact_key = object_exact_key(verb, hash.exact);
@@ -199,17 +238,20 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
                 int32_t time, int32_t good) {
     PhraseHash subject_hash = hash_phrase(subject);
-    fact.subject = lookup_subject(subject, subject_hash.exact);
     PhraseHash verb_hash = hash_phrase(verb);
+    prefetch_lookups(subject_hash.exact, verb_exact_key(subject_hash.exact, verb_hash.exact));
+    PhraseHash object_hash = hash_phrase(object);
+    fact.subject = lookup_subject(subject, subject_hash.exact);
     if (fact.subject == nullptr) {
         // A new parent has no children: its child is new too.
         fact.subject = make_subject(subject, subject_hash, true);
         fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
-        fact.object = make_object(object, hash_phrase(object), fact.verb, good, true);
+        fact.object = make_object(object, object_hash, fact.verb, good, true);
         return 1;
     }
+    // A new verb node is linked after the subject's last one.
+    __builtin_prefetch(fact.subject->last_verb);
     fact.verb = lookup_verb(fact.subject, verb, verb_hash.exact);
-    PhraseHash object_hash = hash_phrase(object);
     if (fact.verb == nullptr) {
         fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
         fact.object = make_object(object, object_hash, fact.verb, good, true);
@@ -270,19 +312,19 @@ void free_memory() {
             ObjectNode* object = verb->objects;
             while (object != nullptr) {
                 ObjectNode* next_object = object->next;
-                free_words(object->words);
+                release_phrase(object);
                 std::free(object->why);
                 std::free(object->so);
                 release_node(object);
                 object = next_object;
             }
             VerbNode* next_verb = verb->next;
-            free_words(verb->words);
+            release_phrase(verb);
             release_node(verb);
             verb = next_verb;
         }
         SubjectNode* next_subject = subject->next;
-        free_words(subject->words);
+        release_phrase(subject);
         release_node(subject);
         subject = next_subject;
     }

@@ -73,8 +73,14 @@ enum LinkList { kLinkWhy, kLinkSo };
 extern SubjectNode* memory;
 extern uint32_t next_number;
 
-// Append a new node at the end of its list, taking over `words`, in constant time.
-// The tree's phrases are hashed once, here: they must not be changed in place later.
+// A phrase of at most this many Words is copied into the node's own block, right
+// after the node, so that a node and its phrase are read from adjacent memory; a
+// longer phrase is kept as it is. Either way the tree's phrase is `node->words`.
+constexpr int kPhraseWordsBesideNode = 6;
+
+// Append a new node at the end of its list, taking over `words` (kept, or copied
+// beside the node and released), in constant time. The tree's phrases are hashed
+// once, here: they must not be changed in place later.
 SubjectNode* add_subject(WordList words);
 VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time);
 ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good);
@@ -89,8 +95,9 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 // Stores the fact unless it is known. Gives 0 when it was known (no list taken),
 // 1 when the subject was new (all three lists taken over), 2 when the verb phrase
 // was new under a known subject (verb and object taken), 3 when only the object was
-// new (object taken). A list that is taken belongs to the tree; the caller must set
-// its own reference to empty. `fact` addresses the stored or known fact afterwards.
+// new (object taken). A list that is taken belongs to the tree, which may already
+// have released it: the caller must set its own reference to empty, and finds the
+// tree's phrases through `fact`, which addresses the stored or known fact afterwards.
 // Costs the same whatever the size of the tree.
 int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
                 int32_t time, int32_t good);

@@ -214,8 +214,16 @@ Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
         FactRef fact;
         int result = insert_fact(phrases.subject, phrases.verb, object, fact, phrases.type,
                                  phrases.time, good);
-        if (result == 1) phrases.subject_is_ours = false;
-        if (result == 1 || result == 2) phrases.verb_is_ours = false;
+        // A taken phrase is the tree's now, and may have been copied into it: later
+        // records under the same subject or verb record compare with the tree's.
+        if (result == 1) {
+            phrases.subject = fact.subject->words;
+            phrases.subject_is_ours = false;
+        }
+        if (result == 1 || result == 2) {
+            phrases.verb = fact.verb->words;
+            phrases.verb_is_ours = false;
+        }
         if (result == 0) {  // a fact met twice: the later record wins
             reader.damaged = true;
             free_words(object);
