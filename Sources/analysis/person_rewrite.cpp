@@ -11,10 +11,7 @@ char user_possessive[kWordMax + 1];
 
 namespace {
 void overwrite(Word* word, const char* text) {
-    size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(kWordMax)) length = kWordMax;
-    std::memcpy(word->text, text, length);
-    word->text[length] = '\0';
+    set_word_text(word, text);
 }
 
 bool is(const Word* word, const char* lower, const char* capital) {

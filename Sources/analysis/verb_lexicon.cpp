@@ -25,14 +25,6 @@ struct Slot {
 };
 std::vector<Slot> verb_table;  // open addressing, size a power of two
 
-uint32_t hash_text(const char* text) {
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        hash = (hash ^ *p) * 16777619u;
-    }
-    return hash;
-}
-
 void index_verbs() {
     int count = count_words(verb_list);
     size_t size = 16;
@@ -40,7 +32,7 @@ void index_verbs() {
     verb_table.assign(size, Slot{nullptr, 0, 0});
     int position = 1;
     for (const Word* word = verb_list; word != nullptr; word = word->next, ++position) {
-        uint32_t hash = hash_text(word->text);
+        uint32_t hash = word->hash;
         size_t i = hash & (size - 1);
         bool known = false;
         while (verb_table[i].word != nullptr) {
@@ -95,7 +87,7 @@ void load_verbs() {
 int verb_index(const Word* word) {
     if (word == nullptr || verb_table.empty()) return 0;
     size_t mask = verb_table.size() - 1;
-    uint32_t hash = hash_text(word->text);
+    uint32_t hash = word->hash;
     for (size_t i = hash & mask; verb_table[i].word != nullptr; i = (i + 1) & mask) {
         if (verb_table[i].hash == hash && std::strcmp(verb_table[i].word->text, word->text) == 0) {
             return verb_table[i].position;

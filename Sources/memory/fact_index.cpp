@@ -24,14 +24,6 @@ uint32_t combine(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>(mix((static_cast<uint64_t>(a) << 32) | b));
 }
 
-uint64_t hash_word(const char* text, size_t& length) {
-    uint64_t hash = 14695981039346656037ull;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    for (; *p != '\0'; ++p) hash = (hash ^ *p) * 1099511628211ull;
-    length = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text));
-    return hash;
-}
-
 bool loosely_equal(const Word* stored, const Word* asked) {
     return compare_phrases(stored, asked) != kMatchNone;
 }
@@ -152,15 +144,17 @@ void join_group(NodeTable<Node>& table, Node* node, KeyOf key_of, SameGroup same
 
 // Enters `node` in an exact table unless an equal phrase is there already (which
 // `equal` tells; null when the caller knows there is none).
+// Gives whether the node was entered.
 template <typename Node, typename KeyOf, typename Equal>
-void enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal, bool known_new) {
+bool enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal, bool known_new) {
     make_room(table, key_of);
     uint32_t key = key_of(node);
     size_t i =
         known_new ? probe(table, key, [](const Node*) { return false; }) : probe(table, key, equal);
-    if (table.slots[i] != 0) return;
+    if (table.slots[i] != 0) return false;
     table.put(i, node, key);
     ++table.count;
+    return true;
 }
 
 // Tree order of two facts: by subject, then verb node, then object node.
@@ -304,11 +298,8 @@ PhraseHash hash_phrase(const Word* phrase) {
     uint64_t exact = 0x243f6a8885a308d3ull;
     uint64_t loose = 0x13198a2e03707344ull;
     for (const Word* word = phrase; word != nullptr; word = word->next) {
-        size_t length = 0;
-        uint64_t hash = hash_word(word->text, length);
-        exact = mix(exact ^ hash);
-        // Filler words are two to five bytes long; most words need no list test.
-        if (length > 5 || !is_filler_word(word->text)) loose = mix(loose ^ hash);
+        exact = mix(exact ^ word->hash);
+        if (!is_filler_word(word)) loose = mix(loose ^ word->hash);
     }
     return PhraseHash{static_cast<uint32_t>(exact), static_cast<uint32_t>(loose)};
 }
@@ -331,13 +322,16 @@ void prefetch_lookups(uint32_t subject_exact, uint32_t verb_key) {
 }
 
 void index_subject(SubjectNode* subject, bool known_new) {
-    enter_exact(
+    bool first = enter_exact(
         subject_table, subject, subject_key,
         [subject](const SubjectNode* entry) {
             return entry->exact_key == subject->exact_key &&
                    words_equal(entry->words, subject->words);
         },
         known_new);
+    // Verb nodes under later subjects of the same phrase get keys of their own, or
+    // they would all crowd one probe sequence.
+    subject->verb_key = first ? subject->exact_key : combine(subject->sequence, 0x2545f491u);
 }
 
 void index_verb(VerbNode* verb, bool known_new) {
@@ -372,7 +366,7 @@ SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
 }
 
 VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t exact) {
-    uint32_t key = verb_exact_key(subject->exact_key, exact);
+    uint32_t key = verb_exact_key(subject->verb_key, exact);
     return find_in(verb_table, key, [subject, phrase, key](const VerbNode* entry) {
         return entry->exact_key == key && entry->subject == subject &&
                words_equal(entry->words, phrase);

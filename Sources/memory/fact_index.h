@@ -25,8 +25,10 @@ struct PhraseHash {
 PhraseHash hash_phrase(const Word* phrase);
 
 // Keys of the exact tables for a phrase under a given parent. A verb phrase's key
-// takes the subject's exact hash, so that it is known before the subject is found.
-uint32_t verb_exact_key(uint32_t subject_exact, uint32_t exact);
+// takes the subject's `verb_key`, which is the subject's exact hash unless an
+// earlier subject has the same phrase, so that the key under the subject that
+// lookups find is known before the subject is found.
+uint32_t verb_exact_key(uint32_t subject_verb_key, uint32_t exact);
 uint32_t object_exact_key(const VerbNode* verb, uint32_t exact);
 
 // Starts fetching the table memory that lookup_subject(…, subject_exact) and a
@@ -35,10 +37,10 @@ uint32_t object_exact_key(const VerbNode* verb, uint32_t exact);
 void prefetch_lookups(uint32_t subject_exact, uint32_t verb_key);
 
 // Enter a node the tree has just made and linked at the tail of its list; its
-// parent link, hashes and sequence must be set. A node whose phrase equals an
-// earlier sibling's is grouped for recall but not entered in the exact table, so an
-// exact lookup gives the first one in list order, as a walk would. `known_new`
-// says that the caller has just looked the phrase up and found no sibling.
+// parent link, hashes and sequence must be set. index_subject sets `verb_key`. A node whose phrase
+// equals an earlier sibling's is grouped for recall but not entered in the exact table, so an exact
+// lookup gives the first one in list order, as a walk would. `known_new` says that the caller has
+// just looked the phrase up and found no sibling.
 void index_subject(SubjectNode* subject, bool known_new);
 void index_verb(VerbNode* verb, bool known_new);
 void index_object(ObjectNode* object, bool known_new);

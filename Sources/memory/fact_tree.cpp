@@ -129,6 +129,7 @@ Node* make_node(WordList& words) {
     int i = 0;
     for (const Word* word = words; word != nullptr; word = word->next, ++i) {
         std::memcpy(copy[i].text, word->text, sizeof word->text);
+        copy[i].hash = word->hash;
         copy[i].next = i + 1 < count ? &copy[i + 1] : nullptr;
     }
     free_words(words);
@@ -157,7 +158,7 @@ VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32
     node->type = type;
     node->time = time;
     node->subject = subject;
-    node->exact_key = verb_exact_key(subject->exact_key, hash.exact);
+    node->exact_key = verb_exact_key(subject->verb_key, hash.exact);
     node->loose_hash = hash.loose;
     node->sequence = ++verbs_made;
     link_at_tail(subject->verbs, subject->last_verb, node);

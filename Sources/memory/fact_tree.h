@@ -58,6 +58,7 @@ struct SubjectNode {
     uint32_t exact_key;   // hash of the exact phrase
     uint32_t loose_hash;  // hash of the phrase without filler words
     uint32_t sequence;    // creation count: subjects ascend in list order
+    uint32_t verb_key;    // what the keys of its verb nodes are made from
 };
 
 // A fact addressed by its three nodes; owns nothing. All null means no fact.

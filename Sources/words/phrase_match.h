@@ -10,9 +10,9 @@ enum PhraseMatch : int {
     kMatchLoose = 2,  // equal only once every filler word is left out of both
 };
 
-// 1 when `text` is one of the filler words "of", "to", "from", "in", "with", "on",
+// 1 when the word is one of the filler words "of", "to", "from", "in", "with", "on",
 // "for", "since", "a", "an", "the", "over" (lower case only); else 0.
-int is_filler_word(const char* text);
+int is_filler_word(const Word* word);
 
 // Compares two phrases; symmetric, changes neither, allocates nothing.
 PhraseMatch compare_phrases(const Word* a, const Word* b);

@@ -137,12 +137,22 @@ void remember_tail(const Word* head, Word* tail) {
 }
 }  // namespace
 
+void set_word_text(Word* word, const char* text) {
+    uint32_t hash = 2166136261u;
+    int length = 0;
+    // One pass copies, measures and hashes the text.
+    for (; length < kWordMax && text[length] != '\0'; ++length) {
+        unsigned char byte = static_cast<unsigned char>(text[length]);
+        word->text[length] = static_cast<char>(byte);
+        hash = (hash ^ byte) * 16777619u;
+    }
+    word->text[length] = '\0';
+    word->hash = hash;
+}
+
 void append_word(WordList& list, const char* text) {
     Word* word = take_word();
-    size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(kWordMax)) length = kWordMax;
-    std::memcpy(word->text, text, length);
-    word->text[length] = '\0';
+    set_word_text(word, text);
     word->next = nullptr;
     Word** link = find_link_after_last(list);
     *link = word;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Longest word a Word holds, in bytes; its text field keeps one more for the NUL.
@@ -13,8 +14,18 @@ constexpr int kWordMax = 19;
 
 struct Word {
     char text[kWordMax + 1];  // the word's bytes, NUL-terminated, at most 19 bytes
+    uint32_t hash;            // hash_word_text(text), kept by whoever writes `text`
     Word* next;               // the following Word, or null at the last one
 };
+static_assert(sizeof(Word) == 32, "the hash fills what would be padding");
+
+// The hash a Word keeps of its text (FNV-1a): the same text always gives the same
+// number, so tables of words and phrases need not read the text again.
+constexpr uint32_t hash_word_text(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (; *text != '\0'; ++text) hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
+    return hash;
+}
 
 // The first Word of a chain; null is the empty phrase.
 using WordList = Word*;
@@ -22,6 +33,9 @@ using WordList = Word*;
 // Links a new Word holding a copy of `text` after the last Word of `list`. The
 // text must have at most kWordMax bytes; longer texts are cut at kWordMax bytes.
 void append_word(WordList& list, const char* text);
+
+// Replaces the Word's text, cut at kWordMax bytes, and its hash.
+void set_word_text(Word* word, const char* text);
 
 // Takes the first Word off the list and releases it; nothing happens to an empty list.
 void remove_first_word(WordList& list);
