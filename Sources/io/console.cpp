@@ -163,9 +163,23 @@ int64_t read_token(Input& input, char* out, size_t capacity) {
         }
         if (input.position < input.length) break;
     }
+    size_t kept = capacity > 0 ? capacity - 1 : 0;
+    // Most tokens end inside the buffer and fit: copy them straight out.
+    {
+        const char* start = input.buffer + input.position;
+        const char* end = input.buffer + input.length;
+        const char* p = start;
+        while (p < end && !is_space(static_cast<unsigned char>(*p))) ++p;
+        size_t length = static_cast<size_t>(p - start);
+        if (p < end && length <= kept) {
+            std::memcpy(out, start, length);
+            out[length] = '\0';
+            input.position += length;
+            return static_cast<int64_t>(length);
+        }
+    }
     // Gather the token: up to capacity - 1 bytes are kept, and three more are seen
     // so that a UTF-8 sequence straddling the cut can be recognised.
-    size_t kept = capacity > 0 ? capacity - 1 : 0;
     unsigned char seen_bytes[256 + 4];
     unsigned char* seen =
         kept + 3 <= 256 ? seen_bytes : static_cast<unsigned char*>(std::malloc(kept + 3));
