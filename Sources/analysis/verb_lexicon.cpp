@@ -36,8 +36,7 @@ void index_verbs() {
         size_t i = hash & (size - 1);
         bool known = false;
         while (verb_table[i].word != nullptr) {
-            if (verb_table[i].hash == hash &&
-                std::strcmp(verb_table[i].word->text, word->text) == 0) {
+            if (verb_table[i].hash == hash && same_word(verb_table[i].word, word)) {
                 known = true;  // a later record of the same verb is never found
                 break;
             }
@@ -89,7 +88,7 @@ int verb_index(const Word* word) {
     size_t mask = verb_table.size() - 1;
     uint32_t hash = word->hash;
     for (size_t i = hash & mask; verb_table[i].word != nullptr; i = (i + 1) & mask) {
-        if (verb_table[i].hash == hash && std::strcmp(verb_table[i].word->text, word->text) == 0) {
+        if (verb_table[i].hash == hash && same_word(verb_table[i].word, word)) {
             return verb_table[i].position;
         }
     }

@@ -38,7 +38,7 @@ PhraseMatch compare_phrases(const Word* a, const Word* b) {
     a = skip_fillers(a);
     b = skip_fillers(b);
     while (a != nullptr && b != nullptr) {
-        if (std::strcmp(a->text, b->text) != 0) return kMatchNone;
+        if (!same_word(a, b)) return kMatchNone;
         a = skip_fillers(a->next);
         b = skip_fillers(b->next);
     }

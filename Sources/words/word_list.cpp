@@ -146,7 +146,7 @@ void set_word_text(Word* word, const char* text) {
         word->text[length] = static_cast<char>(byte);
         hash = (hash ^ byte) * 16777619u;
     }
-    word->text[length] = '\0';
+    std::memset(word->text + length, 0, sizeof word->text - static_cast<size_t>(length));
     word->hash = hash;
 }
 
@@ -197,7 +197,7 @@ int discard_all_words() {
 
 int words_equal(const Word* a, const Word* b) {
     while (a != nullptr && b != nullptr) {
-        if (std::strcmp(a->text, b->text) != 0) return 0;
+        if (!same_word(a, b)) return 0;
         a = a->next;
         b = b->next;
     }

@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // Longest word a Word holds, in bytes; its text field keeps one more for the NUL.
 constexpr int kWordMax = 19;
 
 struct Word {
-    char text[kWordMax + 1];  // the word's bytes, NUL-terminated, at most 19 bytes
+    char text[kWordMax + 1];  // the word's bytes, NUL-terminated and NUL-filled
     uint32_t hash;            // hash_word_text(text), kept by whoever writes `text`
     Word* next;               // the following Word, or null at the last one
 };
@@ -30,11 +31,17 @@ constexpr uint32_t hash_word_text(const char* text) {
 // The first Word of a chain; null is the empty phrase.
 using WordList = Word*;
 
+// Whether two Words hold the same text: their hashes, then their whole text fields
+// (NUL-filled, so equal texts have equal fields), compared without a call.
+inline bool same_word(const Word* a, const Word* b) {
+    return a->hash == b->hash && std::memcmp(a->text, b->text, sizeof a->text) == 0;
+}
+
 // Links a new Word holding a copy of `text` after the last Word of `list`. The
 // text must have at most kWordMax bytes; longer texts are cut at kWordMax bytes.
 void append_word(WordList& list, const char* text);
 
-// Replaces the Word's text, cut at kWordMax bytes, and its hash.
+// Replaces the Word's text, cut at kWordMax bytes and NUL-filled, and its hash.
 void set_word_text(Word* word, const char* text);
 
 // Takes the first Word off the list and releases it; nothing happens to an empty list.
