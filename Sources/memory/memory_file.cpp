@@ -60,6 +60,8 @@ namespace {
 enum Marker { kNoMarker, kSubject, kVerb, kObject, kEnd, kEndOfFile };
 
 Marker marker_of(const char* token) {
+    // Every marker opens with the same byte, which words and numbers rarely do.
+    if (token[0] != MARK_SUBJECT[0]) return kNoMarker;
     if (is_token(token, MARK_SUBJECT)) return kSubject;
     if (is_token(token, MARK_VERB)) return kVerb;
     if (is_token(token, MARK_OBJECT)) return kObject;
