@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "memory/fact_index.h"
 
@@ -57,33 +58,48 @@ struct NodeBlock {
     alignas(8) unsigned char bytes[(1 << 16) - 32];
 };
 
-NodeBlock* node_blocks = nullptr;  // newest first
+// Subject nodes have blocks of their own, newest first: the few of them, which
+// every insertion reads, then lie close together and stay in the caches. Verb and
+// object nodes share blocks, so that those made together lie together.
+NodeBlock* subject_blocks = nullptr;
+NodeBlock* other_blocks = nullptr;
+
+template <typename Node>
+NodeBlock*& blocks_for() {
+    return std::is_same_v<Node, SubjectNode> ? subject_blocks : other_blocks;
+}
 
 template <typename Node>
 Node* allocate_node(size_t extra) {
     static_assert(sizeof(Node) % 8 == 0 && alignof(Node) <= 8, "nodes are packed 8-aligned");
     size_t size = sizeof(Node) + extra;
-    if (node_blocks == nullptr || node_blocks->used + size > sizeof node_blocks->bytes) {
+    NodeBlock*& blocks = blocks_for<Node>();
+    if (blocks == nullptr || blocks->used + size > sizeof blocks->bytes) {
         NodeBlock* block = static_cast<NodeBlock*>(std::malloc(sizeof(NodeBlock)));
         if (block == nullptr) std::abort();  // out of memory
-        block->next = node_blocks;
+        block->next = blocks;
         block->used = 0;
-        node_blocks = block;
+        blocks = block;
     }
-    void* place = node_blocks->bytes + node_blocks->used;
-    node_blocks->used += size;
+    void* place = blocks->bytes + blocks->used;
+    blocks->used += size;
     std::memset(place, 0, sizeof(Node));
     return static_cast<Node*>(place);
 }
 
 void release_node(void*) {}
 
-void release_all_nodes() {
-    while (node_blocks != nullptr) {
-        NodeBlock* next = node_blocks->next;
-        std::free(node_blocks);
-        node_blocks = next;
+void release_blocks(NodeBlock*& blocks) {
+    while (blocks != nullptr) {
+        NodeBlock* next = blocks->next;
+        std::free(blocks);
+        blocks = next;
     }
+}
+
+void release_all_nodes() {
+    release_blocks(subject_blocks);
+    release_blocks(other_blocks);
 }
 #endif
 
