@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,29 @@ constexpr size_t kOutputFlushAt = 1 << 16;
 // inside a token would leave an empty or cut word that no file can hold.
 bool is_space(unsigned char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == '\0';
+}
+
+// The first white-space byte from `p` on, or `end`. Eight bytes at a time: every
+// white-space byte is below 0x21, and the lowest byte below 0x21 in a word shows as
+// the lowest bit of the mask below (bytes from 0x80 up never do).
+const char* find_space(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        while (end - p >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, sizeof chunk);
+            uint64_t below = (chunk - kOnes * 0x21) & ~chunk & (kOnes * 0x80);
+            if (below == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(below) / 8;
+            if (is_space(static_cast<unsigned char>(*p))) return p;
+            ++p;  // a control byte that is no white space belongs to the token
+        }
+    }
+    while (p < end && !is_space(static_cast<unsigned char>(*p))) ++p;
+    return p;
 }
 
 size_t default_refill(Input& input) {
@@ -168,8 +192,7 @@ int64_t read_token(Input& input, char* out, size_t capacity) {
     {
         const char* start = input.buffer + input.position;
         const char* end = input.buffer + input.length;
-        const char* p = start;
-        while (p < end && !is_space(static_cast<unsigned char>(*p))) ++p;
+        const char* p = find_space(start, end);
         size_t length = static_cast<size_t>(p - start);
         if (p < end && length <= kept) {
             std::memcpy(out, start, length);
