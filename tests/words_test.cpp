@@ -60,7 +60,7 @@ TEST(WordList, PrintsTwoSpacesAfterEveryWordAndWritesOnePerLine) {
     ByteSink sink;
     write_words(list, sink);
     write_words(nullptr, sink);
-    EXPECT_EQ(sink.bytes, "john\nis\nhappy\n");
+    EXPECT_EQ(sink.contents(), "john\nis\nhappy\n");
     free_words(list);
 }
 

@@ -103,19 +103,18 @@ size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
 }  // namespace
 
 void ByteSink::write_full_chunks() {
-    if (fd < 0 || bytes.size() < kSinkChunk) return;
-    size_t full = bytes.size() - bytes.size() % kSinkChunk;
-    if (!failed && !write_all(fd, bytes.data(), full)) failed = true;
-    bytes.erase(0, full);
+    if (fd < 0 || used < kSinkChunk) return;
+    size_t full = used - used % kSinkChunk;
+    if (!failed && !write_all(fd, buffer.data(), full)) failed = true;
+    std::memmove(buffer.data(), buffer.data() + full, used - full);
+    used -= full;
 }
 
-// Writes the decimal digits of `value` to end just before `end`; gives the first.
-static char* digits_before(char* end, uint32_t value) {
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
+void ByteSink::make_room(size_t size) {
+    size_t wanted = used + size + kSlack;
+    size_t grown = buffer.size() < kSinkChunk ? kSinkChunk : buffer.size();
+    while (grown < wanted) grown *= 2;
+    buffer.resize(grown);
 }
 
 void ByteSink::append(const char* text) {
@@ -123,38 +122,56 @@ void ByteSink::append(const char* text) {
 }
 void ByteSink::append_line(const char* text) {
     size_t length = std::strlen(text);
-    bytes.append(text, length);
-    bytes.push_back('\n');
-    if (bytes.size() >= kSinkChunk && fd >= 0) write_full_chunks();
+    if (buffer.size() - used < length + 1 + kSlack) make_room(length + 1);
+    std::memcpy(buffer.data() + used, text, length);
+    buffer[used + length] = '\n';
+    used += length + 1;
+    if (used >= kSinkChunk && fd >= 0) write_full_chunks();
 }
+namespace {
+int decimal_width(uint32_t value) {
+    int width = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++width;
+    }
+    return width;
+}
+}  // namespace
+
+// A number written in place, after a minus when `minus`, before a line end when
+// `line_end`.
+void ByteSink::append_decimal(uint32_t magnitude, bool minus, bool line_end) {
+    if (buffer.size() - used < 12 + kSlack) make_room(12);
+    char* at = buffer.data() + used;
+    if (minus) *at++ = '-';
+    int width = decimal_width(magnitude);
+    char* digit = at + width;
+    if (line_end) *digit = '\n';
+    do {
+        *--digit = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    used += static_cast<size_t>(minus) + static_cast<size_t>(width) + static_cast<size_t>(line_end);
+    if (used >= kSinkChunk && fd >= 0) write_full_chunks();
+}
+
+// The magnitude of the lowest value does not fit an int32_t; it fits a uint32_t.
+static uint32_t magnitude_of(int32_t value) {
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
 void ByteSink::append_unsigned(uint32_t value) {
-    char text[16];
-    char* first = digits_before(text + sizeof text, value);
-    append(first, static_cast<size_t>(text + sizeof text - first));
+    append_decimal(value, false, false);
 }
 void ByteSink::append_signed(int32_t value) {
-    char text[16];
-    // The magnitude of the lowest value does not fit an int32_t; it fits a uint32_t.
-    uint32_t magnitude =
-        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    char* first = digits_before(text + sizeof text, magnitude);
-    if (value < 0) *--first = '-';
-    append(first, static_cast<size_t>(text + sizeof text - first));
+    append_decimal(magnitude_of(value), value < 0, false);
 }
 void ByteSink::append_unsigned_line(uint32_t value) {
-    char text[16];
-    text[sizeof text - 1] = '\n';
-    char* first = digits_before(text + sizeof text - 1, value);
-    append(first, static_cast<size_t>(text + sizeof text - first));
+    append_decimal(value, false, true);
 }
 void ByteSink::append_signed_line(int32_t value) {
-    char text[16];
-    text[sizeof text - 1] = '\n';
-    uint32_t magnitude =
-        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    char* first = digits_before(text + sizeof text - 1, magnitude);
-    if (value < 0) *--first = '-';
-    append(first, static_cast<size_t>(text + sizeof text - first));
+    append_decimal(magnitude_of(value), value < 0, true);
 }
 
 void open_fd_input(Input& input, int fd) {
@@ -364,13 +381,13 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
         return 0;
     }
     file.sink.fd = fd;
-    file.sink.bytes.reserve(2 * kSinkChunk);
+    file.sink.buffer.resize(2 * kSinkChunk);
     return 1;
 }
 
 int finish_atomic_file(AtomicFile& file) {
     ByteSink& sink = file.sink;
-    int ok = sink.failed ? 0 : write_all(sink.fd, sink.bytes.data(), sink.bytes.size());
+    int ok = sink.failed ? 0 : write_all(sink.fd, sink.buffer.data(), sink.used);
     if (ok && fsync(sink.fd) != 0) ok = 0;
     if (close(sink.fd) != 0) ok = 0;
     sink = ByteSink{};  // gives the chunk's memory back

@@ -219,6 +219,6 @@ void print_words(const Word* list) {
 
 void write_words(const Word* list, ByteSink& out) {
     for (; list != nullptr; list = list->next) {
-        out.append_line(list->text);
+        out.append_field_line(list->text);
     }
 }
