@@ -21,8 +21,20 @@ constexpr size_t kOutputFlushAt = 1 << 16;
 
 // A NUL byte separates tokens too: a word's text ends at its first NUL, so a NUL
 // inside a token would leave an empty or cut word that no file can hold.
+struct SpaceTable {
+    bool is_space[256];
+};
+constexpr SpaceTable make_space_table() {
+    SpaceTable table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        table.is_space[byte] = byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == '\0';
+    }
+    return table;
+}
+constexpr SpaceTable kSpaces = make_space_table();
+
 bool is_space(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == '\0';
+    return kSpaces.is_space[byte];
 }
 
 // The first white-space byte from `p` on, or `end`. Eight bytes at a time: every
@@ -145,7 +157,7 @@ void ByteSink::append_decimal(uint32_t magnitude, bool minus, bool line_end) {
     if (buffer.size() - used < 12 + kSlack) make_room(12);
     char* at = buffer.data() + used;
     if (minus) *at++ = '-';
-    int width = decimal_width(magnitude);
+    int width = magnitude < 10 ? 1 : decimal_width(magnitude);
     char* digit = at + width;
     if (line_end) *digit = '\n';
     do {
@@ -191,7 +203,8 @@ void close_input(Input& input) {
     input.capacity = input.position = input.length = 0;
 }
 
-int64_t read_token(Input& input, char* out, size_t capacity) {
+// The general case: refills, tokens across blocks and tokens to be cut.
+static int64_t read_token_across_blocks(Input& input, char* out, size_t capacity) {
     // Skip white space.
     for (;;) {
         if (!fill(input)) {
@@ -205,19 +218,6 @@ int64_t read_token(Input& input, char* out, size_t capacity) {
         if (input.position < input.length) break;
     }
     size_t kept = capacity > 0 ? capacity - 1 : 0;
-    // Most tokens end inside the buffer and fit: copy them straight out.
-    {
-        const char* start = input.buffer + input.position;
-        const char* end = input.buffer + input.length;
-        const char* p = find_space(start, end);
-        size_t length = static_cast<size_t>(p - start);
-        if (p < end && length <= kept) {
-            std::memcpy(out, start, length);
-            out[length] = '\0';
-            input.position += length;
-            return static_cast<int64_t>(length);
-        }
-    }
     // Gather the token: up to capacity - 1 bytes are kept, and three more are seen
     // so that a UTF-8 sequence straddling the cut can be recognised.
     unsigned char seen_bytes[256 + 4];
@@ -245,6 +245,30 @@ done:
     }
     if (seen != seen_bytes) std::free(seen);
     return length;
+}
+
+int64_t read_token(Input& input, char* out, size_t capacity) {
+    // Most tokens lie whole in the buffer and fit: they are copied straight out,
+    // twenty bytes at once when as many are there.
+    const char* p = input.buffer + input.position;
+    const char* end = input.buffer + input.length;
+    while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
+    input.position = static_cast<size_t>(p - input.buffer);
+    if (p == end || capacity == 0) return read_token_across_blocks(input, out, capacity);
+    const char* token_end = find_space(p, end);
+    size_t length = static_cast<size_t>(token_end - p);
+    if (token_end == end || length >= capacity) {
+        return read_token_across_blocks(input, out, capacity);
+    }
+    constexpr size_t kWide = 20;
+    if (capacity >= kWide && end - p >= static_cast<ptrdiff_t>(kWide)) {
+        std::memcpy(out, p, kWide);
+    } else {
+        std::memcpy(out, p, length);
+    }
+    out[length] = '\0';
+    input.position += length;
+    return static_cast<int64_t>(length);
 }
 
 Input* console_in = nullptr;

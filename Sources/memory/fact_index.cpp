@@ -297,11 +297,12 @@ void build_groups(size_t objects) {
 PhraseHash hash_phrase(const Word* phrase) {
     uint64_t exact = 0x243f6a8885a308d3ull;
     uint64_t loose = 0x13198a2e03707344ull;
+    // One multiplication a word, and a thorough mix of the sums at the end.
     for (const Word* word = phrase; word != nullptr; word = word->next) {
-        exact = mix(exact ^ word->hash);
-        if (!is_filler_word(word)) loose = mix(loose ^ word->hash);
+        exact = (exact + word->hash) * 0x9E3779B97F4A7C15ull;
+        if (!is_filler_word(word)) loose = (loose + word->hash) * 0x9E3779B97F4A7C15ull;
     }
-    return PhraseHash{static_cast<uint32_t>(exact), static_cast<uint32_t>(loose)};
+    return PhraseHash{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose))};
 }
 
 uint32_t verb_exact_key(uint32_t subject_exact, uint32_t exact) {

@@ -10,18 +10,25 @@ namespace {
 constexpr const char* kFillers[] = {"of",  "to",    "from", "in", "with", "on",
                                     "for", "since", "a",    "an", "the",  "over"};
 
-// One bit for each value of the low six bits of a filler's hash: most words are
+// One bit for each value of the low eight bits of a filler's hash: most words are
 // told apart by their hash alone, without reading their text.
-constexpr uint64_t filler_hash_bits() {
-    uint64_t bits = 0;
-    for (const char* filler : kFillers) bits |= uint64_t{1} << (hash_word_text(filler) & 63);
+struct FillerHashBits {
+    uint64_t words[4];
+};
+constexpr FillerHashBits filler_hash_bits() {
+    FillerHashBits bits{};
+    for (const char* filler : kFillers) {
+        uint32_t low = hash_word_text(filler) & 255;
+        bits.words[low >> 6] |= uint64_t{1} << (low & 63);
+    }
     return bits;
 }
-constexpr uint64_t kFillerHashBits = filler_hash_bits();
+constexpr FillerHashBits kFillerHashBits = filler_hash_bits();
 }  // namespace
 
 int is_filler_word(const Word* word) {
-    if (((kFillerHashBits >> (word->hash & 63)) & 1) == 0) return 0;
+    uint32_t low = word->hash & 255;
+    if (((kFillerHashBits.words[low >> 6] >> (low & 63)) & 1) == 0) return 0;
     for (const char* filler : kFillers) {
         if (filler[0] == word->text[0] && std::strcmp(word->text, filler) == 0) return 1;
     }

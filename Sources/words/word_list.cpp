@@ -138,15 +138,14 @@ void remember_tail(const Word* head, Word* tail) {
 }  // namespace
 
 void set_word_text(Word* word, const char* text) {
+    std::memset(word->text, 0, sizeof word->text);
     uint32_t hash = 2166136261u;
-    int length = 0;
-    // One pass copies, measures and hashes the text.
-    for (; length < kWordMax && text[length] != '\0'; ++length) {
-        unsigned char byte = static_cast<unsigned char>(text[length]);
-        word->text[length] = static_cast<char>(byte);
+    // One pass copies and hashes the text.
+    for (int i = 0; i < kWordMax && text[i] != '\0'; ++i) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        word->text[i] = static_cast<char>(byte);
         hash = (hash ^ byte) * 16777619u;
     }
-    std::memset(word->text + length, 0, sizeof word->text - static_cast<size_t>(length));
     word->hash = hash;
 }
 
