@@ -157,7 +157,7 @@ void ByteSink::append_decimal(uint32_t magnitude, bool minus, bool line_end) {
     if (buffer.size() - used < 12 + kSlack) make_room(12);
     char* at = buffer.data() + used;
     if (minus) *at++ = '-';
-    int width = magnitude < 10 ? 1 : decimal_width(magnitude);
+    int width = decimal_width(magnitude);
     char* digit = at + width;
     if (line_end) *digit = '\n';
     do {

@@ -153,6 +153,8 @@ Node* make_node(WordList& words) {
     return node;
 }
 
+// A phrase kept as it is never starts right after its node: its Words come from
+// allocations of their own, which never start where a node's allocation ends.
 template <typename Node>
 void release_phrase(Node* node) {
     if (node->words != words_beside(node)) free_words(node->words);
