@@ -139,12 +139,12 @@ void remember_tail(const Word* head, Word* tail) {
 
 void set_word_text(Word* word, const char* text) {
     std::memset(word->text, 0, sizeof word->text);
-    uint32_t hash = 2166136261u;
-    // One pass copies and hashes the text.
+    uint32_t hash = kWordHashStart;
+    // One pass copies and hashes the text, as hash_word_text would.
     for (int i = 0; i < kWordMax && text[i] != '\0'; ++i) {
         unsigned char byte = static_cast<unsigned char>(text[i]);
         word->text[i] = static_cast<char>(byte);
-        hash = (hash ^ byte) * 16777619u;
+        hash = word_hash_step(hash, byte);
     }
     word->hash = hash;
 }

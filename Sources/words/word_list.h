@@ -21,10 +21,18 @@ struct Word {
 static_assert(sizeof(Word) == 32, "the hash fills what would be padding");
 
 // The hash a Word keeps of its text (FNV-1a): the same text always gives the same
-// number, so tables of words and phrases need not read the text again.
+// number, so tables of words and phrases need not read the text again. A Word's
+// hash starts at kWordHashStart and takes one word_hash_step per byte it keeps.
+constexpr uint32_t kWordHashStart = 2166136261u;
+constexpr uint32_t word_hash_step(uint32_t hash, unsigned char byte) {
+    return (hash ^ byte) * 16777619u;
+}
+// The hash of the text a Word holds for `text`, which is cut at kWordMax bytes.
 constexpr uint32_t hash_word_text(const char* text) {
-    uint32_t hash = 2166136261u;
-    for (; *text != '\0'; ++text) hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
+    uint32_t hash = kWordHashStart;
+    for (int i = 0; i < kWordMax && text[i] != '\0'; ++i) {
+        hash = word_hash_step(hash, static_cast<unsigned char>(text[i]));
+    }
     return hash;
 }
 
