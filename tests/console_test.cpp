@@ -1,7 +1,9 @@
 // The token reader against a plain byte-by-byte split: random bytes from white
-// space, control bytes that are no white space, letters and bytes from 0x80 up,
-// delivered in chunks of every size, so that tokens start and end at every offset
-// of the reader's eight-byte scan and of its buffer.
+// space, control bytes that are no white space, letters, UTF-8 characters and bytes
+// from 0x80 up, delivered in chunks of every size and read into token fields of
+// every size, so that tokens start and end at every offset of the reader's
+// eight-byte scan and of its buffer, and are shorter than, as long as and longer
+// than the field.
 #include "io/console.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "io/utf8.h"
 #include "support/test_support.h"
 
 namespace {
@@ -34,6 +37,20 @@ std::vector<std::string> reference_tokens(const std::string& bytes) {
     return tokens;
 }
 
+// What a field of `capacity` bytes keeps of `token`: whole characters (a byte that
+// starts no well-formed character counts as one) while they fit in capacity - 1.
+std::string reference_cut(const std::string& token, size_t capacity) {
+    const size_t kept = capacity - 1;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(token.data());
+    size_t end = 0;
+    while (end < token.size()) {
+        size_t length = std::max<size_t>(1, utf8_sequence_length(bytes + end, token.size() - end));
+        if (end + length > kept) break;
+        end += length;
+    }
+    return token.substr(0, end);
+}
+
 // Hands out the bytes in chunks of `chunk_size`, as a slow pipe would.
 const std::string* feed_bytes = nullptr;
 size_t feed_position = 0;
@@ -46,41 +63,49 @@ size_t feed_chunk(Input& input) {
 }
 
 TEST(ReadToken, AgreesWithAPlainSplitOnRandomBytes) {
-    const unsigned char alphabet[] = {' ',  '\t', '\n', '\v', '\f', '\r', '\0', 0x01, 0x08, 0x0E,
-                                      0x1F, '!',  'a',  'z',  '.',  0x7F, 0x80, 0xA3, 0xC3, 0xFF};
+    const unsigned char others[] = {0x01, 0x08, 0x0E, 0x1F, '!', '.', 0x7F, 0x80, 0xA3, 0xC3, 0xFF};
+    const unsigned char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r', '\0'};
+    const char* const characters[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    // The fields the program reads into (a word, the name, a file name) and sizes
+    // around and between them.
+    const size_t capacities[] = {1, 2, 3, 5, 8, 18, 20, 21, 22, 33, 64, 199, 200, 201, 263};
     std::mt19937 random(5);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 3000; ++round) {
+        const size_t capacity = capacities[round % std::size(capacities)];
+        // Tokens mostly a little shorter or longer than the field.
+        const size_t mean_token = 1 + random() % (2 * capacity + 8);
         std::string bytes;
-        size_t size = random() % 300;
-        // Mostly letters, so that tokens of every length up to a few dozen bytes occur.
-        for (size_t i = 0; i < size; ++i) {
-            bytes.push_back(random() % 3 == 0
-                                ? static_cast<char>(alphabet[random() % sizeof alphabet])
-                                : static_cast<char>('a' + random() % 26));
+        const size_t size = random() % (8 * mean_token + 40);
+        while (bytes.size() < size) {
+            size_t pick = random() % (mean_token + 1);
+            if (pick == 0) {
+                bytes.push_back(static_cast<char>(spaces[random() % std::size(spaces)]));
+            } else if (pick % 11 == 1) {
+                bytes.push_back(static_cast<char>(others[random() % std::size(others)]));
+            } else if (pick % 7 == 2) {
+                bytes += characters[random() % std::size(characters)];
+            } else {
+                bytes.push_back(static_cast<char>('a' + random() % 26));
+            }
         }
-        std::vector<std::string> want = reference_tokens(bytes);
+        const std::vector<std::string> want = reference_tokens(bytes);
         feed_bytes = &bytes;
         feed_position = 0;
         chunk_size = round % 4 == 0 ? 1 + random() % 9 : 1 + random() % 400;
         Input in;
         in.refill = feed_chunk;
-        char out[kWordMax + 1];
+        std::vector<char> out(capacity, '\x55');
         for (size_t t = 0;; ++t) {
-            int64_t length = read_token(in, out, sizeof out);
+            SCOPED_TRACE("field of " + std::to_string(capacity) + " bytes, token " +
+                         std::to_string(t) + " of " + visible(bytes));
+            int64_t length = read_token(in, out.data(), capacity);
             if (length < 0) {
-                EXPECT_EQ(t, want.size()) << visible(bytes);
+                EXPECT_EQ(t, want.size());
                 break;
             }
-            ASSERT_LT(t, want.size()) << visible(bytes);
-            EXPECT_EQ(length, static_cast<int64_t>(want[t].size())) << visible(bytes);
-            std::string got = out;
-            if (want[t].size() <= static_cast<size_t>(kWordMax)) {
-                EXPECT_EQ(visible(got), visible(want[t])) << visible(bytes);
-            } else {
-                // A long token is cut; what is kept is where it begins.
-                EXPECT_LE(got.size(), static_cast<size_t>(kWordMax));
-                EXPECT_EQ(visible(want[t].substr(0, got.size())), visible(got)) << visible(bytes);
-            }
+            ASSERT_LT(t, want.size());
+            EXPECT_EQ(length, static_cast<int64_t>(want[t].size()));
+            EXPECT_EQ(visible(out.data()), visible(reference_cut(want[t], capacity)));
         }
         close_input(in);
     }

@@ -455,4 +455,45 @@ TEST_F(TextReadingConversation, EndOfInputAtThePromptShutsDownAsByeDoes) {
     EXPECT_EQ(read_file("spdans.ia"), answers_after_bye);
 }
 
+// The real program on a pipe reads a typed name straight out of its input buffer:
+// every length of name, shorter and longer than a word and than the name field,
+// must open exactly the file typed, cut to 199 bytes between two characters. A file
+// at every wrong name that a cut could give holds a fact of its own.
+TEST_F(TextReadingConversation, FileNamesOfEveryLengthOpenTheFileTyped) {
+    struct Case {
+        std::string typed;
+        std::string opened;
+        std::vector<std::string> decoys;
+    };
+    auto run = [](char letter, size_t count) { return std::string(count, letter); };
+    const std::string e_acute = "\xC3\xA9", euro = "\xE2\x82\xAC";
+    const Case cases[] = {
+        {run('a', 1), run('a', 1), {}},
+        {run('b', 19), run('b', 19), {}},
+        {run('c', 20), run('c', 20), {run('c', 19)}},
+        {run('d', 21), run('d', 21), {run('d', 20)}},
+        {run('e', 56), run('e', 56), {run('e', 20)}},
+        {run('f', 198), run('f', 198), {run('f', 20)}},
+        {run('g', 199), run('g', 199), {run('g', 198)}},
+        {run('h', 200), run('h', 199), {run('h', 200)}},
+        {run('i', 250), run('i', 199), {run('i', 250), run('i', 200)}},
+        {run('j', 197) + e_acute, run('j', 197) + e_acute, {run('j', 197)}},
+        {run('k', 198) + e_acute, run('k', 198), {run('k', 198) + "\xC3"}},
+        {run('l', 197) + euro + "l", run('l', 197), {run('l', 197) + "\xE2\x82"}},
+    };
+    std::string typed = "anna\n";
+    Facts want;
+    for (const Case& c : cases) {
+        const std::string subject = "name" + std::to_string(c.typed.size()) + c.typed.substr(0, 1);
+        write_file(c.opened, subject + " is right.");
+        for (const std::string& decoy : c.decoys) write_file(decoy, subject + " is wrong.");
+        typed += "read a file . " + c.typed + "\n";
+        want.push_back(subject + " | is | right | 0");
+    }
+    int status = 0;
+    run_program(typed + "bye .\n", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(saved_facts(), want);
+}
+
 }  // namespace

@@ -249,7 +249,7 @@ done:
 
 int64_t read_token(Input& input, char* out, size_t capacity) {
     // Most tokens lie whole in the buffer and fit: they are copied straight out,
-    // twenty bytes at once when as many are there.
+    // twenty bytes at once when the token is shorter and as many are there.
     const char* p = input.buffer + input.position;
     const char* end = input.buffer + input.length;
     while (p < end && is_space(static_cast<unsigned char>(*p))) ++p;
@@ -261,7 +261,7 @@ int64_t read_token(Input& input, char* out, size_t capacity) {
         return read_token_across_blocks(input, out, capacity);
     }
     constexpr size_t kWide = 20;
-    if (capacity >= kWide && end - p >= static_cast<ptrdiff_t>(kWide)) {
+    if (length < kWide && capacity >= kWide && end - p >= static_cast<ptrdiff_t>(kWide)) {
         std::memcpy(out, p, kWide);
     } else {
         std::memcpy(out, p, length);
