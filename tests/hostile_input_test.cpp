@@ -1,7 +1,8 @@
 // Hostile input: bytes and files that a careless or malicious user can hand the
 // program. Every case runs the real executable in a scratch directory and checks
-// what the run keeps: it ends with status 1, within a time and a peak memory that
-// do not grow with what it may drop, and no data file that held something is lost.
+// what the run keeps: it ends with status 1 (3 when a data file could not be saved,
+// which standard error names), within a time and a peak memory that do not grow
+// with what it may drop, and no data file that held something is lost.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/exit_status.h"
 #include "support/test_support.h"
 
 namespace {
@@ -47,6 +49,7 @@ constexpr uid_t kNobody = 65534;
 struct ProgramRun {
     int status = -1;  // exit status, or minus the signal that ended it
     std::string out;
+    std::string err;  // what it wrote on standard error
     double seconds = 0;
     long peak_kb = 0;  // peak resident memory of the program
 };
@@ -102,6 +105,7 @@ std::string read_all(int fd) {
 ProgramRun run_real(std::string input, bool as_nobody) {
     int in = anonymous_file();
     int out = anonymous_file();
+    int err = anonymous_file();
     int report = anonymous_file();
     for (size_t done = 0; done < input.size();) {
         ssize_t wrote = write(in, input.data() + done, input.size() - done);
@@ -116,6 +120,7 @@ ProgramRun run_real(std::string input, bool as_nobody) {
     if (child == 0) {
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err, 2);
         if (as_nobody &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(120);
@@ -140,8 +145,10 @@ ProgramRun run_real(std::string input, bool as_nobody) {
         ADD_FAILURE() << "the launcher reported nothing; its status " << wait_status;
     }
     run.out = read_all(out);
+    run.err = read_all(err);
     close(in);
     close(out);
+    close(err);
     close(report);
     return run;
 }
@@ -210,6 +217,9 @@ struct Case {
     bool as_nobody = false;
     double max_seconds = 10;
     long max_kb = kSmallKB;
+    // The exit status, and the files that standard error says could not be saved.
+    int status = kExitNormal;
+    std::vector<std::string> unsaved = {};
 };
 
 const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
@@ -418,9 +428,14 @@ const Case kCases[] = {
          EXPECT_TRUE(lstat("spdans.ia", &info) == 0 && S_ISFIFO(info.st_mode));
          EXPECT_TRUE(lstat("memory.ia", &info) == 0 && S_ISLNK(info.st_mode));
      },
-     false, 10, 4 * kSmallKB},  // the records read are held: a few MB of rules
+     false,
+     10,
+     4 * kSmallKB,  // the records read are held: a few MB of rules
+     kExitSaveFailed,
+     {"memory.ia", "spdans.ia"}},
 
-    {"DataFilesAreDirectories", "every data file, trans.ia and a named text file are directories",
+    {"DataFilesAreDirectories",
+     "every data file, trans.ia and a named text file are directories",
      "nothing is read from them or written into their place; the conversation runs without a "
      "lexicon, and the run leaves no temporary behind",
      [] {
@@ -439,7 +454,12 @@ const Case kCases[] = {
               {"verbs.ia", "memory.ia", "commands.ia", "spdans.ia", "trans.ia", "notes"}) {
              EXPECT_EQ(read_file(std::string(name) + "/inside"), "kept") << name;
          }
-     }},
+     },
+     false,
+     10,
+     kSmallKB,
+     kExitSaveFailed,
+     {"memory.ia", "commands.ia", "spdans.ia"}},
 
     {"UnreadableDataFiles", "data files that the user may not read (run as nobody)",
      "the run starts with nothing loaded; each unreadable file that it rewrites is first moved "
@@ -466,7 +486,8 @@ const Case kCases[] = {
      },
      true},
 
-    {"ReadOnlyDirectoryAtShutDown", "a working directory the user may not write (run as nobody)",
+    {"ReadOnlyDirectoryAtShutDown",
+     "a working directory the user may not write (run as nobody)",
      "the conversation runs on what was loaded, every write fails quietly, the old files stay "
      "byte for byte and nothing new appears",
      [] {
@@ -487,8 +508,27 @@ const Case kCases[] = {
          EXPECT_EQ(read_file("commands.ia"), file_of("@k show it @s ls @e"));
          EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
      },
-     true},
+     true,
+     10,
+     kSmallKB,
+     kExitSaveFailed,
+     {"memory.ia", "commands.ia", "spdans.ia"}},
 };
+
+// Standard error with the reason cut from every line: "factchat: could not save X".
+std::string without_reasons(const std::string& err) {
+    std::string kept;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        if (end == std::string::npos) end = err.size();
+        std::string line = err.substr(start, end - start);
+        size_t colon = line.find(':', line.find(" save "));
+        kept += line.substr(0, colon);
+        start = end + 1;
+    }
+    return kept;
+}
 
 // Names the case in failure messages instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* out) {
@@ -502,7 +542,10 @@ TEST_P(HostileInput, IsSurvived) {
     SCOPED_TRACE(std::string(c.what) + "\nmust keep: " + c.keeps);
     ScratchDirectory scratch;
     ProgramRun run = run_real(c.prepare(), c.as_nobody);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
+    std::string unsaved_lines;
+    for (const std::string& name : c.unsaved) unsaved_lines += "factchat: could not save " + name;
+    EXPECT_EQ(without_reasons(run.err), unsaved_lines);
     EXPECT_LT(run.seconds, c.max_seconds);
     EXPECT_LT(run.peak_kb, c.max_kb);
     c.check(run);

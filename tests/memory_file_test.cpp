@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/exit_status.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
@@ -370,14 +371,20 @@ struct ChildLimits {
     rlim_t file_size = RLIM_INFINITY;
 };
 
-int run_limited(const std::string& input, const ChildLimits& limits) {
+// `err`, when given, receives what the program wrote on standard error.
+int run_limited(const std::string& input, const ChildLimits& limits, std::string* err = nullptr) {
     write_file(".stdin", input);
     int in = open(".stdin", O_RDONLY);
     int out = open("/dev/null", O_WRONLY);
+    // A pipe, which no file size limit cuts short; its few lines fit its buffer.
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) std::abort();
     pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
         if (limits.file_size != RLIM_INFINITY) {
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             struct rlimit limit = {limits.file_size, limits.file_size};
@@ -395,9 +402,16 @@ int run_limited(const std::string& input, const ChildLimits& limits) {
     }
     close(in);
     close(out);
+    close(err_pipe[1]);
     int status = 0;
     waitpid(child, &status, 0);
     std::remove(".stdin");
+    std::string written;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(err_pipe[0], block, sizeof block)) > 0) written.append(block, size_t(got));
+    close(err_pipe[0]);
+    if (err != nullptr) *err = written;
     if (WIFSIGNALED(status)) return -WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -426,11 +440,13 @@ TEST_F(MemoryFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     const std::string old = file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e");
     const std::string input = "anna\nmary is sad .\nthe cat is black and white .\nbye .\n";
 
-    // A disk that fills up: writes past 40 bytes fail.
+    // A disk that fills up: writes past 40 bytes fail; the rule files are smaller.
     write_file("memory.ia", old);
     ChildLimits full_disk;
     full_disk.file_size = 40;
-    EXPECT_EQ(run_limited(input, full_disk), 1);
+    std::string err;
+    EXPECT_EQ(run_limited(input, full_disk, &err), kExitSaveFailed);
+    EXPECT_EQ(err, "factchat: could not save memory.ia: File too large\n");
     EXPECT_EQ(read_file("memory.ia"), old);
     EXPECT_FALSE(file_exists("memory.ia.tmp"));
 
@@ -438,7 +454,11 @@ TEST_F(MemoryFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     ASSERT_EQ(chmod(".", 0755), 0);
     ChildLimits nobody;
     nobody.as_nobody = true;
-    EXPECT_EQ(run_limited(input, nobody), 1);
+    EXPECT_EQ(run_limited(input, nobody, &err), kExitSaveFailed);
+    EXPECT_EQ(err,
+              "factchat: could not save memory.ia: Permission denied\n"
+              "factchat: could not save commands.ia: Permission denied\n"
+              "factchat: could not save spdans.ia: Permission denied\n");
     EXPECT_EQ(read_file("memory.ia"), old);
     EXPECT_FALSE(file_exists("memory.ia.tmp"));
 }
@@ -464,7 +484,7 @@ TEST_F(MemoryFile, LargeMemoryIsWrittenWholeOrNotAtAll) {
     write_file("verbs.ia", kTestVerbs);
     ChildLimits full_disk;
     full_disk.file_size = 2 * kSinkChunk + 100;
-    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), 1);
+    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), kExitSaveFailed);
     EXPECT_EQ(read_file("memory.ia"), expected);
     EXPECT_FALSE(file_exists("memory.ia.tmp"));
 }

@@ -2,10 +2,13 @@
 #include "start_shut.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/exit_status.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -47,10 +50,26 @@ int start_up() {
     return 1;
 }
 
-void shut_down() {
-    save_memory();
-    save_rules("commands.ia", special_commands);
-    save_rules("spdans.ia", special_answers);
+// Says on standard error that `name` was not saved, and why.
+static void report_unsaved(const char* name) {
+    std::string line = std::string("factchat: could not save ") + name + ": " + save_failure + "\n";
+    write_all(2, line.data(), line.size());
+}
+
+int shut_down() {
+    int status = kExitNormal;
+    // Each file is saved even when one before it failed: they are independent.
+    if (!save_memory()) {
+        report_unsaved("memory.ia");
+        status = kExitSaveFailed;
+    }
+    for (const auto& [name, list] :
+         {std::pair{"commands.ia", special_commands}, std::pair{"spdans.ia", special_answers}}) {
+        if (!save_rules(name, list)) {
+            report_unsaved(name);
+            status = kExitSaveFailed;
+        }
+    }
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -59,6 +78,7 @@ void shut_down() {
     free_rules(special_commands);
     free_rules(special_answers);
     free_memory_and_all_words();
+    return status;
 }
 
 void reset_program_state() {

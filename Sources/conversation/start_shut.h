@@ -16,8 +16,11 @@ int ask_user_name();
 int start_up();
 
 // Writes memory.ia, commands.ia and spdans.ia and releases all program-wide state.
-// Prints nothing. The caller ends the process (with status 1).
-void shut_down();
+// Prints nothing on the console. A file that cannot be saved keeps its old bytes and
+// gets one line on standard error naming it and the reason; the others are saved
+// all the same. Gives the exit status of the run: kExitNormal when every file was
+// saved, else kExitSaveFailed.
+int shut_down();
 
 // Releases all program-wide state without writing anything, for a fresh start.
 void reset_program_state();

@@ -117,7 +117,10 @@ size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
 void ByteSink::write_full_chunks() {
     if (fd < 0 || used < kSinkChunk) return;
     size_t full = used - used % kSinkChunk;
-    if (!failed && !write_all(fd, buffer.data(), full)) failed = true;
+    if (!failed && !write_all(fd, buffer.data(), full)) {
+        failed = true;
+        error = errno;
+    }
     std::memmove(buffer.data(), buffer.data() + full, used - full);
     used -= full;
 }
@@ -371,6 +374,7 @@ int write_all(int fd, const char* data, size_t size) {
     while (done < size) {
         ssize_t wrote = write(fd, data + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
+        if (wrote == 0) errno = ENOSPC;  // a write that makes no progress: the disk is full
         if (wrote <= 0) return 0;
         done += static_cast<size_t>(wrote);
     }
@@ -388,6 +392,14 @@ static void sync_directory_of(const char* name) {
     close(fd);
 }
 
+std::string save_failure;
+
+// Notes `error` (an errno value) as the reason of a failed save, and gives 0.
+static int fail_save(int error) {
+    save_failure = std::strerror(error != 0 ? error : EIO);
+    return 0;
+}
+
 int begin_atomic_file(AtomicFile& file, const char* name) {
     file.name = name;
     file.temporary = file.name + ".tmp";
@@ -397,12 +409,13 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
     unlink(file.temporary.c_str());
     int fd =
         open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return 0;
+    if (fd < 0) return fail_save(errno);
     struct stat old_file;
     if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) {
+        int error = errno;
         close(fd);
         unlink(file.temporary.c_str());
-        return 0;
+        return fail_save(error);
     }
     file.sink.fd = fd;
     file.sink.buffer.resize(2 * kSinkChunk);
@@ -411,14 +424,23 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
 
 int finish_atomic_file(AtomicFile& file) {
     ByteSink& sink = file.sink;
-    int ok = sink.failed ? 0 : write_all(sink.fd, sink.buffer.data(), sink.used);
-    if (ok && fsync(sink.fd) != 0) ok = 0;
-    if (close(sink.fd) != 0) ok = 0;
+    int error = sink.error;
+    bool ok = !sink.failed;
+    if (ok && !write_all(sink.fd, sink.buffer.data(), sink.used)) ok = false;
+    if (ok && fsync(sink.fd) != 0) ok = false;
+    if (!ok && error == 0) error = errno;
+    if (close(sink.fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     sink = ByteSink{};  // gives the chunk's memory back
-    if (ok && rename(file.temporary.c_str(), file.name.c_str()) != 0) ok = 0;
+    if (ok && rename(file.temporary.c_str(), file.name.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         unlink(file.temporary.c_str());
-        return 0;
+        return fail_save(error);
     }
     sync_directory_of(file.name.c_str());
     return 1;
@@ -432,7 +454,10 @@ static void copy_input(Input& input, ByteSink& sink) {
         sink.append(input.buffer + input.position, input.length - input.position);
         input.position = input.length;
     }
-    if (input.failed) sink.failed = true;
+    if (input.failed && !sink.failed) {
+        sink.failed = true;
+        sink.error = EIO;
+    }
 }
 
 int save_file_atomically(const char* name, const std::string& bytes) {
@@ -444,6 +469,7 @@ int save_file_atomically(const char* name, const std::string& bytes) {
 
 int keep_backup(const char* name) {
     std::string backup = std::string(name) + ".bak";
+    std::string why_not = "could not keep its old bytes as " + backup + ": ";
     Input input;
     if (open_file_input(input, name)) {
         AtomicFile file;
@@ -454,11 +480,20 @@ int keep_backup(const char* name) {
         }
         bool read_failed = input.failed;
         close_file_input(input);
+        if (!kept) save_failure = why_not + save_failure;
         if (kept || !read_failed) return kept;
     }
     // An unreadable regular file, or one whose reading failed midway, is moved aside
     // whole; anything else is left alone.
     struct stat info;
-    if (lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-    return rename(name, backup.c_str()) == 0 ? 1 : 0;
+    if (lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) {
+        save_failure = "something other than a file is in its place";
+        return 0;
+    }
+    if (rename(name, backup.c_str()) != 0) {
+        fail_save(errno);
+        save_failure = why_not + save_failure;
+        return 0;
+    }
+    return 1;
 }

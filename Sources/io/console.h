@@ -20,6 +20,7 @@ struct ByteSink {
     size_t used = 0;
     int fd = -1;
     bool failed = false;
+    int error = 0;  // errno of the write that failed
 
     // The bytes not yet written.
     std::string_view contents() const { return std::string_view(buffer.data(), used); }
@@ -131,6 +132,10 @@ int write_all(int fd, const char* data, size_t size);
 
 // 1 when something exists at `name` (file, directory or other); else 0.
 int path_exists(const char* name);
+
+// Why the last save through the calls below failed, in a few words ("No space left
+// on device"); set by each failure, so it is read only right after a failure.
+extern std::string save_failure;
 
 // A file being replaced whole so that a crash leaves the old or the new file: its
 // new bytes go through `sink` into a fresh "name.tmp" in the same directory.

@@ -1,5 +1,5 @@
 // Entry point: prints the banner and runs the conversation on the process's own
-// console. The run always ends with exit status 1. When a person types at a
+// console; the exit statuses are those of exit_status.h. When a person types at a
 // terminal (standard input and output both terminals), lines are read through the
 // line editor; otherwise the console's bytes are read and written untouched.
 #include <unistd.h>
