@@ -217,9 +217,10 @@ struct Case {
     bool as_nobody = false;
     double max_seconds = 10;
     long max_kb = kSmallKB;
-    // The exit status, and the files that standard error says could not be saved.
+    // The exit status, and the lines on standard error, each cut before its reason
+    // ("could not save memory.ia").
     int status = kExitNormal;
-    std::vector<std::string> unsaved = {};
+    std::vector<std::string> complaints = {};
 };
 
 const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
@@ -412,7 +413,8 @@ const Case kCases[] = {
      "commands.ia of 100000 records without its end marker, spdans.ia a named pipe with no "
      "writer, memory.ia a link to /dev/zero",
      "the records closed by a marker are kept and the old bytes are kept as commands.ia.bak; "
-     "the pipe is not waited for and the link is not read; both are left in place",
+     "the pipe is not waited for and left in place; the link is not read and is replaced by a "
+     "file of its own",
      [] {
          write_file("verbs.ia", kWords);
          write_file("commands.ia", repeat(file_of("@k show it @s ls"), 100000));
@@ -426,13 +428,14 @@ const Case kCases[] = {
          EXPECT_EQ(read_file("commands.ia.bak"), repeat(file_of("@k show it @s ls"), 100000));
          struct stat info;
          EXPECT_TRUE(lstat("spdans.ia", &info) == 0 && S_ISFIFO(info.st_mode));
-         EXPECT_TRUE(lstat("memory.ia", &info) == 0 && S_ISLNK(info.st_mode));
+         EXPECT_EQ(read_file("memory.ia"), file_of("0 @e"));
+         EXPECT_TRUE(lstat("memory.ia", &info) == 0 && S_ISREG(info.st_mode));
      },
      false,
      10,
      4 * kSmallKB,  // the records read are held: a few MB of rules
      kExitSaveFailed,
-     {"memory.ia", "spdans.ia"}},
+     {"could not save spdans.ia"}},
 
     {"DataFilesAreDirectories",
      "every data file, trans.ia and a named text file are directories",
@@ -459,7 +462,8 @@ const Case kCases[] = {
      10,
      kSmallKB,
      kExitSaveFailed,
-     {"memory.ia", "commands.ia", "spdans.ia"}},
+     {"could not write trans.ia", "could not save memory.ia", "could not save commands.ia",
+      "could not save spdans.ia"}},
 
     {"UnreadableDataFiles", "data files that the user may not read (run as nobody)",
      "the run starts with nothing loaded; each unreadable file that it rewrites is first moved "
@@ -488,8 +492,8 @@ const Case kCases[] = {
 
     {"ReadOnlyDirectoryAtShutDown",
      "a working directory the user may not write (run as nobody)",
-     "the conversation runs on what was loaded, every write fails quietly, the old files stay "
-     "byte for byte and nothing new appears",
+     "the conversation runs on what was loaded, every write fails and standard error says so, "
+     "the old files stay byte for byte and nothing new appears",
      [] {
          write_file("verbs.ia", kWords);
          write_file("memory.ia", file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
@@ -512,19 +516,22 @@ const Case kCases[] = {
      10,
      kSmallKB,
      kExitSaveFailed,
-     {"memory.ia", "commands.ia", "spdans.ia"}},
+     {"could not write trans.ia", "could not save memory.ia", "could not save commands.ia",
+      "could not save spdans.ia"}},
 };
 
-// Standard error with the reason cut from every line: "factchat: could not save X".
+// Standard error with "factchat: " and the reason cut from every line, each then
+// ended by "|": "could not save memory.ia|".
 std::string without_reasons(const std::string& err) {
+    const std::string prefix = "factchat: ";
     std::string kept;
     size_t start = 0;
     while (start < err.size()) {
         size_t end = err.find('\n', start);
         if (end == std::string::npos) end = err.size();
         std::string line = err.substr(start, end - start);
-        size_t colon = line.find(':', line.find(" save "));
-        kept += line.substr(0, colon);
+        if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        kept += line.substr(0, line.find(':')) + "|";
         start = end + 1;
     }
     return kept;
@@ -543,9 +550,9 @@ TEST_P(HostileInput, IsSurvived) {
     ScratchDirectory scratch;
     ProgramRun run = run_real(c.prepare(), c.as_nobody);
     EXPECT_EQ(run.status, c.status);
-    std::string unsaved_lines;
-    for (const std::string& name : c.unsaved) unsaved_lines += "factchat: could not save " + name;
-    EXPECT_EQ(without_reasons(run.err), unsaved_lines);
+    std::string complaints;
+    for (const std::string& line : c.complaints) complaints += line + "|";
+    EXPECT_EQ(without_reasons(run.err), complaints) << run.err;
     EXPECT_LT(run.seconds, c.max_seconds);
     EXPECT_LT(run.peak_kb, c.max_kb);
     c.check(run);

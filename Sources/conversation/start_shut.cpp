@@ -35,6 +35,10 @@ int ask_user_name() {
 
 int start_up() {
     if (!ask_user_name()) return 0;
+    // What a killed run was writing is of no use, and may fill the disk that this
+    // run's saves need. The editor's history file is the terminal's.
+    remove_stale_temporaries({"memory.ia", "commands.ia", "spdans.ia", "memory.ia.bak",
+                              "commands.ia.bak", "spdans.ia.bak", ".factchat_history"});
     free_verbs();
     load_verbs();
     free_rules(special_commands);
@@ -52,8 +56,7 @@ int start_up() {
 
 // Says on standard error that `name` was not saved, and why.
 static void report_unsaved(const char* name) {
-    std::string line = std::string("factchat: could not save ") + name + ": " + save_failure + "\n";
-    write_all(2, line.data(), line.size());
+    print_error(std::string("could not save ") + name + ": " + save_failure);
 }
 
 int shut_down() {

@@ -10,9 +10,10 @@ extern const char kBanner[];
 // when the console input ended before a name, having printed nothing more.
 int ask_user_name();
 
-// Asks the name, then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in
-// that order. Gives 0 when the console input ended before the name; then no data
-// file has been read.
+// Asks the name, removes the temporaries that killed runs left of the data files,
+// then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in that order. The
+// caller holds the directory's lock. Gives 0 when the console input ended before
+// the name; then no data file has been read or removed.
 int start_up();
 
 // Writes memory.ia, commands.ia and spdans.ia and releases all program-wide state.

@@ -3,6 +3,7 @@
 // piped run makes few system calls and a person always sees the prompt.
 #include "console.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "io/utf8.h"
 
@@ -326,6 +328,11 @@ void console_flush() {
     out.pending.clear();
 }
 
+void print_error(const std::string& text) {
+    std::string line = "factchat: " + text + "\n";
+    write_all(2, line.data(), line.size());
+}
+
 int64_t read_console_token(char* out, size_t capacity) {
     return read_token(*console_in, out, capacity);
 }
@@ -351,22 +358,9 @@ void close_file_input(Input& input) {
     close_input(input);
 }
 
-int open_file_output(const char* name) {
-    // Opened without waiting, so that a named pipe with no reader is refused at once.
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return -1;
+int path_to_keep(const char* name) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-int path_exists(const char* name) {
-    struct stat info;
-    return lstat(name, &info) == 0 ? 1 : 0;
+    return lstat(name, &info) == 0 && !S_ISLNK(info.st_mode) ? 1 : 0;
 }
 
 int write_all(int fd, const char* data, size_t size) {
@@ -400,15 +394,43 @@ static int fail_save(int error) {
     return 0;
 }
 
+// Creates `name` as a new file; O_EXCL with O_NOFOLLOW fails on anything already
+// there, a link included.
+static int create_new_file(const char* name) {
+    return open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+int open_file_output(const char* name) {
+    struct stat info;
+    if (lstat(name, &info) == 0) {
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+            save_failure = "something other than a file is in its place";
+            return -1;
+        }
+        if (unlink(name) != 0) {
+            fail_save(errno);
+            return -1;
+        }
+    }
+    int fd = create_new_file(name);
+    if (fd < 0) fail_save(errno);
+    return fd;
+}
+
+static const char kTemporaryMark[] = ".tmp";
+
 int begin_atomic_file(AtomicFile& file, const char* name) {
+    static unsigned temporaries_made = 0;
     file.name = name;
-    file.temporary = file.name + ".tmp";
     file.sink = ByteSink{};
-    // A temporary left by a killed run (or a link planted there) is removed, so the
-    // new file is always made fresh and never written through a link.
-    unlink(file.temporary.c_str());
-    int fd =
-        open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = -1;
+    // A name taken already (by a killed run of the same process number) is passed over.
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        file.temporary = file.name + kTemporaryMark + "." + std::to_string(getpid()) + "." +
+                         std::to_string(++temporaries_made);
+        fd = create_new_file(file.temporary.c_str());
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return fail_save(errno);
     struct stat old_file;
     if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) {
@@ -465,6 +487,35 @@ int save_file_atomically(const char* name, const std::string& bytes) {
     if (!begin_atomic_file(file, name)) return 0;
     file.sink.append(bytes.data(), bytes.size());
     return finish_atomic_file(file);
+}
+
+// Whether `entry` is "name.tmp" or "name.tmp.DIGITS.DIGITS".
+static bool is_temporary_of(const char* entry, const char* name) {
+    size_t length = std::strlen(name);
+    if (std::strncmp(entry, name, length) != 0) return false;
+    const char* rest = entry + length;
+    if (std::strncmp(rest, kTemporaryMark, sizeof kTemporaryMark - 1) != 0) return false;
+    rest += sizeof kTemporaryMark - 1;
+    if (*rest == '\0') return true;
+    for (int part = 0; part < 2; ++part) {
+        if (*rest++ != '.' || *rest < '0' || *rest > '9') return false;
+        while (*rest >= '0' && *rest <= '9') ++rest;
+    }
+    return *rest == '\0';
+}
+
+void remove_stale_temporaries(std::initializer_list<const char*> names) {
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return;
+    // Names are gathered first: removing entries while reading may skip some.
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(directory)) {
+        for (const char* name : names) {
+            if (is_temporary_of(entry->d_name, name)) stale.push_back(entry->d_name);
+        }
+    }
+    closedir(directory);
+    for (const std::string& entry : stale) unlink(entry.c_str());  // fails on a directory
 }
 
 int keep_backup(const char* name) {

@@ -17,7 +17,7 @@ MemoryFileState memory_file_state = kMemoryFileAbsent;
 static const char kMemoryFileName[] = "memory.ia";
 
 int save_memory() {
-    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
+    if (memory_file_state == kMemoryFileDamaged && path_to_keep(kMemoryFileName)) {
         if (!keep_backup(kMemoryFileName)) return 0;
     }
     // Written as it is produced: a large memory never stands in memory twice.
@@ -255,7 +255,7 @@ int load_memory() {
 int load_memory_from(const char* name) {
     Reader reader;
     if (!open_file_input(reader.input, name)) {
-        memory_file_state = path_exists(name) ? kMemoryFileDamaged : kMemoryFileAbsent;
+        memory_file_state = path_to_keep(name) ? kMemoryFileDamaged : kMemoryFileAbsent;
         return 0;
     }
     int result = 0;

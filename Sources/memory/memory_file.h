@@ -3,7 +3,7 @@
 
 // What start-up found in "memory.ia".
 enum MemoryFileState {
-    kMemoryFileAbsent,    // nothing at that name
+    kMemoryFileAbsent,    // nothing at that name, or a link that cannot be read
     kMemoryFileComplete,  // read up to its end marker with every record whole
     kMemoryFileDamaged,   // unreadable, cut short, or not exactly as save_memory writes
 };
@@ -13,7 +13,8 @@ extern MemoryFileState memory_file_state;
 // Writes `next_number` and the whole tree to "memory.ia", replacing the old file
 // only once the new one is complete on disk. When the file found at start-up was
 // damaged, its old bytes are first kept as "memory.ia.bak"; if that fails, the old
-// file is left alone and nothing is written. Gives 1 when the new file was written.
+// file is left alone and nothing is written. A link in the file's place is replaced
+// and what it names is never written. Gives 1 when the new file was written.
 int save_memory();
 
 // Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.

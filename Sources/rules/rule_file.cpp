@@ -76,7 +76,7 @@ RuleNode* read_rules(Input& stream, bool& complete) {
 int load_rules(const char* name, RuleNode*& list) {
     Input input;
     if (!open_file_input(input, name)) {
-        if (path_exists(name)) damaged_files.push_back(name);
+        if (path_to_keep(name)) damaged_files.push_back(name);
         return 0;
     }
     char token[kWordMax + 1];
@@ -99,7 +99,7 @@ int load_rules(const char* name, RuleNode*& list) {
 }
 
 int save_rules(const char* name, const RuleNode* list) {
-    if (is_damaged(name) && path_exists(name) && !keep_backup(name)) return 0;
+    if (is_damaged(name) && path_to_keep(name) && !keep_backup(name)) return 0;
     AtomicFile file;
     if (!begin_atomic_file(file, name)) return 0;
     ByteSink& out = file.sink;
