@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/sentence_split.h"
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
@@ -23,17 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_scratch_file("spdans.ia", data, size);
     FUZZ_CHECK(load_rules("spdans.ia", special_answers) == 1);
 
-    // The front rule's keys typed as a sentence get that rule's reply.
+    // The front rule's keys, as a sentence, get that rule's reply.
     if (special_answers != nullptr) {
         std::string printed;
         Output out;
         out.capture = &printed;
         console_out = &out;
-        for (const Word* word = special_answers->keys; word != nullptr; word = word->next) {
-            append_word(sentence, word->text);
-        }
-        FUZZ_CHECK(try_special_answers() == 1);
-        free_words(sentence);
+        FUZZ_CHECK(try_special_answers(special_answers->keys) == 1);
         console_out = nullptr;
     }
     FUZZ_CHECK(saved_files_reload_unchanged());

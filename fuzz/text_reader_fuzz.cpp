@@ -10,6 +10,7 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/text_reader.h"
 #include "fuzz_support.h"

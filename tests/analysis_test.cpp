@@ -29,6 +29,7 @@ class Analysis : public ::testing::Test {
         free_words(sentence);
         free_split_lists();
     }
+    WordList sentence = nullptr;
     void load(const std::string& verbs_file) {
         write_file("verbs.ia", verbs_file);
         free_verbs();
@@ -94,7 +95,7 @@ TEST_F(Analysis, LexiconHoldsAtMost9999VerbsAndCutsLongVerbsTo19Bytes) {
 class Splitting : public Analysis {
   protected:
     void SetUp() override { load(kTestVerbs); }
-    static void set_sentence(const char* text) {
+    void set_sentence(const char* text) {
         free_words(sentence);
         sentence = words(text);
     }
@@ -130,7 +131,8 @@ TEST_F(Splitting, StatementsCutAtTheFirstVerbThatMayOpenAVerbPhrase) {
             set_sentence(c.sentence);
             const size_t live_before = live_word_count();
             int32_t type = -7, time = -7;
-            const int got = moving ? take_statement_split(type, time) : split_statement(type, time);
+            const int got = moving ? take_statement_split(sentence, type, time)
+                                   : split_statement(sentence, type, time);
             const std::string label = std::string(moving ? "moving: " : "copying: ") + c.sentence;
             EXPECT_EQ(got, c.want) << label;
             EXPECT_EQ(text_of(subject_words), c.subject) << label;
@@ -166,7 +168,7 @@ TEST_F(Splitting, QuestionsAcceptAVerbFirstAndNeedNoVerb) {
     };
     for (const Case& c : cases) {
         set_sentence(c.sentence);
-        EXPECT_EQ(split_question(), c.want) << c.sentence;
+        EXPECT_EQ(split_question(sentence), c.want) << c.sentence;
         EXPECT_EQ(text_of(subject_words), c.subject) << c.sentence;
         EXPECT_EQ(text_of(verb_words), c.verb) << c.sentence;
         EXPECT_EQ(text_of(object_words), c.object) << c.sentence;
@@ -179,10 +181,10 @@ TEST_F(Splitting, AnEmptyLexiconSplitsNoStatementAndPutsQuestionsInTheSubject) {
     load(marker('e'));
     set_sentence("john is happy");
     int32_t type = 0, time = 0;
-    EXPECT_EQ(split_statement(type, time), 0);
+    EXPECT_EQ(split_statement(sentence, type, time), 0);
     EXPECT_EQ(text_of(subject_words), "john is happy");
     free_split_lists();
-    EXPECT_EQ(split_question(), 1);
+    EXPECT_EQ(split_question(sentence), 1);
     EXPECT_EQ(text_of(subject_words), "john is happy");
     EXPECT_EQ(verb_words, nullptr);
     EXPECT_EQ(object_words, nullptr);
@@ -191,24 +193,22 @@ TEST_F(Splitting, AnEmptyLexiconSplitsNoStatementAndPutsQuestionsInTheSubject) {
 class Rewriting : public ::testing::Test {
   protected:
     void SetUp() override { set_user("john"); }
-    void TearDown() override {
-        free_words(sentence);
-        user_name[0] = user_possessive[0] = '\0';
-    }
+    void TearDown() override { user_name[0] = user_possessive[0] = '\0'; }
     static void set_user(const char* name) {
         std::strcpy(user_name, name);
         std::strcpy(user_possessive, name);
         std::strcat(user_possessive, "'s");
     }
-    static std::string rewritten(const char* text, void (*rewrite)()) {
-        free_words(sentence);
-        sentence = words(text);
+    static std::string rewritten(const char* text, void (*rewrite)(Word*)) {
+        WordList sentence = words(text);
         const Word* first = sentence;
         int length = count_words(sentence);
-        rewrite();
+        rewrite(sentence);
         EXPECT_EQ(sentence, first) << "words are overwritten in place";
         EXPECT_EQ(count_words(sentence), length) << text;
-        return text_of(sentence);
+        std::string text_after = text_of(sentence);
+        free_words(sentence);
+        return text_after;
     }
 };
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "analysis/sentence_split.h"
 #include "conversation/current_fact.h"
 #include "conversation/questions.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/statements.h"
 #include "conversation/text_reader.h"

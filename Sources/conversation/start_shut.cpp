@@ -6,6 +6,7 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"

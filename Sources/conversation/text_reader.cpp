@@ -12,6 +12,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/sentence.h"
 #include "conversation/statements.h"
 #include "io/console.h"
 #include "io/markers.h"
@@ -90,9 +91,9 @@ bool first_word_is(const char* text) {
 }
 
 void end_sentence(FactRef& last_fact) {
-    rewrite_text();
+    rewrite_text(sentence);
     int32_t type = 0, time = 0;
-    if (take_statement_split(type, time) == 1) {
+    if (take_statement_split(sentence, type, time) == 1) {
         store_split_fact(last_fact, type, time);
     } else {
         free_split_lists();
