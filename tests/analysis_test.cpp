@@ -124,29 +124,22 @@ TEST_F(Splitting, StatementsCutAtTheFirstVerbThatMayOpenAVerbPhrase) {
         {"john is", 0, "", "", "", -7, -7},  // fewer than three words
         {"", 0, "", "", "", -7, -7},
     };
-    // Copying leaves the sentence as it was; moving empties it once it is cut and
-    // takes no Word from the pool.
-    for (bool moving : {false, true}) {
-        for (const Case& c : cases) {
-            set_sentence(c.sentence);
-            const size_t live_before = live_word_count();
-            int32_t type = -7, time = -7;
-            const int got = moving ? take_statement_split(sentence, type, time)
-                                   : split_statement(sentence, type, time);
-            const std::string label = std::string(moving ? "moving: " : "copying: ") + c.sentence;
-            EXPECT_EQ(got, c.want) << label;
-            EXPECT_EQ(text_of(subject_words), c.subject) << label;
-            EXPECT_EQ(text_of(verb_words), c.verb) << label;
-            EXPECT_EQ(text_of(object_words), c.object) << label;
-            EXPECT_EQ(type, c.type) << label;
-            EXPECT_EQ(time, c.time) << label;
-            const bool cut = c.want == 1 || *c.subject != '\0';
-            EXPECT_EQ(text_of(sentence), moving && cut ? "" : c.sentence) << label;
-            if (moving) {
-                EXPECT_EQ(live_word_count(), live_before) << label;
-            }
-            free_split_lists();
-        }
+    // The Words move: the sentence is empty once it is cut, and no Word is taken
+    // from the pool.
+    for (const Case& c : cases) {
+        set_sentence(c.sentence);
+        const size_t live_before = live_word_count();
+        int32_t type = -7, time = -7;
+        EXPECT_EQ(take_statement_split(sentence, type, time), c.want) << c.sentence;
+        EXPECT_EQ(text_of(subject_words), c.subject) << c.sentence;
+        EXPECT_EQ(text_of(verb_words), c.verb) << c.sentence;
+        EXPECT_EQ(text_of(object_words), c.object) << c.sentence;
+        EXPECT_EQ(type, c.type) << c.sentence;
+        EXPECT_EQ(time, c.time) << c.sentence;
+        const bool cut = c.want == 1 || *c.subject != '\0';
+        EXPECT_EQ(text_of(sentence), cut ? "" : c.sentence) << c.sentence;
+        EXPECT_EQ(live_word_count(), live_before) << c.sentence;
+        free_split_lists();
     }
 }
 
@@ -181,9 +174,10 @@ TEST_F(Splitting, AnEmptyLexiconSplitsNoStatementAndPutsQuestionsInTheSubject) {
     load(marker('e'));
     set_sentence("john is happy");
     int32_t type = 0, time = 0;
-    EXPECT_EQ(split_statement(sentence, type, time), 0);
+    EXPECT_EQ(take_statement_split(sentence, type, time), 0);
     EXPECT_EQ(text_of(subject_words), "john is happy");
     free_split_lists();
+    set_sentence("john is happy");
     EXPECT_EQ(split_question(sentence), 1);
     EXPECT_EQ(text_of(subject_words), "john is happy");
     EXPECT_EQ(verb_words, nullptr);

@@ -101,7 +101,7 @@ Cut cut(const std::string& typed) {
     for (const std::string& w : split_words(typed)) append_word(sentence, w.c_str());
     rewrite_dialogue(sentence);
     int32_t type = 0, time = 0;
-    Cut c{split_statement(sentence, type, time), text_of(subject_words), text_of(verb_words),
+    Cut c{take_statement_split(sentence, type, time), text_of(subject_words), text_of(verb_words),
           text_of(object_words)};
     free_split_lists();
     free_words(sentence);

@@ -15,24 +15,6 @@ bool has_words(const Word* list, int count) {
 }
 }  // namespace
 
-int split_statement(const Word* sentence, int32_t& type, int32_t& time) {
-    if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
-    subject_words = verb_words = object_words = nullptr;
-    bool found = false;
-    for (const Word* word = sentence; word != nullptr; word = word->next) {
-        int i = verb_index(word);
-        if (i != 0 && !(verb_time[i] == kTimeInSubject && !found)) {
-            append_word(verb_words, word->text);
-            type = verb_type[i];
-            if (!found) time = verb_time[i];
-            found = true;
-        } else {
-            append_word(found ? object_words : subject_words, word->text);
-        }
-    }
-    return found ? 1 : 0;
-}
-
 int take_statement_split(WordList& sentence, int32_t& type, int32_t& time) {
     if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
     // The first word, no verb, opens the subject; the lexicon is asked about the rest.
