@@ -6,6 +6,7 @@
 
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
+#include "io/file_names.h"
 #include "memory/memory_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("memory.ia", data, size);
+    write_scratch_file(kMemoryFile, data, size);
     int result = load_memory();
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(memory_file_state != kMemoryFileAbsent);

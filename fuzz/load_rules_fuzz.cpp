@@ -8,6 +8,7 @@
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "rules/rule_file.h"
 #include "rules/taught_replies.h"
 
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("spdans.ia", data, size);
-    FUZZ_CHECK(load_rules("spdans.ia", special_answers) == 1);
+    write_scratch_file(kAnswersFile, data, size);
+    FUZZ_CHECK(load_rules(kAnswersFile, special_answers) == 1);
 
     // The front rule's keys, as a sentence, get that rule's reply.
     if (special_answers != nullptr) {

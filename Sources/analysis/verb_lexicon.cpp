@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 
 WordList verb_list = nullptr;
@@ -60,7 +61,7 @@ bool parse_code(const char* text, int32_t& value) {
 
 void load_verbs() {
     Input input;
-    if (!open_file_input(input, "verbs.ia")) return;
+    if (!open_file_input(input, kVerbsFile)) return;
     char verb[kWordMax + 1];
     char code[kWordMax + 1];
     int position = 1;

@@ -8,6 +8,7 @@
 #include "analysis/verb_lexicon.h"
 #include "conversation/sentence.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
@@ -38,8 +39,8 @@ int start_up() {
     free_rules(special_commands);
     free_rules(special_answers);
     forget_rule_file_damage();
-    load_rules("commands.ia", special_commands);
-    load_rules("spdans.ia", special_answers);
+    load_rules(kCommandsFile, special_commands);
+    load_rules(kAnswersFile, special_answers);
     free_split_lists();
     free_words(sentence);
     free_memory();
@@ -50,8 +51,8 @@ int start_up() {
 
 void shut_down() {
     save_memory();
-    save_rules("commands.ia", special_commands);
-    save_rules("spdans.ia", special_answers);
+    save_rules(kCommandsFile, special_commands);
+    save_rules(kAnswersFile, special_answers);
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);

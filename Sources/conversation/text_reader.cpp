@@ -15,6 +15,7 @@
 #include "conversation/sentence.h"
 #include "conversation/statements.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
 
@@ -25,7 +26,7 @@ constexpr size_t kCopyBlock = 1 << 16;
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
 // written whole.
 bool write_work_file(Input& text) {
-    int fd = open_file_output("trans.ia");
+    int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
     std::string out;
     out.reserve(kCopyBlock * 3 + 16);
@@ -146,7 +147,7 @@ TextReading read_text_file() {
     close_file_input(text);
     if (!written) return kTextNotOpened;
     Input work;
-    if (!open_file_input(work, "trans.ia")) return kTextNotOpened;
+    if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
     learn_text_tokens(work);
     close_file_input(work);
     return kTextRead;

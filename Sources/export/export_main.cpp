@@ -13,6 +13,7 @@
 #include "export/export_dot.h"
 #include "export/export_facts.h"
 #include "export/export_json.h"
+#include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
             name = argument;
         }
     }
-    if (name == nullptr) name = "memory.ia";
+    if (name == nullptr) name = kMemoryFile;
 
     if (const char* reason = unreadable_because(name)) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);

@@ -9,20 +9,19 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
 
 MemoryFileState memory_file_state = kMemoryFileAbsent;
 
-static const char kMemoryFileName[] = "memory.ia";
-
 int save_memory() {
-    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
-        if (!keep_backup(kMemoryFileName)) return 0;
+    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFile)) {
+        if (!keep_backup(kMemoryFile)) return 0;
     }
     // Written as it is produced: a large memory never stands in memory twice.
     AtomicFile file;
-    if (!begin_atomic_file(file, kMemoryFileName)) return 0;
+    if (!begin_atomic_file(file, kMemoryFile)) return 0;
     ByteSink& out = file.sink;
     out.append_unsigned_line(next_number);
     for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
@@ -249,7 +248,7 @@ cut:
 }  // namespace
 
 int load_memory() {
-    return load_memory_from(kMemoryFileName);
+    return load_memory_from(kMemoryFile);
 }
 
 int load_memory_from(const char* name) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "io/console.h"
+#include "io/file_names.h"
 #include "words/phrase_match.h"
 
 extern char** environ;
@@ -77,7 +78,7 @@ void run_command(const Word* words) {
         script += ' ';
     }
     script += '\n';
-    int fd = open_file_output("exe.bat");
+    int fd = open_file_output(kScriptFile);
     if (fd < 0) return;
     bool written = write_all(fd, script.data(), script.size()) == 1;
     if (close(fd) != 0) written = false;
@@ -93,7 +94,8 @@ void run_command(const Word* words) {
     posix_spawnattr_setsigdefault(&attributes, &all_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char shell[] = "/bin/sh";
-    char script_name[] = "exe.bat";
+    char script_name[sizeof kScriptFile];
+    std::memcpy(script_name, kScriptFile, sizeof kScriptFile);
     char* arguments[] = {shell, script_name, nullptr};
     // While the command runs, an interrupt or quit typed at the terminal is meant for
     // it, not for this program, which would lose what it learnt since start-up.
