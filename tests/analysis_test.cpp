@@ -78,6 +78,17 @@ TEST_F(Analysis, LexiconThatIsEmptyMissingOrUnterminated) {
     EXPECT_EQ(count_words(verb_list), 1);
 }
 
+TEST_F(Analysis, LexiconSkipsARecordWhoseCodeIsNoNumberAndTakesAPlusSign) {
+    load("is +1 -2 bad 1 x half 1 2.5 big 1 2147483648 has +-1 0 likes 2 +0 " + marker('e'));
+    EXPECT_EQ(index_of("is"), 1);
+    EXPECT_EQ(verb_type[1], 1);
+    EXPECT_EQ(verb_time[1], -2);
+    for (const char* skipped : {"bad", "half", "big", "has"})
+        EXPECT_EQ(index_of(skipped), 0) << skipped;
+    EXPECT_EQ(index_of("likes"), 2);  // a skipped record takes no position
+    EXPECT_EQ(verb_time[2], 0);
+}
+
 TEST_F(Analysis, LexiconHoldsAtMost9999VerbsAndCutsLongVerbsTo19Bytes) {
     std::string file = "abcdefghijklmnopqrstuvwxyz 1 2\n";
     for (int i = 2; i <= 10005; ++i)

@@ -11,6 +11,7 @@
 #include "io/console.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/numbers.h"
 #include "memory/fact_tree.h"
 
 MemoryFileState memory_file_state = kMemoryFileAbsent;
@@ -85,28 +86,6 @@ struct Reader {
         return marker_of(token);
     }
 };
-
-bool parse_unsigned(const char* text, uint32_t& value) {
-    if (*text == '\0') return false;
-    uint64_t result = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        result = result * 10 + static_cast<uint64_t>(*p - '0');
-        if (result > UINT32_MAX) return false;
-    }
-    value = static_cast<uint32_t>(result);
-    return true;
-}
-
-bool parse_signed(const char* text, int32_t& value) {
-    bool negative = *text == '-';
-    uint32_t magnitude;
-    if (!parse_unsigned(negative ? text + 1 : text, magnitude)) return false;
-    if (negative ? magnitude > 2147483648u : magnitude > 2147483647u) return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
-                     : static_cast<int32_t>(magnitude);
-    return true;
-}
 
 // Reads a number in its place in a record. Gives kNoMarker on success; otherwise
 // the marker (or end of file) met instead, or kNoMarker with `bad` set for a token
