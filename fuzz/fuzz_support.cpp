@@ -20,6 +20,7 @@
 
 #include "conversation/start_shut.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
@@ -175,7 +176,7 @@ bool saved_files_reload_unchanged() {
     if (save_rules(kAnswersFile, special_answers) != 1) return false;
     for (int i = 0; i < 3; ++i) first[i] = read_scratch_file(kFiles[i]);
     reset_program_state();
-    bool complete = load_memory() == 1 && memory_file_state == kMemoryFileComplete;
+    bool complete = load_memory() == 1 && !file_is_damaged(kMemoryFile);
     complete = load_rules(kCommandsFile, special_commands) == 1 && complete;
     complete = load_rules(kAnswersFile, special_answers) == 1 && complete;
     bool same = complete && save_memory() == 1 &&

@@ -8,6 +8,7 @@
 #include "analysis/verb_lexicon.h"
 #include "conversation/sentence.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -38,7 +39,7 @@ int start_up() {
     load_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
-    forget_rule_file_damage();
+    forget_file_damage();
     load_rules(kCommandsFile, special_commands);
     load_rules(kAnswersFile, special_answers);
     free_split_lists();
@@ -66,13 +67,12 @@ void shut_down() {
 void reset_program_state() {
     free_memory();
     next_number = 0;
-    memory_file_state = kMemoryFileAbsent;
     free_words(sentence);
     free_split_lists();
     free_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
-    forget_rule_file_damage();
+    forget_file_damage();
     user_name[0] = '\0';
     user_possessive[0] = '\0';
 }

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
 #include "io/numbers.h"
 #include "memory/fact_tree.h"
 
-MemoryFileState memory_file_state = kMemoryFileAbsent;
-
 int save_memory() {
-    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFile)) {
-        if (!keep_backup(kMemoryFile)) return 0;
-    }
+    if (!keep_damaged_file(kMemoryFile)) return 0;
     // Written as it is produced: a large memory never stands in memory twice.
     AtomicFile file;
     if (!begin_atomic_file(file, kMemoryFile)) return 0;
@@ -52,7 +49,7 @@ int save_memory() {
     }
     out.append_line(MARK_END);
     if (!finish_atomic_file(file)) return 0;
-    memory_file_state = kMemoryFileComplete;  // a second save must not overwrite the .bak
+    note_file_damage(kMemoryFile, false);  // a second save must not overwrite the .bak
     return 1;
 }
 
@@ -233,7 +230,7 @@ int load_memory() {
 int load_memory_from(const char* name) {
     Reader reader;
     if (!open_file_input(reader.input, name)) {
-        memory_file_state = path_exists(name) ? kMemoryFileDamaged : kMemoryFileAbsent;
+        note_file_damage(name, path_exists(name));
         return 0;
     }
     int result = 0;
@@ -309,6 +306,6 @@ int load_memory_from(const char* name) {
     phrases.drop_verb();
     phrases.drop_subject();
     close_file_input(reader.input);
-    memory_file_state = reader.damaged ? kMemoryFileDamaged : kMemoryFileComplete;
+    note_file_damage(name, reader.damaged);
     return result;
 }
