@@ -17,6 +17,7 @@
 
 #include "conversation/exit_status.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
 #include "words/phrase_match.h"
@@ -73,7 +74,7 @@ bool tree_is_consistent() {
 void forget_memory() {
     free_memory();
     next_number = 0;
-    memory_file_state = kMemoryFileAbsent;
+    forget_file_damage();
 }
 
 class MemoryFile : public ::testing::Test {
@@ -105,7 +106,7 @@ TEST_F(MemoryFile, EmptyTreeSavesAsCounterAndEndMarker) {
     EXPECT_EQ(load(read_file("memory.ia")), 1);
     EXPECT_EQ(memory, nullptr);
     EXPECT_EQ(next_number, 0u);
-    EXPECT_EQ(memory_file_state, kMemoryFileComplete);
+    EXPECT_FALSE(file_is_damaged("memory.ia"));
 
     EXPECT_EQ(load(file_of("17 @e")), 1);
     EXPECT_EQ(memory, nullptr);
@@ -134,7 +135,7 @@ TEST_F(MemoryFile, RoundTripKeepsEveryAttributeAndTheBytes) {
     const std::string saved = save();
 
     EXPECT_EQ(load(saved), 1);
-    EXPECT_EQ(memory_file_state, kMemoryFileComplete);
+    EXPECT_FALSE(file_is_damaged("memory.ia"));
     EXPECT_EQ(describe_tree(), tree);
     EXPECT_EQ(next_number, 10u);
     EXPECT_EQ(save(), saved) << visible(saved);
@@ -172,71 +173,71 @@ TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
         const char* what;
         std::string bytes;
         int result;
-        MemoryFileState state;
+        bool damaged;
         const char* tree;
         uint32_t next_number;
     };
     const std::string over_long = "abcdefghijklmnopqrstuvwxyz";
     const Case cases[] = {
-        {"empty file", "", 0, kMemoryFileDamaged, "", 0},
+        {"empty file", "", 0, true, "", 0},
         {"object before any verb record",
-         file_of("3 @o john @a 0 0 0 0 lost @v 1 0 is @a 0 0 0 0 happy @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @a 0 0 0 0 lost @v 1 0 is @a 0 0 0 0 happy @e"), 1, true,
          "john|is|happy t1 T0 g0 n0 w s\n", 3},
         {"objects after a verb record with a bad code",
-         file_of("3 @o john @v x 0 is @a 0 0 0 0 lost @v 1 0 likes @a 0 0 0 0 mary @e"), 1,
-         kMemoryFileDamaged, "john|likes|mary t1 T0 g0 n0 w s\n", 3},
+         file_of("3 @o john @v x 0 is @a 0 0 0 0 lost @v 1 0 likes @a 0 0 0 0 mary @e"), 1, true,
+         "john|likes|mary t1 T0 g0 n0 w s\n", 3},
         {"a verb record where the first subject record belongs",
-         file_of("3 @v 1 0 is @a 0 0 0 0 happy @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0,
-         kMemoryFileDamaged, "", 3},
+         file_of("3 @v 1 0 is @a 0 0 0 0 happy @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0, true, "",
+         3},
         {"words where the first marker belongs",
-         file_of("3 hello @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0, kMemoryFileDamaged, "", 3},
+         file_of("3 hello @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0, true, "", 3},
         {"a subject record with nothing under it",
-         file_of("3 @o john @o mary @v 1 0 is @a 0 0 0 0 x @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @o mary @v 1 0 is @a 0 0 0 0 x @e"), 1, true,
          "mary|is|x t1 T0 g0 n0 w s\n", 3},
         {"a verb record with nothing under it",
-         file_of("3 @o john @v 1 0 is @v 2 0 likes @a 0 0 0 0 x @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @v 1 0 is @v 2 0 likes @a 0 0 0 0 x @e"), 1, true,
          "john|likes|x t2 T0 g0 n0 w s\n", 3},
         {"a huge why count that runs into the phrase",
-         file_of("9 @o john @v 1 0 is @a 0 5 4000000000 1 2 0 happy @a 0 0 0 0 sad @e"), 1,
-         kMemoryFileDamaged, "john|is|sad t1 T0 g0 n0 w s\n", 9},
+         file_of("9 @o john @v 1 0 is @a 0 5 4000000000 1 2 0 happy @a 0 0 0 0 sad @e"), 1, true,
+         "john|is|sad t1 T0 g0 n0 w s\n", 9},
         {"a huge so count that runs into the next record",
-         file_of("9 @o john @v 1 0 is @a 0 5 0 4000000000 1 2 @a 0 0 0 0 sad @e"), 1,
-         kMemoryFileDamaged, "john|is|sad t1 T0 g0 n0 w s\n", 9},
+         file_of("9 @o john @v 1 0 is @a 0 5 0 4000000000 1 2 @a 0 0 0 0 sad @e"), 1, true,
+         "john|is|sad t1 T0 g0 n0 w s\n", 9},
         {"numbers that do not fit or are no numbers",
          file_of("9 @o j @v 1 0 is @a x 0 0 0 a @a 0 -1 0 0 b @a 0 4294967296 0 0 c "
                  "@a 2147483648 0 0 0 d @a 0 0 1 1.5 0 e @a 0 0 0 +1 f @a 0 0 0 0 kept @e"),
-         1, kMemoryFileDamaged, "j|is|kept t1 T0 g0 n0 w s\n", 9},
+         1, true, "j|is|kept t1 T0 g0 n0 w s\n", 9},
         {"the extreme numbers that fit",
          file_of("4294967295 @o j @v -2147483648 2147483647 is @a -2147483648 4294967294 1 "
                  "4294967295 0 x @e"),
-         1, kMemoryFileComplete,
-         "j|is|x t-2147483648 T2147483647 g-2147483648 n4294967294 w4294967295 s\n", 4294967295u},
+         1, false, "j|is|x t-2147483648 T2147483647 g-2147483648 n4294967294 w4294967295 s\n",
+         4294967295u},
         {"over-long words are kept cut",
-         file_of("3 @o " + over_long + " @v 1 0 is @a 0 0 0 0 x @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o " + over_long + " @v 1 0 is @a 0 0 0 0 x @e"), 1, true,
          "abcdefghijklmnopqrs|is|x t1 T0 g0 n0 w s\n", 3},
         {"an over-long number is no number",
-         file_of("3 @o j @v 1 0 is @a 0 000000000000000000002 0 0 x @a 0 0 0 0 y @e"), 1,
-         kMemoryFileDamaged, "j|is|y t1 T0 g0 n0 w s\n", 3},
+         file_of("3 @o j @v 1 0 is @a 0 000000000000000000002 0 0 x @a 0 0 0 0 y @e"), 1, true,
+         "j|is|y t1 T0 g0 n0 w s\n", 3},
         {"a fact met twice takes its later values",
          file_of("3 @o john @v 1 0 is @a 1 1 0 0 happy @o john @v 2 0 is @a 2 5 1 7 0 happy @e"), 1,
-         kMemoryFileDamaged, "john|is|happy t1 T0 g2 n5 w7 s\n", 6},
+         true, "john|is|happy t1 T0 g2 n5 w7 s\n", 6},
         {"a missing counter follows the highest number",
-         file_of("@o john @v 1 0 is @a 0 7 0 0 happy @a 0 3 0 0 sad @e"), 1, kMemoryFileDamaged,
+         file_of("@o john @v 1 0 is @a 0 7 0 0 happy @a 0 3 0 0 sad @e"), 1, true,
          "john|is|happy t1 T0 g0 n7 w s\njohn|is|sad t1 T0 g0 n3 w s\n", 8},
         {"a NUL byte separates words like white space",
          file_of("3 @o") + "jo" + std::string(1, '\0') + "hn\n" + std::string(1, '\0') +
              file_of("x @v 1 0 is @a 0 0 0 0 happy @e"),
-         1, kMemoryFileComplete, "jo hn x|is|happy t1 T0 g0 n0 w s\n", 3},
+         1, false, "jo hn x|is|happy t1 T0 g0 n0 w s\n", 3},
         {"tokens after the end marker are not loaded, but the file counts as damaged",
-         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, true,
          "john|is|happy t1 T0 g0 n0 w s\n", 3},
         {"a cut marker is a word, and the record with it is cut off",
-         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy") + marker('a').substr(0, 4), 0,
-         kMemoryFileDamaged, "", 3},
+         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy") + marker('a').substr(0, 4), 0, true, "",
+         3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.bytes), c.result) << c.what;
-        EXPECT_EQ(memory_file_state, c.state) << c.what;
+        EXPECT_EQ(file_is_damaged("memory.ia"), c.damaged) << c.what;
         EXPECT_EQ(describe_tree(), c.tree) << c.what;
         EXPECT_EQ(next_number, c.next_number) << c.what;
         EXPECT_TRUE(tree_is_consistent()) << c.what;
@@ -256,7 +257,7 @@ TEST_F(MemoryFile, FileCutAtEveryByteKeepsTheFactsBeforeTheCut) {
         int result = load(cut);
         bool complete = length >= end_marker_read_from;
         EXPECT_EQ(result, complete ? 1 : 0) << length << "\n" << visible(cut);
-        EXPECT_EQ(memory_file_state, complete ? kMemoryFileComplete : kMemoryFileDamaged) << length;
+        EXPECT_EQ(file_is_damaged("memory.ia"), !complete) << length;
         std::string want = complete ? first + "mary|likes|john t2 T0 g0 n1 w s2\n"
                            : length >= first_kept_from ? first
                                                        : "";

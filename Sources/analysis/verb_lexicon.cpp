@@ -3,13 +3,13 @@
 // the whole lexicon.
 #include "verb_lexicon.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
+#include "io/numbers.h"
 
 WordList verb_list = nullptr;
 int32_t verb_type[kVerbSlots];
@@ -46,21 +46,16 @@ void index_verbs() {
     }
 }
 
+// A code is a signed number, which in this hand-made file may also carry a plus.
 bool parse_code(const char* text, int32_t& value) {
-    errno = 0;
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
-        return false;
-    }
-    value = static_cast<int32_t>(parsed);
-    return true;
+    if (text[0] == '+' && text[1] != '-') ++text;
+    return parse_signed(text, value);
 }
 }  // namespace
 
 void load_verbs() {
     Input input;
-    if (!open_file_input(input, "verbs.ia")) return;
+    if (!open_file_input(input, kVerbsFile)) return;
     char verb[kWordMax + 1];
     char code[kWordMax + 1];
     int position = 1;

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "analysis/sentence_split.h"
 #include "conversation/current_fact.h"
 #include "conversation/exit_status.h"
 #include "conversation/questions.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/statements.h"
 #include "conversation/text_reader.h"

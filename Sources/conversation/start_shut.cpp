@@ -9,7 +9,10 @@
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
 #include "conversation/exit_status.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
@@ -43,9 +46,9 @@ int start_up() {
     load_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
-    forget_rule_file_damage();
-    load_rules("commands.ia", special_commands);
-    load_rules("spdans.ia", special_answers);
+    forget_file_damage();
+    load_rules(kCommandsFile, special_commands);
+    load_rules(kAnswersFile, special_answers);
     free_split_lists();
     free_words(sentence);
     free_memory();
@@ -63,11 +66,11 @@ int shut_down() {
     int status = kExitNormal;
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
-        report_unsaved("memory.ia");
+        report_unsaved(kMemoryFile);
         status = kExitSaveFailed;
     }
     for (const auto& [name, list] :
-         {std::pair{"commands.ia", special_commands}, std::pair{"spdans.ia", special_answers}}) {
+         {std::pair{kCommandsFile, special_commands}, std::pair{kAnswersFile, special_answers}}) {
         if (!save_rules(name, list)) {
             report_unsaved(name);
             status = kExitSaveFailed;
@@ -87,13 +90,12 @@ int shut_down() {
 void reset_program_state() {
     free_memory();
     next_number = 0;
-    memory_file_state = kMemoryFileAbsent;
     free_words(sentence);
     free_split_lists();
     free_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
-    forget_rule_file_damage();
+    forget_file_damage();
     user_name[0] = '\0';
     user_possessive[0] = '\0';
 }

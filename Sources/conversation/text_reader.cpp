@@ -12,16 +12,16 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/sentence.h"
 #include "conversation/statements.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
 
 namespace {
 constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
-
-constexpr char kWorkFile[] = "trans.ia";
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
 // written whole; then none of it is left, so a full disk is not kept full.
@@ -100,9 +100,9 @@ bool first_word_is(const char* text) {
 }
 
 void end_sentence(FactRef& last_fact) {
-    rewrite_text();
+    rewrite_text(sentence);
     int32_t type = 0, time = 0;
-    if (take_statement_split(type, time) == 1) {
+    if (take_statement_split(sentence, type, time) == 1) {
         store_split_fact(last_fact, type, time);
     } else {
         free_split_lists();

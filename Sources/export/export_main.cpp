@@ -13,6 +13,8 @@
 #include "export/export_dot.h"
 #include "export/export_facts.h"
 #include "export/export_json.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 
@@ -103,14 +105,14 @@ int main(int argc, char** argv) {
             name = argument;
         }
     }
-    if (name == nullptr) name = "memory.ia";
+    if (name == nullptr) name = kMemoryFile;
 
     if (const char* reason = unreadable_because(name)) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
         return 1;
     }
     load_memory_from(name);
-    if (memory_file_state != kMemoryFileComplete) {
+    if (file_is_damaged(name)) {
         std::fprintf(stderr,
                      "factchat-export: warning: %s is damaged; exporting the facts that could "
                      "be read\n",

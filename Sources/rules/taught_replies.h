@@ -10,13 +10,13 @@
 // then nothing is taught.
 int teach_rule(RuleNode*& list, const char* second_prompt);
 
-// When the sentence equals a special command's keys exactly, runs the first such
+// When `sentence` equals a special command's keys exactly, runs the first such
 // command and gives 1; else 0.
-int try_special_commands();
+int try_special_commands(const Word* sentence);
 
-// When the sentence equals a special answer's keys exactly, prints the first such
+// When `sentence` equals a special answer's keys exactly, prints the first such
 // reply and a line end and gives 1; else 0.
-int try_special_answers();
+int try_special_answers(const Word* sentence);
 
 // Writes the words, each followed by a space, and a line end to "exe.bat" and has
 // /bin/sh run it in the working directory, after the console output is flushed, so
