@@ -118,6 +118,59 @@ std::string run_program(const std::string& input, int* status, ProgramOutput out
     return printed;
 }
 
+// A file in /tmp that is gone again once the process exits or the caller closes it.
+static int anonymous_file() {
+    char pattern[] = "/tmp/factchat-run-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd < 0) std::abort();
+    unlink(pattern);
+    return fd;
+}
+
+static std::string read_whole(int fd) {
+    std::string bytes;
+    char block[4096];
+    ssize_t got;
+    lseek(fd, 0, SEEK_SET);
+    while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
+    return bytes;
+}
+
+ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& input) {
+    int in = anonymous_file();
+    if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
+    lseek(in, 0, SEEK_SET);
+    int out = anonymous_file();
+    int err = anonymous_file();
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    pid_t child;
+    ProgramRun run;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int wait_status = 0;
+        waitpid(child, &wait_status, 0);
+        run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    // The child shared the input's file offset: where it stands is how far it read.
+    run.input_read = static_cast<long>(lseek(in, 0, SEEK_CUR));
+    run.out = read_whole(out);
+    run.err = read_whole(err);
+    close(in);
+    close(out);
+    close(err);
+    return run;
+}
+
 int run_program_for(const std::string& input, int seconds) {
     write_file(".stdin", input);
     std::string command =
