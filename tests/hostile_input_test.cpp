@@ -462,10 +462,13 @@ const Case kCases[] = {
      10,
      kSmallKB,
      kExitSaveFailed,
-     {"could not write trans.ia", "could not save memory.ia", "could not save commands.ia",
+     {"cannot read verbs.ia, the verb lexicon, so no statement can be learnt; replace it with a "
+      "readable one",
+      "could not write trans.ia", "could not save memory.ia", "could not save commands.ia",
       "could not save spdans.ia"}},
 
-    {"UnreadableDataFiles", "data files that the user may not read (run as nobody)",
+    {"UnreadableDataFiles",
+     "data files that the user may not read (run as nobody)",
      "the run starts with nothing loaded; each unreadable file that it rewrites is first moved "
      "to its .bak whole; verbs.ia, never written, is left alone",
      [] {
@@ -488,7 +491,12 @@ const Case kCases[] = {
          EXPECT_EQ(read_file("memory.ia"), file_of("0 @e"));
          EXPECT_EQ(read_file("spdans.ia"), file_of("@e"));
      },
-     true},
+     true,
+     10,
+     kSmallKB,
+     kExitNormal,
+     {"cannot read verbs.ia, the verb lexicon, so no statement can be learnt; replace it with a "
+      "readable one"}},
 
     {"ReadOnlyDirectoryAtShutDown",
      "a working directory the user may not write (run as nobody)",

@@ -184,6 +184,39 @@ std::string run_program(const std::string& input, int* status, ProgramOutput out
     return printed;
 }
 
+ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& input) {
+    int in = anonymous_file(input);
+    int out = anonymous_file();
+    int err = anonymous_file();
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    pid_t child;
+    ProgramRun run;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int wait_status = 0;
+        waitpid(child, &wait_status, 0);
+        run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    // The child shared the input's file offset: where it stands is how far it read.
+    run.input_read = static_cast<long>(lseek(in, 0, SEEK_CUR));
+    run.out = read_from_start(out);
+    run.err = read_from_start(err);
+    close(in);
+    close(out);
+    close(err);
+    return run;
+}
+
 int run_program_for(const std::string& input, int seconds) {
     write_file(".stdin", input);
     std::string command =

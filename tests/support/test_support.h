@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "io/console.h"
 #include "memory/fact_tree.h"
@@ -83,6 +84,21 @@ enum class ProgramOutput { file, pipe };
 // streams are files outside the working directory, so they take no room there.
 std::string run_program(const std::string& input, int* status = nullptr,
                         ProgramOutput output = ProgramOutput::file, std::string* err = nullptr);
+
+// What a run of an executable left: its exit status (-1 when a signal ended it),
+// its standard output and error, and how many bytes of its input it read.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    long input_read = 0;
+};
+
+// Runs `program` with `arguments` in the working directory, `input` on its standard
+// input (a file) and its standard output and error kept apart in files elsewhere,
+// so that nothing but the program writes into the working directory.
+ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& input = "");
 
 // Runs the real executable like run_program, its output thrown away, and ends it
 // after `seconds`. Gives its exit status, or 124 when it had to be ended.
