@@ -12,6 +12,7 @@
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "words/word_list.h"
 
 namespace {
 const char kMemory[] =
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console_out = nullptr;
     console_in = nullptr;
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     FUZZ_CHECK(status == 1);
     FUZZ_CHECK(printed.compare(0, 11, "\nYour name:") == 0);
 

@@ -7,6 +7,7 @@
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "memory/memory_file.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -21,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(memory_file_state != kMemoryFileAbsent);
     FUZZ_CHECK(saved_files_reload_unchanged());
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }
