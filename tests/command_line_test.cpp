@@ -81,12 +81,21 @@ TEST_F(CommandLine, HelpNamesEveryOptionAndEveryExitStatus) {
     for (const char* example : {"john is happy .", "who is happy ?", "bye ."}) {
         EXPECT_NE(help.find(example), std::string::npos) << example;
     }
-    size_t widest = 0;
+    const std::filesystem::path installed =
+        std::filesystem::canonical(FACTCHAT_BINARY).parent_path().parent_path() /
+        "share/factchat/verbs.ia";
+    EXPECT_NE(help.find("\n                           " + installed.string() + "\n"),
+              std::string::npos)
+        << "names the installed lexicon it falls back on: " << visible(help);
+    // The help fits a terminal of 80 columns, but for the installed lexicon's path,
+    // which is as long as the place of the installation makes it.
     for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        widest = std::max(widest, end - start);
+        std::string line = help.substr(start, end - start);
+        if (line.find("/share/factchat/verbs.ia") == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
     }
-    EXPECT_LE(widest, 80u) << "the help fits a terminal of 80 columns";
 }
 
 TEST_F(CommandLine, ABadCommandLineSaysSoInOneLineAndTouchesNothing) {

@@ -94,7 +94,8 @@ std::string help_text(const std::string& lexicon) {
                "Files, all in the working directory:\n"
                "  memory.ia                the facts, saved at \"bye .\"\n"
                "  commands.ia, spdans.ia   the taught commands and replies\n"
-               "  verbs.ia                 the verb lexicon, only read; when there is none,\n"
+               "  verbs.ia                 the verb lexicon, only read; where there is none,\n"
+               "                           the one installed with factchat is read:\n"
                "                           ") +
            lexicon +
            "\n"
