@@ -409,6 +409,36 @@ const Case kCases[] = {
      },
      false, 30, kSmallKB},
 
+    {"LinksToNumbersNoFactBears",
+     "\"why ?\" over 5000 links to a number that no fact bears, in a memory of 200000 facts",
+     "each link costs the same whatever the size of the memory; the memory is saved unchanged",
+     [] {
+         write_file("verbs.ia", kWords);
+         std::string tokens = "3";
+         for (int i = 0; i < 200000; ++i) {
+             tokens += " @o s" + std::to_string(i) + " @v 1 0 is @a 0 0 0 0 here";
+         }
+         tokens += " @o john @v 1 0 is @a 0 0 5000" + repeat(" 999999", 5000) + " 0 happy @e";
+         write_file("memory.ia", file_of(tokens));
+         return "anna john is happy . why ? bye .\n"s;
+     },
+     [](const ProgramRun&) { EXPECT_FALSE(file_exists("memory.ia.bak")); }, false,
+     5,  // a walk of the tree per link took 13 s
+     256 * 1024},
+
+    {"LinksAddedOneByOne", "200000 statements \"so a is b .\" after \"a is b .\"",
+     "every link is kept, in order, and appending them costs the same each time",
+     [] {
+         write_file("verbs.ia", kWords);
+         return "anna a is b . " + repeat("so a is b . ", 200000) + "bye .\n";
+     },
+     [](const ProgramRun&) {
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("2 @o a @v 1 0 is @a 0 1 200000" + repeat(" 1", 200000) + " 200000" +
+                           repeat(" 1", 200000) + " b @e"));
+     },
+     false, 10},  // copying the lists on every link took 38 s
+
     {"RuleFilesThatNeverEnd",
      "commands.ia of 100000 records without its end marker, spdans.ia a named pipe with no "
      "writer, memory.ia a link to /dev/zero",

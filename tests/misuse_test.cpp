@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -271,6 +272,48 @@ TEST(Misuse, ARunKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
     EXPECT_EQ(read_file("memory.ia"), memory);
     EXPECT_EQ(temporaries(), "");
     RecordProperty("runs_killed_after_their_save", whole_new);
+}
+
+// Fact numbers stay unique whatever the counter a whole memory.ia holds: behind its
+// own facts, or at the largest number, where numbering wraps and passes over the
+// numbers in use. "why ?" then reaches the fact that was linked, not an older one.
+TEST(Misuse, FactNumbersStayUniqueAfterAnyLoadAndOnWrap) {
+    struct Case {
+        const char* what;
+        const char* file;  // memory.ia before the run
+        const char* want;  // after "bob is old . so bob is wise ."
+    };
+    const Case cases[] = {
+        {"a counter behind its facts", "2 @o john @v 1 0 is @a 0 5 0 0 tall @a 0 7 0 0 sad @e",
+         "10 @o john @v 1 0 is @a 0 5 0 0 tall @a 0 7 0 0 sad @o bob @v 1 0 is @a 0 8 0 1 9 old "
+         "@a 0 9 1 8 0 wise @e"},
+        {"a counter of 0 beside numbered facts", "0 @o john @v 1 0 is @a 0 1 0 0 tall @e",
+         "4 @o john @v 1 0 is @a 0 1 0 0 tall @o bob @v 1 0 is @a 0 2 0 1 3 old @a 0 3 1 2 0 "
+         "wise @e"},
+        {"the largest number in use: numbering wraps and passes over 1",
+         "4294967295 @o john @v 1 0 is @a 0 4294967295 0 0 tall @a 0 1 0 0 sad @e",
+         "4 @o john @v 1 0 is @a 0 4294967295 0 0 tall @a 0 1 0 0 sad @o bob @v 1 0 is @a 0 2 0 "
+         "1 3 old @a 0 3 1 2 0 wise @e"},
+        {"the largest number free: it is handed out, then numbering wraps past 1",
+         "4294967295 @o john @v 1 0 is @a 0 1 0 0 tall @e",
+         "3 @o john @v 1 0 is @a 0 1 0 0 tall @o bob @v 1 0 is @a 0 4294967295 0 1 2 old @a 0 2 1 "
+         "4294967295 0 wise @e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("memory.ia", file_of(c.file));
+        int status = -1;
+        std::string printed =
+            run_program("anna\nbob is old .\nso bob is wise .\nwhy ?\nbye .\n", &status);
+        EXPECT_EQ(status, kExitNormal);
+        const std::string tail = ">>>>>>bob    is    old  \n>>";
+        EXPECT_EQ(visible(printed.substr(printed.size() - std::min(printed.size(), tail.size()))),
+                  visible(tail));
+        EXPECT_EQ(read_file("memory.ia"), file_of(c.want));
+        EXPECT_FALSE(file_exists("memory.ia.bak"));
+    }
 }
 
 }  // namespace

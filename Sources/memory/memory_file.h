@@ -25,9 +25,9 @@ int save_memory();
 // are skipped, over-long words are kept cut, and a fact met twice takes the values of
 // its later record. A file with more than the counter before its first marker, or whose
 // first marker is neither a subject nor the end marker, loads nothing. Link arrays grow
-// with the entries present, never with the count written. The counter of a damaged file
-// is moved past its highest fact number. Sets `memory_file_state` (damaged for any of
-// the above). After a successful save_memory the state is complete.
+// with the entries present, never with the count written. A counter that is not past
+// the highest fact number of the file is moved past it. Sets `memory_file_state` (damaged for any
+// of the above). After a successful save_memory the state is complete.
 int load_memory();
 
 // The same for the file `name`, for tools that read a memory file of another name.
