@@ -44,6 +44,10 @@ Next dispatch(const char* token, FactRef& current) {
     bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->words);
     bool full_stop = is_token(token, ".");
     bool question = is_token(token, "?");
+    // A sentence too long to be held whole is no sentence of any kind.
+    if ((full_stop || question || is_token(token, ",")) && drop_too_long_sentence()) {
+        return kPrompt;
+    }
     if (full_stop && starts_with("bye")) {
         free_words(sentence);
         return kEnd;
@@ -101,7 +105,7 @@ Next dispatch(const char* token, FactRef& current) {
         append_pronoun_subject(current.subject->words, true);
         return kNoPrompt;
     }
-    append_word(sentence, token);
+    append_sentence_word(token);
     return kNoPrompt;
 }
 }  // namespace

@@ -126,7 +126,9 @@ void learn_text_tokens(Input& work) {
         TokenKind kind = classify(token);
         bool pronoun = (kind == kPronoun || kind == kPossessivePronoun) && have_last &&
                        pronoun_may_stand_for(last_fact.subject->words);
-        if (kind == kPeriod && have_last && first_word_is("good")) {
+        if ((kind == kPeriod || kind == kComma) && drop_too_long_sentence()) {
+            // dropped whole, as a typed one is
+        } else if (kind == kPeriod && have_last && first_word_is("good")) {
             last_fact.object->good = 1;
             free_words(sentence);
         } else if (kind == kPeriod && have_last && first_word_is("bad")) {
@@ -139,7 +141,7 @@ void learn_text_tokens(Input& work) {
         } else if (pronoun) {
             append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
         } else {
-            append_word(sentence, token);
+            append_sentence_word(token);
         }
     }
 }

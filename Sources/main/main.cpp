@@ -1,7 +1,7 @@
-// Entry point: reads the command line, enters the directory it names, prints the
-// banner and runs the conversation on the process's own console; the exit statuses
-// are those of exit_status.h. A bad command line ends the run before anything is
-// read or written. When a person types at a terminal (standard input and output
+// Entry point: reads the command line, enters the directory it names, takes its
+// lock, prints the banner and runs the conversation on the process's own console;
+// the exit statuses are those of exit_status.h. A bad command line ends the run
+// before anything is read or written. When a person types at a terminal (standard input and output
 // both terminals), lines are read through the line editor; otherwise the console's
 // bytes are read and written untouched.
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "conversation/exit_status.h"
 #include "conversation/start_shut.h"
 #include "io/console.h"
+#include "io/directory_lock.h"
 #include "io/line_editor.h"
 #include "main/installed_files.h"
 #include "main/options.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
             break;
     }
     if (!enter_directories(options)) return kExitUsage;
+    // Before anything is read or printed: a second run in the directory only says so.
+    if (!lock_working_directory()) return kExitDirectoryBusy;
     choose_lexicon();
 
     // A reader that goes away must not kill the run before what it learnt is saved.

@@ -413,22 +413,12 @@ FactRef find_fact_by_number(uint32_t number) {
             }
         }
     }
-    if (number != 0) {
-        ObjectNode* found =
-            find_in(number_table, number_key(number),
-                    [number](const ObjectNode* entry) { return entry->number == number; });
-        if (found != nullptr) return FactRef{found->verb->subject, found->verb, found};
-    }
-    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                if (object->number != number) continue;
-                enter_number(object);
-                return FactRef{subject, verb, object};
-            }
-        }
-    }
-    return FactRef{};
+    // The table holds every number in use, so a number it lacks is borne by no fact.
+    ObjectNode* found =
+        find_in(number_table, number_key(number),
+                [number](const ObjectNode* entry) { return entry->number == number; });
+    if (found == nullptr) return FactRef{};
+    return FactRef{found->verb->subject, found->verb, found};
 }
 
 void find_recall_matches(const Word* subject, const Word* verb, const Word* object,

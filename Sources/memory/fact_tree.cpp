@@ -4,6 +4,7 @@
 // ask the index, other searches walk.
 #include "fact_tree.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -231,7 +232,13 @@ int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact,
 
 void number_fact(ObjectNode* object) {
     if (object->number != 0) return;
-    if (next_number == 0) next_number = 1;
+    // A counter that wrapped past the largest number, or one set below numbers that
+    // facts bear, passes over the numbers in use, so none is handed out twice.
+    for (;;) {
+        if (next_number == 0) next_number = 1;
+        if (find_fact_by_number(next_number).object == nullptr) break;
+        ++next_number;
+    }
     object->number = next_number;
     ++next_number;
     index_number(object, 0);
@@ -244,16 +251,33 @@ void set_fact_number(ObjectNode* object, uint32_t number) {
     index_number(object, old_number);
 }
 
+// The entries a link array of `count` numbers (not 0) has room for: the least power
+// of two not below it.
+static size_t link_room(uint32_t count) {
+    return std::bit_ceil(size_t{count});
+}
+
+uint32_t* make_link_array(const uint32_t* entries, uint32_t count) {
+    if (count == 0) return nullptr;
+    uint32_t* array = static_cast<uint32_t*>(std::malloc(link_room(count) * sizeof(uint32_t)));
+    if (array == nullptr) std::abort();  // out of memory
+    std::memcpy(array, entries, size_t{count} * sizeof(uint32_t));
+    return array;
+}
+
 void add_link(ObjectNode* object, LinkList list, uint32_t number) {
     ++objects_maybe_linked;
     uint32_t& count = list == kLinkWhy ? object->why_number : object->so_number;
     uint32_t*& entries = list == kLinkWhy ? object->why : object->so;
-    uint32_t* grown = static_cast<uint32_t*>(std::malloc((size_t{count} + 1) * sizeof(uint32_t)));
-    if (grown == nullptr) std::abort();
-    if (count > 0) std::memcpy(grown, entries, size_t{count} * sizeof(uint32_t));
-    grown[count] = number;
-    std::free(entries);
-    entries = grown;
+    // Full exactly when the count is a power of two (or 0): the room then doubles, so
+    // a list of n links is copied about n times in all, not n * n / 2.
+    if (count == 0 || std::has_single_bit(count)) {
+        size_t room = count == 0 ? 1 : size_t{count} * 2;
+        void* grown = std::realloc(entries, room * sizeof(uint32_t));
+        if (grown == nullptr) std::abort();  // out of memory
+        entries = static_cast<uint32_t*>(grown);
+    }
+    entries[count] = number;
     ++count;
 }
 

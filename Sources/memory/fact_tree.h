@@ -103,15 +103,24 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
                 int32_t time, int32_t good);
 
-// Gives the fact the next number unless it has one; 0 is never handed out.
+// Gives the fact the next number unless it has one; 0 is never handed out, nor a
+// number that a fact bears already (the counter passes over those, also when it
+// wraps past the largest number).
 void number_fact(ObjectNode* object);
 
 // Sets the fact's number as it is (the memory file restores numbers this way), so
 // that looking a fact up by its number stays right. No test of any kind.
 void set_fact_number(ObjectNode* object, uint32_t number);
 
-// Appends `number` to the object's why or so list; no test of any kind.
+// Appends `number` to the object's why or so list; no test of any kind. Amortised
+// constant time: an array of `count` links has room for the least power of two not
+// below `count`, and grows by doubling when full.
 void add_link(ObjectNode* object, LinkList list, uint32_t number);
+
+// A link array (malloc'd, owned by whoever stores it in an object) holding the
+// `count` numbers at `entries`, with the room add_link expects; null for 0. Every
+// why or so array that add_link may grow must come from here or from add_link.
+uint32_t* make_link_array(const uint32_t* entries, uint32_t count);
 
 // Releases the whole tree and empties its index; `memory` is empty afterwards
 // (`next_number` is kept).

@@ -133,11 +133,7 @@ Marker read_links(Reader& reader, uint32_t count, std::vector<uint32_t>& entries
 }
 
 uint32_t* copy_links(const std::vector<uint32_t>& entries) {
-    if (entries.empty()) return nullptr;
-    uint32_t* copy = static_cast<uint32_t*>(std::malloc(entries.size() * sizeof(uint32_t)));
-    if (copy == nullptr) std::abort();
-    std::memcpy(copy, entries.data(), entries.size() * sizeof(uint32_t));
-    return copy;
+    return make_link_array(entries.data(), static_cast<uint32_t>(entries.size()));
 }
 
 // The phrases the loader holds, and whether each is still its own or the tree's.
@@ -297,10 +293,11 @@ int load_memory_from(const char* name) {
         }
     }
     if (kind == kEndOfFile) reader.damaged = true;
-    // The counter of a damaged file may be missing or behind its facts; numbers must
-    // stay unique, so it is moved past the highest number that was loaded.
-    if (reader.damaged && reader.highest_number != 0 && next_number <= reader.highest_number &&
-        reader.highest_number != UINT32_MAX) {
+    // A counter may be missing or behind its facts, in a damaged file or in one edited
+    // by hand; numbers must stay unique, so it is moved past the highest number that
+    // was loaded (past the largest number it wraps to 0, and number_fact passes over
+    // the numbers in use from there).
+    if (reader.highest_number != 0 && next_number <= reader.highest_number) {
         next_number = reader.highest_number + 1;
     }
     phrases.drop_verb();
