@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "io/console.h"
 #include "io/file_names.h"
+#include "words/word_list.h"
 
 namespace {
 const char kMemory[] =
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console_out = nullptr;
     console_in = nullptr;
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     FUZZ_CHECK(status == 1);
     FUZZ_CHECK(printed.compare(0, 11, "\nYour name:") == 0);
 

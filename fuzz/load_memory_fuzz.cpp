@@ -9,6 +9,7 @@
 #include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "memory/memory_file.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -23,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(result == 1 || file_is_damaged(kMemoryFile));  // a file cut short is damaged
     FUZZ_CHECK(saved_files_reload_unchanged());
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "io/file_names.h"
 #include "rules/rule_file.h"
 #include "rules/taught_replies.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -33,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         console_out = nullptr;
     }
     FUZZ_CHECK(saved_files_reload_unchanged());
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }

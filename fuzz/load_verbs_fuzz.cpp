@@ -9,6 +9,7 @@
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/file_names.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -34,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }

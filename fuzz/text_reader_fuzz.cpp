@@ -18,6 +18,7 @@
 #include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -68,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(saved_files_reload_unchanged());
     }
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "analysis/person_rewrite.h"
@@ -25,6 +26,7 @@ class Analysis : public ::testing::Test {
   protected:
     void SetUp() override { free_verbs(); }
     void TearDown() override {
+        installed_verbs_file.clear();
         free_verbs();
         free_words(sentence);
         free_split_lists();
@@ -87,6 +89,40 @@ TEST_F(Analysis, LexiconSkipsARecordWhoseCodeIsNoNumberAndTakesAPlusSign) {
         EXPECT_EQ(index_of(skipped), 0) << skipped;
     EXPECT_EQ(index_of("likes"), 2);  // a skipped record takes no position
     EXPECT_EQ(verb_time[2], 0);
+}
+
+TEST_F(Analysis, TheInstalledLexiconStandsInOnlyWhenNothingHereIsNamedVerbsIa) {
+    std::filesystem::create_directory("installed");
+    write_file("installed/verbs.ia", "has 2 1 " + marker('e'));
+    enum class Here { lexicon, empty_file, nothing, directory };
+    struct Case {
+        Here here;              // what stands at verbs.ia in the working directory
+        const char* installed;  // installed_verbs_file
+        const char* reads;      // what verbs_file_to_read gives; "" for null
+        const char* verbs;      // the lexicon loaded
+    };
+    const Case cases[] = {
+        {Here::lexicon, "installed/verbs.ia", "verbs.ia", "is"},
+        {Here::empty_file, "installed/verbs.ia", "verbs.ia", ""},  // an empty lexicon is one
+        {Here::nothing, "installed/verbs.ia", "installed/verbs.ia", "has"},
+        {Here::nothing, "installed/missing.ia", "", ""},
+        {Here::nothing, "installed", "", ""},  // a directory is no lexicon
+        {Here::nothing, "", "", ""},
+        {Here::directory, "installed/verbs.ia", "", ""},  // the user's own, though unreadable
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("verbs.ia");
+        if (c.here == Here::lexicon) write_file("verbs.ia", "is 1 0 " + marker('e'));
+        if (c.here == Here::empty_file) write_file("verbs.ia", "");
+        if (c.here == Here::directory) std::filesystem::create_directory("verbs.ia");
+        installed_verbs_file = c.installed;
+        const char* reads = verbs_file_to_read();
+        free_verbs();
+        load_verbs();
+        const std::string where = std::to_string(static_cast<int>(c.here)) + " " + c.installed;
+        EXPECT_EQ(reads ? reads : "", std::string(c.reads)) << where;
+        EXPECT_EQ(text_of(verb_list), c.verbs) << where;
+    }
 }
 
 TEST_F(Analysis, LexiconHoldsAtMost9999VerbsAndCutsLongVerbsTo19Bytes) {

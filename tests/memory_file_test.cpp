@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/exit_status.h"
 #include "io/console.h"
 #include "io/damaged_files.h"
 #include "memory/fact_tree.h"
@@ -164,7 +165,7 @@ TEST_F(MemoryFile, DialogueLeavesItsFactsLineByLine) {
     converse("anna\nbye .\n");  // loaded and saved again unchanged
     EXPECT_EQ(read_file("memory.ia"), expected);
     EXPECT_FALSE(file_exists("memory.ia.bak"));
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
@@ -329,36 +330,28 @@ TEST_F(MemoryFile, NoNewFileWhenTheDamagedOneCannotBeKept) {
     ASSERT_EQ(mkdir("memory.ia.bak", 0755), 0);
     converse("anna\nmary is sad .\nbye .\n");
     EXPECT_EQ(read_file("memory.ia"), cut);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
-    EXPECT_FALSE(file_exists("memory.ia.bak.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 TEST_F(MemoryFile, SaveIntoAPlaceTakenByADirectoryFailsAndLeavesIt) {
-    FactRef fact;
-    insert("john", "is", "happy", 1, 0, 0, fact);
-    const std::string old = file_of("0 @e");
-    write_file("memory.ia", old);
-
-    ASSERT_EQ(mkdir("memory.ia.tmp", 0755), 0);
-    EXPECT_EQ(save_memory(), 0);
-    EXPECT_EQ(read_file("memory.ia"), old);
-    struct stat info;
-    EXPECT_TRUE(stat("memory.ia.tmp", &info) == 0 && S_ISDIR(info.st_mode));
-    ASSERT_EQ(rmdir("memory.ia.tmp"), 0);
-
     // The temporary is made, but cannot replace a directory: it is removed again.
     ASSERT_EQ(mkdir("target", 0755), 0);
     write_file("target/inside", "x");
+    save_failure.clear();
     EXPECT_EQ(save_file_atomically("target", "bytes"), 0);
-    EXPECT_FALSE(file_exists("target.tmp"));
+    EXPECT_EQ(save_failure, "Is a directory");
+    EXPECT_EQ(temporaries(), "");
     EXPECT_EQ(read_file("target/inside"), "x");
 
-    // A temporary left by a killed run is replaced, and the old file's mode kept.
-    write_file("memory.ia.tmp", "stale");
+    // A save over a file keeps the old file's mode.
+    FactRef fact;
+    insert("john", "is", "happy", 1, 0, 0, fact);
+    write_file("memory.ia", file_of("0 @e"));
     chmod("memory.ia", 0600);
     EXPECT_EQ(save_memory(), 1);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
     EXPECT_EQ(read_file("memory.ia"), file_of("0 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+    struct stat info;
     ASSERT_EQ(stat("memory.ia", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -371,14 +364,20 @@ struct ChildLimits {
     rlim_t file_size = RLIM_INFINITY;
 };
 
-int run_limited(const std::string& input, const ChildLimits& limits) {
+// `err`, when given, receives what the program wrote on standard error.
+int run_limited(const std::string& input, const ChildLimits& limits, std::string* err = nullptr) {
     write_file(".stdin", input);
     int in = open(".stdin", O_RDONLY);
     int out = open("/dev/null", O_WRONLY);
+    // A pipe, which no file size limit cuts short; its few lines fit its buffer.
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) std::abort();
     pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
         if (limits.file_size != RLIM_INFINITY) {
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             struct rlimit limit = {limits.file_size, limits.file_size};
@@ -396,9 +395,16 @@ int run_limited(const std::string& input, const ChildLimits& limits) {
     }
     close(in);
     close(out);
+    close(err_pipe[1]);
     int status = 0;
     waitpid(child, &status, 0);
     std::remove(".stdin");
+    std::string written;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(err_pipe[0], block, sizeof block)) > 0) written.append(block, size_t(got));
+    close(err_pipe[0]);
+    if (err != nullptr) *err = written;
     if (WIFSIGNALED(status)) return -WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -427,21 +433,27 @@ TEST_F(MemoryFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     const std::string old = file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e");
     const std::string input = "anna\nmary is sad .\nthe cat is black and white .\nbye .\n";
 
-    // A disk that fills up: writes past 40 bytes fail.
+    // A disk that fills up: writes past 40 bytes fail; the rule files are smaller.
     write_file("memory.ia", old);
     ChildLimits full_disk;
     full_disk.file_size = 40;
-    EXPECT_EQ(run_limited(input, full_disk), 1);
+    std::string err;
+    EXPECT_EQ(run_limited(input, full_disk, &err), kExitSaveFailed);
+    EXPECT_EQ(err, "factchat: could not save memory.ia: File too large\n");
     EXPECT_EQ(read_file("memory.ia"), old);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 
     // A directory the user may read but not write.
     ASSERT_EQ(chmod(".", 0755), 0);
     ChildLimits nobody;
     nobody.as_nobody = true;
-    EXPECT_EQ(run_limited(input, nobody), 1);
+    EXPECT_EQ(run_limited(input, nobody, &err), kExitSaveFailed);
+    EXPECT_EQ(err,
+              "factchat: could not save memory.ia: Permission denied\n"
+              "factchat: could not save commands.ia: Permission denied\n"
+              "factchat: could not save spdans.ia: Permission denied\n");
     EXPECT_EQ(read_file("memory.ia"), old);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 // A memory of many 64 KiB chunks: every byte arrives across the chunk boundaries,
@@ -460,14 +472,14 @@ TEST_F(MemoryFile, LargeMemoryIsWrittenWholeOrNotAtAll) {
     ASSERT_GT(expected.size(), 4 * kSinkChunk);
     EXPECT_EQ(save_memory(), 1);
     EXPECT_EQ(read_file("memory.ia"), expected);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 
     write_file("verbs.ia", kTestVerbs);
     ChildLimits full_disk;
     full_disk.file_size = 2 * kSinkChunk + 100;
-    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), 1);
+    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), kExitSaveFailed);
     EXPECT_EQ(read_file("memory.ia"), expected);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 // Reading /proc/self/mem from its start fails with EIO: a file whose reading fails
@@ -479,13 +491,11 @@ TEST_F(MemoryFile, ReadErrorIsNotTakenForTheEndOfTheFile) {
     EXPECT_EQ(keep_backup("memory.ia"), 0);
     EXPECT_FALSE(file_exists("memory.ia.bak"));
 
+    // Through a link nothing is kept: the link is replaced by a file of its own.
     converse("anna\nmary is sad .\nbye .\n");
     EXPECT_FALSE(file_exists("memory.ia.bak"));
-    EXPECT_FALSE(file_exists("memory.ia.bak.tmp"));
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
-    char target[64] = {};
-    EXPECT_GT(readlink("memory.ia", target, sizeof target - 1), 0);
-    EXPECT_STREQ(target, "/proc/self/mem");
+    EXPECT_EQ(temporaries(), "");
+    EXPECT_EQ(read_file("memory.ia"), file_of("0 @o mary @v 1 0 is @a 0 0 0 0 sad @e"));
 }
 
 TEST_F(MemoryFile, UnreadableFileIsMovedToBakAndReplaced) {

@@ -230,7 +230,7 @@ TEST(RuleFile, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(save_rules("commands.ia", list), 0);
     EXPECT_EQ(read_file("commands.ia/inside"), "kept");
     EXPECT_FALSE(file_exists("commands.ia.bak"));
-    EXPECT_FALSE(file_exists("commands.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
     free_rules(list);
 }
 
@@ -272,30 +272,37 @@ TEST(RuleFile, AnUnreadableFileIsMovedAsideAsBackupBeforeTheSave) {
     EXPECT_EQ(read_file("spdans.ia"), with_markers("<k>\nnew\n<s>\nrule\n<e>\n"));
 }
 
-TEST(RuleFile, AFailedSaveLeavesTheOldFileAsItWas) {
-    ScratchDirectory dir;
-    const std::string old_bytes = with_markers("<k>\nold\n<s>\nrule\n<e>\n");
-    write_file("spdans.ia", old_bytes);
-    ASSERT_EQ(mkdir("spdans.ia.tmp", 0755), 0);  // the temporary cannot be created
-    RuleNode* list = taught({"new . rule ."});
-    EXPECT_EQ(save_rules("spdans.ia", list), 0);
-    EXPECT_EQ(read_file("spdans.ia"), old_bytes);
-    free_rules(list);
-}
-
-TEST(RuleFile, ADamagedFileWhoseBackupFailsIsNotReplaced) {
-    ScratchDirectory dir;
-    const std::string old_bytes = with_markers("<k>\nold\n<s>\nrule\n");  // no end marker
-    write_file("spdans.ia", old_bytes);
-    forget_file_damage();
-    RuleNode* list = nullptr;
-    EXPECT_EQ(load_rules("spdans.ia", list), 1);
-    EXPECT_EQ(list, nullptr);
-    ASSERT_EQ(mkdir("spdans.ia.bak.tmp", 0755), 0);  // the backup cannot be written
-    RuleNode* lessons = taught({"new . rule ."});
-    EXPECT_EQ(save_rules("spdans.ia", lessons), 0);
-    EXPECT_EQ(read_file("spdans.ia"), old_bytes);
-    free_rules(lessons);
+// On a full disk neither the new file nor the backup of a damaged one can be
+// written: the old file stays, no temporary is left, and the reason is noted.
+TEST(RuleFile, SavesThatFindTheDiskFullLeaveTheOldFileAsItWas) {
+    struct Case {
+        const char* what;
+        const char* old_text;
+    };
+    const Case cases[] = {
+        {"a whole file", "<k>\nold\n<s>\nrule\n<e>\n"},
+        {"a damaged file, whose backup cannot be written", "<k>\nold\n<s>\nrule\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        SmallDisk disk(64);
+        if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+        const std::string old_bytes = with_markers(c.old_text);
+        write_file("spdans.ia", old_bytes);
+        forget_file_damage();
+        RuleNode* loaded = nullptr;
+        EXPECT_EQ(load_rules("spdans.ia", loaded), 1);
+        free_rules(loaded);
+        disk.fill();
+        RuleNode* list = taught({"new . rule ."});
+        save_failure.clear();
+        EXPECT_EQ(save_rules("spdans.ia", list), 0);
+        EXPECT_EQ(read_file("spdans.ia"), old_bytes);
+        EXPECT_EQ(temporaries(), "");
+        EXPECT_NE(save_failure.find("No space left on device"), std::string::npos) << save_failure;
+        free_rules(list);
+    }
 }
 
 TEST(RuleFile, ManyRecordsLoadAndReleaseWithoutRecursion) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "conversation/current_fact.h"
+#include "conversation/exit_status.h"
 #include "conversation/questions.h"
 #include "conversation/sentence.h"
 #include "conversation/start_shut.h"
@@ -116,15 +117,15 @@ int conversation_loop() {
         if (next == kPrompt) console_print(">>");
     }
     free_words(sentence);
-    shut_down();
+    int status = shut_down();
     console_flush();
-    return 1;
+    return status;
 }
 
 int run_conversation() {
     if (!start_up()) {
         console_flush();
-        return 1;
+        return kExitNormal;
     }
     return conversation_loop();
 }

@@ -24,7 +24,7 @@ constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
-// written whole.
+// written whole; then none of it is left, so a full disk is not kept full.
 bool write_work_file(Input& text) {
     int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
@@ -55,7 +55,15 @@ bool write_work_file(Input& text) {
     out.append("\n.\n");
     out.append(MARK_END);
     ok = ok && write_all(fd, out.data(), out.size()) == 1;
-    if (close(fd) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        save_failure = std::strerror(error);
+        unlink(kWorkFile);
+    }
     return ok;
 }
 
@@ -145,7 +153,11 @@ TextReading read_text_file() {
     if (!open_file_input(text, name)) return kTextNotOpened;
     bool written = write_work_file(text);
     close_file_input(text);
-    if (!written) return kTextNotOpened;
+    if (!written) {
+        print_error(std::string("could not write ") + kWorkFile + ": " + save_failure +
+                    "; nothing was learnt from " + name);
+        return kTextNotOpened;
+    }
     Input work;
     if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
     learn_text_tokens(work);

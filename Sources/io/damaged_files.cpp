@@ -24,6 +24,6 @@ void forget_file_damage() {
 }
 
 int keep_damaged_file(const char* name) {
-    if (!file_is_damaged(name) || !path_exists(name)) return 1;
+    if (!file_is_damaged(name) || !path_to_keep(name)) return 1;
     return keep_backup(name);
 }

@@ -230,7 +230,7 @@ int load_memory() {
 int load_memory_from(const char* name) {
     Reader reader;
     if (!open_file_input(reader.input, name)) {
-        note_file_damage(name, path_exists(name));
+        note_file_damage(name, path_to_keep(name));
         return 0;
     }
     int result = 0;

@@ -5,7 +5,8 @@
 // only once the new one is complete on disk. When the file found at start-up was
 // damaged (see damaged_files.h), its old bytes are first kept as "memory.ia.bak"; if
 // that fails, the old file is left alone and nothing is written. Gives 1 when the new
-// file was written, and the file is no longer noted damaged.
+// file was written, and the file is no longer noted damaged. A link in the file's
+// place is replaced and what it names is never written.
 int save_memory();
 
 // Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.

@@ -66,7 +66,7 @@ RuleNode* read_rules(Input& stream, bool& complete) {
 int load_rules(const char* name, RuleNode*& list) {
     Input input;
     if (!open_file_input(input, name)) {
-        note_file_damage(name, path_exists(name));
+        note_file_damage(name, path_to_keep(name));
         return 0;
     }
     char token[kWordMax + 1];

@@ -21,7 +21,8 @@ extern RuleNode* special_answers;
 // kept; a record cut off by the end of the file is dropped. A file that exists but
 // is unreadable, never reaches its end marker, holds over-long words or has words
 // after its end marker is noted as damaged (note_file_damage), and save_rules keeps
-// its old bytes as "name.bak" before replacing it.
+// its old bytes as "name.bak" before replacing it. A link that cannot be read is no
+// damage: it is replaced by the save like any link, and what it names is never written.
 int load_rules(const char* name, RuleNode*& list);
 
 // Reads records from `stream`, placed just after a record's opening token, up to
