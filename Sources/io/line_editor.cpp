@@ -14,9 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/file_names.h"
 #include "io/utf8.h"
-
-const char kHistoryFile[] = ".factchat_history";
 
 namespace {
 constexpr char kLiteral = '\1';  // brackets prompt bytes sent to the terminal as is
