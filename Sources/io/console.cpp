@@ -128,7 +128,10 @@ void ByteSink::write_full_chunks() {
 }
 
 bool ByteSink::write_pending() {
-    if (fd >= 0 && !failed && !write_all(fd, buffer.data(), used)) failed = true;
+    if (fd >= 0 && !failed && !write_all(fd, buffer.data(), used)) {
+        failed = true;
+        error = errno;
+    }
     used = 0;
     return !failed;
 }
