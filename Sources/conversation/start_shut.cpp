@@ -40,8 +40,11 @@ int start_up() {
     if (!ask_user_name()) return 0;
     // What a killed run was writing is of no use, and may fill the disk that this
     // run's saves need. The editor's history file is the terminal's.
-    remove_stale_temporaries({"memory.ia", "commands.ia", "spdans.ia", "memory.ia.bak",
-                              "commands.ia.bak", "spdans.ia.bak", ".factchat_history"});
+    const std::string memory_backup = std::string(kMemoryFile) + kBackupSuffix;
+    const std::string commands_backup = std::string(kCommandsFile) + kBackupSuffix;
+    const std::string answers_backup = std::string(kAnswersFile) + kBackupSuffix;
+    remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
+                              commands_backup.c_str(), answers_backup.c_str(), kHistoryFile});
     free_verbs();
     load_verbs();
     free_rules(special_commands);

@@ -127,6 +127,15 @@ void ByteSink::write_full_chunks() {
     used -= full;
 }
 
+bool ByteSink::write_pending() {
+    if (fd >= 0 && !failed && !write_all(fd, buffer.data(), used)) {
+        failed = true;
+        error = errno;
+    }
+    used = 0;
+    return !failed;
+}
+
 void ByteSink::make_room(size_t size) {
     size_t wanted = used + size + kSlack;
     size_t grown = buffer.size() < kSinkChunk ? kSinkChunk : buffer.size();
@@ -301,7 +310,7 @@ void console_write(const char* data, size_t size) {
         return;
     }
     out.pending.append(data, size);
-    if (out.pending.size() >= kOutputFlushAt) console_flush();
+    if (out.pending.used >= kOutputFlushAt) console_flush();
 }
 
 void console_print(const char* text) {
@@ -324,7 +333,7 @@ void console_flush() {
     Output& out = *console_out;
     if (out.capture != nullptr) return;
     // A closed or failing console: the output is dropped.
-    write_all(out.fd, out.pending.data(), out.pending.size());
+    write_all(out.fd, out.pending.buffer.data(), out.pending.used);
     out.pending.clear();
 }
 

@@ -1,6 +1,6 @@
 // Console and data-file I/O: buffered token input from a descriptor or from memory,
-// buffered console output to a descriptor or to a string, and byte sinks for the
-// files the program writes. Every read is a large block read, never one per token.
+// buffered console output to a descriptor or to a string, and the byte sink through
+// which all output is buffered. Every read is a large block read, never one per token.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-// Bytes on their way to a file. Without a descriptor they gather in the sink; with
-// one (see begin_atomic_file) every full chunk of kSinkChunk bytes is written as soon
-// as it fills, so a file of any size needs one chunk of memory. After a failed write
-// `failed` is set and further bytes are dropped. The appends of a few bytes, which
-// the data files are made of, are inline copies of fixed size into the buffer.
+// Bytes on their way to a file, a pipe or the console. Without a descriptor they
+// gather in the sink; with one every full chunk of kSinkChunk bytes is written as
+// soon as it fills, so output of any size needs one chunk of memory. After a failed
+// write `failed` is set and further bytes are dropped. The appends of a few bytes,
+// which the data files are made of, are inline copies of fixed size into the buffer.
 constexpr size_t kSinkChunk = 1 << 16;
 struct ByteSink {
     std::string buffer;  // its first `used` bytes are not yet written
@@ -53,17 +53,23 @@ struct ByteSink {
     void append_unsigned(uint32_t value);
     void append_signed(int32_t value);
     void write_full_chunks();  // writes every full chunk to `fd` and keeps the rest
+    // Writes every byte not yet written to `fd` (dropping them after a failure).
+    // Gives true when every byte so far reached the descriptor.
+    bool write_pending();
+    // Forgets the bytes not yet written, keeping the buffer.
+    void clear() { used = 0; }
 
     static constexpr size_t kSlack = 32;  // room always left for a fixed-size copy
     void make_room(size_t size);          // grows the buffer for `size` more bytes
     void append_decimal(uint32_t magnitude, bool minus, bool line_end);
 };
 
-// Where console output goes: a descriptor, or a string that a test reads.
+// Where console output goes: a descriptor, or a string that a test reads. A
+// failed write to the console is not sticky: what is printed later is still tried.
 struct Output {
     int fd = 1;  // used when `capture` is null
     std::string* capture = nullptr;
-    std::string pending;       // bytes not yet written to `fd`
+    ByteSink pending;          // bytes not yet written to `fd`; has no descriptor itself
     bool track_line = false;   // keep `current_line` up to date (for line editing)
     std::string current_line;  // bytes printed since the last line end
 };

@@ -14,9 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/file_names.h"
 #include "io/utf8.h"
-
-const char kHistoryFile[] = ".factchat_history";
 
 namespace {
 constexpr char kLiteral = '\1';  // brackets prompt bytes sent to the terminal as is
@@ -70,15 +69,15 @@ std::string prompt_for_current_line(Output& output) {
     Output* saved = console_out;
     console_out = &output;
     size_t held = output.current_line.size();
-    if (held > output.pending.size()) held = output.pending.size();
-    std::string line = output.pending.substr(output.pending.size() - held);
-    output.pending.resize(output.pending.size() - held);
+    if (held > output.pending.used) held = output.pending.used;
+    std::string line(output.pending.contents().substr(output.pending.used - held));
+    output.pending.used -= held;
     console_flush();
     output.current_line.clear();  // the editor ends the line when Enter is pressed
     std::string prompt = editor_prompt_text(line, kLiteral, state.utf8);
     if (prompt.empty() && !line.empty()) {
         // Nothing visible: the bytes take no room and go to the terminal as they are.
-        output.pending = line;
+        output.pending.append(line.data(), line.size());
         console_flush();
     }
     console_out = saved;
