@@ -137,7 +137,7 @@ class Person:
     person starts it from a shell. The test keeps the terminal's own end open too,
     to see whether the program is waiting for keys."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, arguments=(), environment=None):
         self.master, self.terminal = os.openpty()
         self.pid = os.fork()
         if self.pid == 0:
@@ -146,8 +146,10 @@ class Person:
             for fd in (0, 1, 2):
                 os.dup2(self.terminal, fd)
             os.chdir(directory)
+            os.environ.pop("NO_COLOR", None)
             os.environ["TERM"] = "xterm"
-            os.execv(BINARY, [BINARY])
+            os.environ.update(environment or {})
+            os.execv(BINARY, [BINARY] + list(arguments))
         self.resize(COLUMNS)
         self.output = b""
         self.mark = 0
@@ -302,6 +304,8 @@ class Directory:
 
 
 BANNER_START = "factchat learns what you tell it"
+NOTE = "-- "  # how every note starts on the screen
+CONTINUATION = ".. "  # the prompt of a line that the dialogue leaves without one
 ANSWER = "john    is    happy  \n"
 
 
@@ -313,7 +317,7 @@ class TypingAtATerminal(unittest.TestCase):
         self.directory.remove()
 
     def test_editing_recall_and_history_across_runs(self):
-        person = Person(self.directory.path)
+        person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         # A typo fixed in the middle of the line, with the window resized meanwhile:
@@ -367,7 +371,7 @@ class TypingAtATerminal(unittest.TestCase):
 
         # The next run recalls the last run's lines; Ctrl-D on an empty line ends
         # the input, and the history is saved then too.
-        person = Person(self.directory.path)
+        person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         person.type(UP * 3, then_wait_for="who is happy ?")
@@ -424,8 +428,8 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(read_history(self.directory.file(HISTORY)), ["anna", "bye ."])
         self.assertFalse(os.path.lexists(self.directory.file(HISTORY + ".tmp")))
 
-    def test_interrupt_ends_the_run_unsaved(self):
-        person = Person(self.directory.path)
+    def test_interrupt_with_plain_ends_the_run_unsaved(self):
+        person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         person.enter(b"john is happy .")
@@ -454,15 +458,28 @@ DIALOGUE_LINES = [
 DIALOGUE = b"\n".join(DIALOGUE_LINES + [b"mary\tis \xa3rich\xff .", b"bye .", b""])
 
 
+def without_notes(lines):
+    """Screen lines with the notes and continuation prompts taken out."""
+    return [line[len(CONTINUATION) :] if line.startswith(CONTINUATION) else line
+            for line in lines if not line.startswith(NOTE)]
+
+
 class TypingADialogue(unittest.TestCase):
     def test_tokens_and_output_as_on_pipes(self):
+        # With --plain the screen is the design's; with notes it is the same once the
+        # notes and continuation prompts are taken out. Either way the same is stored.
+        for arguments in (["--plain"], []):
+            with self.subTest(arguments=arguments):
+                self.check_dialogue(arguments)
+
+    def check_dialogue(self, arguments):
         reference = Directory()
         typed = Directory()
         try:
             lines = DIALOGUE_LINES + [b"bye ."]
             printed, status = run_piped(reference.path, b"".join(line + b"\n" for line in lines))
             self.assertEqual(status, 1)
-            person = Person(typed.path)
+            person = Person(typed.path, arguments)
             for line in lines:
                 # The editor's echo of the line and its Enter shows that the line was
                 # taken: only then can a read seen by type() be the next line's. (Keys
@@ -476,7 +493,12 @@ class TypingADialogue(unittest.TestCase):
             # where it was read and ended by Enter.
             expected = Screen()
             expected.feed(printed.replace(b"\n", b"\r\n"))
-            shown = "\n".join(person.screen())
+            screen = person.screen()
+            if arguments == ["--plain"]:
+                self.assertEqual(without_notes(screen), screen)
+            else:
+                self.assertIn(NOTE + "learnt: mary | is | sad", screen)
+            shown = "\n".join(without_notes(screen))
             position = 0
             for line in lines:
                 echo = line.decode() + "\n"

@@ -5,6 +5,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/guide.h"
 #include "io/console.h"
 #include "memory/recall.h"
 #include "rules/taught_replies.h"
@@ -27,12 +28,14 @@ void take_question(FactRef& current) {
     rewrite_dialogue();
     if (split_question() != 1) {
         console_print("Sorry, I do not understand...\n");
+        if (guide_on) guide_not_understood();
         free_words(sentence);
         return;
     }
     if (recall(subject_words, verb_words, object_words, current) == 0 &&
         recall(object_words, verb_words, subject_words, current) == 0) {
         console_print("I don't know\n");
+        if (guide_on) guide_not_known();
     }
     free_words(sentence);
     free_split_lists();

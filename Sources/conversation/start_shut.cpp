@@ -6,6 +6,7 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/guide.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -22,7 +23,15 @@ constexpr size_t kNameMax = kWordMax - 2;
 int ask_user_name() {
     console_print("\nYour name:");
     char name[kNameMax + 1];
-    if (read_console_token(name, sizeof name) < 0) return 0;
+    int64_t got;
+    while ((got = read_console_token(name, sizeof name)) == kTokenInterrupted) {
+        if (guide_on) guide_name_interrupted();
+        console_print("Your name:");
+    }
+    if (got < 0) {
+        if (guide_on) guide_ended_before_name();
+        return 0;
+    }
     console_print("\n");
     std::strcpy(user_name, name);
     std::strcpy(user_possessive, name);
@@ -47,10 +56,10 @@ int start_up() {
     return 1;
 }
 
-void shut_down() {
-    save_memory();
-    save_rules("commands.ia", special_commands);
-    save_rules("spdans.ia", special_answers);
+int shut_down() {
+    int saved = save_memory();
+    saved &= save_rules("commands.ia", special_commands);
+    saved &= save_rules("spdans.ia", special_answers);
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -59,6 +68,7 @@ void shut_down() {
     free_rules(special_commands);
     free_rules(special_answers);
     free_memory_and_all_words();
+    return saved;
 }
 
 void reset_program_state() {

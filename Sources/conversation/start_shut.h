@@ -7,7 +7,8 @@ extern const char kBanner[];
 
 // Prints "\nYour name:", reads one token as the name (cut to 17 bytes so that the
 // possessive fits), prints "\n" and sets user_name and user_possessive. Gives 0
-// when the console input ended before a name, having printed nothing more.
+// when the console input ended before a name, having printed nothing more. After
+// Ctrl-C (see read_console_token) it prints "Your name:" again and waits on.
 int ask_user_name();
 
 // Asks the name, then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in
@@ -16,8 +17,9 @@ int ask_user_name();
 int start_up();
 
 // Writes memory.ia, commands.ia and spdans.ia and releases all program-wide state.
-// Prints nothing. The caller ends the process (with status 1).
-void shut_down();
+// Prints nothing; gives 1 when all three files were written, else 0. The caller ends
+// the process (with status 1).
+int shut_down();
 
 // Releases all program-wide state without writing anything, for a fresh start.
 void reset_program_state();

@@ -60,7 +60,9 @@ const char* find_space(const char* p, const char* end) {
     return p;
 }
 
-size_t default_refill(Input& input) {
+}  // namespace
+
+size_t read_input_block(Input& input) {
     if (input.fd < 0) {
         size_t left = input.memory_size - input.memory_position;
         size_t take = left < input.capacity ? left : input.capacity;
@@ -84,6 +86,8 @@ size_t default_refill(Input& input) {
     }
 }
 
+namespace {
+
 // Makes bytes available at `position`; false once the input has ended.
 bool fill(Input& input) {
     if (input.position < input.length) return true;
@@ -93,10 +97,10 @@ bool fill(Input& input) {
         if (input.buffer == nullptr) std::abort();
         input.capacity = kInputBlock;
     }
-    size_t got = input.refill != nullptr ? input.refill(input) : default_refill(input);
+    size_t got = input.refill != nullptr ? input.refill(input) : read_input_block(input);
     input.position = 0;
     input.length = got;
-    if (got == 0) input.at_end = true;
+    if (got == 0 && !input.interrupted) input.at_end = true;
     return got > 0;
 }
 
@@ -203,13 +207,21 @@ void close_input(Input& input) {
     input.capacity = input.position = input.length = 0;
 }
 
+// What read_token gives when no byte can be had: the interrupt that the refill
+// reported (once), or the end.
+static int64_t take_interruption(Input& input) {
+    if (!input.interrupted) return -1;
+    input.interrupted = false;
+    return kTokenInterrupted;
+}
+
 // The general case: refills, tokens across blocks and tokens to be cut.
 static int64_t read_token_across_blocks(Input& input, char* out, size_t capacity) {
     // Skip white space.
     for (;;) {
         if (!fill(input)) {
             if (capacity > 0) out[0] = '\0';
-            return -1;
+            return take_interruption(input);
         }
         while (input.position < input.length &&
                is_space(static_cast<unsigned char>(input.buffer[input.position]))) {
@@ -234,7 +246,14 @@ static int64_t read_token_across_blocks(Input& input, char* out, size_t capacity
             ++length;
             ++input.position;
         }
-        if (!fill(input)) break;
+        if (!fill(input)) {
+            if (input.interrupted) {
+                if (seen != seen_bytes) std::free(seen);
+                if (capacity > 0) out[0] = '\0';
+                return take_interruption(input);
+            }
+            break;
+        }
     }
 done:
     size_t cut = static_cast<size_t>(length) <= kept ? static_cast<size_t>(length)

@@ -23,19 +23,21 @@ int teach_rule(RuleNode*& list, const char* second_prompt) {
     WordList words = nullptr;
     console_print("\nYou:");
     for (;;) {
-        if (read_console_token(token, sizeof token) < 0) {
+        int64_t got = read_console_token(token, sizeof token);
+        if (got < 0) {
             free_words(keys);
-            return 0;
+            return got == kTokenInterrupted ? kTeachingInterrupted : 0;
         }
         if (std::strcmp(token, ".") == 0 || std::strcmp(token, "?") == 0) break;
         append_word(keys, token);
     }
     console_print(second_prompt);
     for (;;) {
-        if (read_console_token(token, sizeof token) < 0) {
+        int64_t got = read_console_token(token, sizeof token);
+        if (got < 0) {
             free_words(keys);
             free_words(words);
-            return 0;
+            return got == kTokenInterrupted ? kTeachingInterrupted : 0;
         }
         if (std::strcmp(token, ".") == 0) break;
         append_word(words, token);

@@ -7,7 +7,9 @@
 // Asks for the keys after "\nYou:" (up to "." or "?") and for the words after
 // `second_prompt` (up to "."), reading the console, and pushes the new rule at the
 // front of `list`. Gives 1 when taught; 0 when the console input ended first, and
-// then nothing is taught.
+// 2 when Ctrl-C interrupted the typing (see read_console_token); in both cases
+// nothing is taught.
+constexpr int kTeachingInterrupted = 2;
 int teach_rule(RuleNode*& list, const char* second_prompt);
 
 // When the sentence equals a special command's keys exactly, runs the first such
