@@ -8,7 +8,7 @@ same lines store on pipes and show what they print there, and runs where only on
 side is a terminal, which must read and write exactly the bytes of a run on plain
 pipes and write no history.
 
-Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE
+Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE [TEST_NAME...]
 """
 import fcntl
 import os
@@ -194,6 +194,21 @@ class Person:
                     % (text, "\n".join(self.screen()))
                 )
         self.mark = self.output.index(wanted, self.mark) + len(wanted)
+
+    def wait_for_process(self, name):
+        """Waits until a process called `name` runs in the program's process group."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            for entry in os.listdir("/proc"):
+                try:
+                    if entry.isdigit() and os.getpgid(int(entry)) == self.pid:
+                        with open("/proc/%s/comm" % entry) as comm:
+                            if comm.read().strip() == name:
+                                return
+                except OSError:
+                    pass  # the process ended meanwhile
+            self._read(0.01)
+        raise AssertionError("no %s process started" % name)
 
     def type(self, keys, then_wait_for=None):
         """Types `keys` once the editor reads them (see _waiting_for_keys)."""
@@ -645,6 +660,8 @@ class NotesAtATerminal(unittest.TestCase):
                     then_wait_for="You:Command:>>")
         started = time.monotonic()
         person.type(b"wait ." + ENTER, then_wait_for="started")
+        # The shell may let a Ctrl-C typed before it starts "sleep" pass unseen.
+        person.wait_for_process("sleep")
         os.write(person.master, CTRL_C)
         person.wait_for(">>")
         self.assertLess(time.monotonic() - started, 15)
@@ -797,7 +814,7 @@ class AwayFromATerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     BINARY, VERBS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
