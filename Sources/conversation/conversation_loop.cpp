@@ -111,6 +111,7 @@ Next dispatch(const char* token, FactRef& current) {
         return kNoPrompt;
     }
     append_word(sentence, token);
+    if (guide_on) guide_word_typed(token);
     return kNoPrompt;
 }
 }  // namespace

@@ -48,10 +48,11 @@ struct Reading {
 
 struct Guide {
     GuideLook look = kGuideDim;
-    std::string waiting;               // notes to go before the current line's text
-    std::string typed;                 // the last statement as typed, words joined by blanks
-    const Word* noted_last = nullptr;  // the attached-mark note was given for this Word
-    bool hinted_questions = false;     // the "I don't know" hint was given this run
+    std::string waiting;                // notes to go before the current line's text
+    std::string typed;                  // the last statement as typed, words joined by blanks
+    char last_word[kWordMax + 1] = "";  // the word last typed into the sentence
+    bool last_word_new = false;         // typed since the last line was read
+    bool hinted_questions = false;      // the "I don't know" hint was given this run
     uint32_t facts_to_save = 0;
     uint32_t answers_to_save = 0;
     uint32_t commands_to_save = 0;
@@ -146,10 +147,10 @@ double seconds_since(Clock::time_point start, Clock::time_point now) {
 }
 
 // Whether a word ends in a ".", "," or "?" of its own, as "happy." does.
-bool carries_mark(const Word* word) {
-    size_t length = std::strlen(word->text);
+bool carries_mark(const char* word) {
+    size_t length = std::strlen(word);
     if (length < 2) return false;
-    char last = word->text[length - 1];
+    char last = word[length - 1];
     return last == '.' || last == ',' || last == '?';
 }
 
@@ -262,17 +263,21 @@ void guide_introduce() {
     note("notes like this one tell what factchat did; factchat --plain goes without them");
 }
 
+void guide_word_typed(const char* word) {
+    std::strncpy(guide.last_word, word, kWordMax);
+    guide.last_word_new = true;
+}
+
 void guide_before_line() {
-    const Word* last = sentence;
-    while (last != nullptr && last->next != nullptr) last = last->next;
-    if (last != nullptr && last != guide.noted_last && carries_mark(last)) {
-        guide.noted_last = last;
-        std::string word = last->text;
+    // The sentence is still open when it has words: the last of them was typed last.
+    if (guide.last_word_new && sentence != nullptr && carries_mark(guide.last_word)) {
+        std::string word = guide.last_word;
         std::string bare = word.substr(0, word.size() - 1);
         note(quoted(word) + " is one word, so the sentence is still open; type the \"" +
              word.substr(word.size() - 1) + "\" apart: " + bare + " " +
              word.substr(word.size() - 1));
     }
+    guide.last_word_new = false;
     show_waiting_notes();
     if (console_out->current_line.empty()) {
         std::string prompt;

@@ -41,6 +41,9 @@ extern const char kGuideContinuation[];
 // The note after the banner: what notes are and how to go without them.
 void guide_introduce();
 
+// The loop appended `word`, as typed, to the sentence.
+void guide_word_typed(const char* word);
+
 // For the line editor, just before each line is read: shows the notes waiting; a
 // note when the open sentence ends in a word with an attached ".", "," or "?";
 // and, when nothing is printed on the line, the continuation prompt.
