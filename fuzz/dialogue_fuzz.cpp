@@ -12,6 +12,8 @@
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "io/file_names.h"
+#include "words/word_list.h"
 
 namespace {
 const char kMemory[] =
@@ -31,10 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
-    write_scratch_file("verbs.ia", kFuzzVerbs);
-    write_scratch_file("memory.ia", kMemory);
-    write_scratch_file("commands.ia", kCommands);
-    write_scratch_file("spdans.ia", kAnswers);
+    write_scratch_file(kVerbsFile, kFuzzVerbs);
+    write_scratch_file(kMemoryFile, kMemory);
+    write_scratch_file(kCommandsFile, kCommands);
+    write_scratch_file(kAnswersFile, kAnswers);
     reset_program_state();
 
     std::string printed;
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console_out = nullptr;
     console_in = nullptr;
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     FUZZ_CHECK(status == 1);
     FUZZ_CHECK(printed.compare(0, 11, "\nYour name:") == 0);
 

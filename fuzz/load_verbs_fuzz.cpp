@@ -8,6 +8,8 @@
 #include "analysis/verb_lexicon.h"
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
+#include "io/file_names.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("verbs.ia", data, size);
+    write_scratch_file(kVerbsFile, data, size);
     load_verbs();
     FUZZ_CHECK(count_words(verb_list) <= kVerbSlots - 1);
     FUZZ_CHECK(verb_index(nullptr) == 0);
@@ -33,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }

@@ -10,12 +10,15 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/text_reader.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
+#include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -25,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("verbs.ia", kFuzzVerbs);
+    write_scratch_file(kVerbsFile, kFuzzVerbs);
     write_scratch_file("notes.txt", data, size);
     load_verbs();
     std::strcpy(user_name, "anna");
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     expected += "\n.\n";
     expected += MARK_END;
-    FUZZ_CHECK(read_scratch_file("trans.ia") == expected);
+    FUZZ_CHECK(read_scratch_file(kWorkFile) == expected);
 
     bool has_marker_bytes = std::memchr(data, 0xA3, size) != nullptr;
     FUZZ_CHECK(subject_words == nullptr && verb_words == nullptr && object_words == nullptr);
@@ -66,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(saved_files_reload_unchanged());
     }
     reset_program_state();
+    FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;
 }

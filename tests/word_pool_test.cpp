@@ -2,11 +2,13 @@
 // and the pool's blocks are given back once no Word is live.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
+#include "words/pool.h"
 #include "words/word_list.h"
 
 namespace {
@@ -34,9 +36,6 @@ TEST(WordPool, CountsEveryWordTakenAndGivenBack) {
 }
 
 TEST(WordPool, ReleasedWordsAreHandedOutAgain) {
-#if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "this build takes every Word from malloc";
-#endif
     WordList list = long_list(5000);
     std::set<const Word*> released;
     for (const Word* word = list; word != nullptr; word = word->next) released.insert(word);
@@ -116,6 +115,50 @@ TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
     EXPECT_EQ(live_word_count(), 2u * long_words);
     free_memory();
     EXPECT_EQ(live_word_count(), 0u);
+}
+
+// The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer
+// build reports a Word or a node used after its release, as it would for malloc.
+TEST(WordPoolDeathTest, AUseAfterReleaseIsReported) {
+#if !defined(FACTCHAT_ASAN)
+    GTEST_SKIP() << "only a build with AddressSanitizer checks the pools";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        void (*use_after_release)();
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a Word after free_words",
+         [] {
+             WordList list = words("gone for good");
+             const Word* second = list->next;
+             free_words(list);
+             std::printf("%s\n", second->text);
+         },
+         "use-after-poison"},
+        {"a Word after remove_first_word",
+         [] {
+             WordList list = words("gone kept");
+             const Word* first = list;
+             remove_first_word(list);
+             std::printf("%s %s\n", first->text, list->text);
+         },
+         "use-after-poison"},
+        {"a node after free_memory",
+         [] {
+             FactRef fact;
+             insert_words("john", "is", "happy", fact);
+             free_memory();
+             std::printf("%d\n", fact.object->good);
+         },
+         "heap-use-after-free"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(c.use_after_release(), c.report) << c.what;
+    }
+#endif
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 
 #include <cstring>
 
-#include "analysis/sentence_split.h"
 #include "conversation/current_fact.h"
+#include "conversation/exit_status.h"
 #include "conversation/guide.h"
 #include "conversation/questions.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/statements.h"
 #include "conversation/text_reader.h"
@@ -136,16 +137,16 @@ int conversation_loop() {
     }
     if (guide_on) guide_before_shut_down();
     free_words(sentence);
-    int saved = shut_down();
-    if (guide_on) guide_after_shut_down(saved == 1);
+    int status = shut_down();
+    if (guide_on) guide_after_shut_down(status == kExitNormal);
     console_flush();
-    return 1;
+    return status;
 }
 
 int run_conversation() {
     if (!start_up()) {
         console_flush();
-        return 1;
+        return kExitNormal;
     }
     return conversation_loop();
 }

@@ -1,8 +1,8 @@
 // Talking about the current fact.
 #include "current_fact.h"
 
-#include "analysis/sentence_split.h"
 #include "conversation/guide.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/recall.h"
 

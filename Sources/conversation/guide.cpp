@@ -15,7 +15,7 @@
 #include <string>
 
 #include "analysis/sentence_split.h"
-#include "analysis/verb_lexicon.h"
+#include "conversation/sentence.h"
 #include "conversation/text_reader.h"
 #include "io/console.h"
 #include "io/interrupt.h"
@@ -390,12 +390,8 @@ void guide_reading_cancelled() {
     note("Ctrl-C: no file was read");
 }
 
-void guide_not_read(const char* name, bool work_file) {
-    if (work_file) {
-        note("nothing learnt from " + quoted(name) + ": the work file trans.ia cannot be written");
-    } else {
-        note("nothing learnt: " + quoted(name) + " cannot be read");
-    }
+void guide_not_read(const char* name) {
+    note("nothing learnt: " + quoted(name) + " cannot be read");
 }
 
 void guide_begin_reading(const char* name) {

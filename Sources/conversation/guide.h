@@ -84,8 +84,7 @@ void guide_taught(const RuleNode* rule, bool command);
 void guide_teaching_interrupted();
 
 // Reading a text file, named `name`. guide_reading_cancelled: Ctrl-C at the
-// file-name prompt. guide_not_read: the file cannot be opened, or (`work_file`)
-// trans.ia cannot be written. Between
+// file-name prompt. guide_not_read: the file cannot be opened. Between
 // guide_begin_reading (the file is open) and guide_end_reading: guide_copying is
 // told after each block of the first pass and gives false when Ctrl-C asks to stop;
 // guide_watch_learning makes the second pass's input `work` show progress and end
@@ -93,7 +92,7 @@ void guide_teaching_interrupted();
 // about half a second; it is cleared at the end, where one note sums up the reading.
 struct TextCounts;
 void guide_reading_cancelled();
-void guide_not_read(const char* name, bool work_file);
+void guide_not_read(const char* name);
 void guide_begin_reading(const char* name);
 bool guide_copying();
 void guide_watch_learning(Input& work);

@@ -13,8 +13,10 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "conversation/guide.h"
+#include "conversation/sentence.h"
 #include "conversation/statements.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
 
@@ -23,10 +25,11 @@ constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
-// written whole. Sets `stopped` when Ctrl-C (seen only while notes are on) cut the
-// copy short; the ending is written all the same.
+// written whole; then none of it is left, so a full disk is not kept full. Sets
+// `stopped` when Ctrl-C (seen only while notes are on) cut the copy short; the
+// ending is written all the same.
 bool write_work_file(Input& text, bool& stopped) {
-    int fd = open_file_output("trans.ia");
+    int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
     std::string out;
     out.reserve(kCopyBlock * 3 + 16);
@@ -59,7 +62,15 @@ bool write_work_file(Input& text, bool& stopped) {
     out.append("\n.\n");
     out.append(MARK_END);
     ok = ok && write_all(fd, out.data(), out.size()) == 1;
-    if (close(fd) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        save_failure = std::strerror(error);
+        unlink(kWorkFile);
+    }
     return ok;
 }
 
@@ -97,9 +108,9 @@ bool first_word_is(const char* text) {
 
 void end_sentence(FactRef& last_fact, TextCounts& counts) {
     bool has_words = sentence != nullptr;
-    rewrite_text();
+    rewrite_text(sentence);
     int32_t type = 0, time = 0;
-    if (take_statement_split(type, time) == 1) {
+    if (take_statement_split(sentence, type, time) == 1) {
         ++counts.learnt;
         if (store_split_fact(last_fact, type, time) != 0) ++counts.new_facts;
     } else {
@@ -160,19 +171,21 @@ TextReading read_text_file() {
     console_print("\n");
     Input text;
     if (!open_file_input(text, name)) {
-        if (guide_on) guide_not_read(name, false);
+        if (guide_on) guide_not_read(name);
         return kTextNotOpened;
     }
     if (guide_on) guide_begin_reading(name);
     bool stopped = false;
     bool written = write_work_file(text, stopped);
     close_file_input(text);
-    TextCounts counts;
-    Input work;
-    if (!written || !open_file_input(work, "trans.ia")) {
-        if (guide_on) guide_not_read(name, true);
+    if (!written) {
+        print_error(std::string("could not write ") + kWorkFile + ": " + save_failure +
+                    "; nothing was learnt from " + name);
         return kTextNotOpened;
     }
+    TextCounts counts;
+    Input work;
+    if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
     if (!stopped) {
         if (guide_on) guide_watch_learning(work);
         learn_text_tokens(work, counts);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "memory/fact_index.h"
+#include "words/pool.h"
 
 SubjectNode* memory = nullptr;
 uint32_t next_number = 0;
@@ -25,83 +26,27 @@ uint32_t objects_made = 0;
 // sets each loaded fact's number first; while this is 0 no object holds one.
 size_t objects_maybe_linked = 0;
 
-#if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
-#define NODES_FROM_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NODES_FROM_MALLOC 1
-#endif
-#endif
-
-#if defined(NODES_FROM_MALLOC)
-// Builds with AddressSanitizer take every node from calloc, so that a node used
-// after the tree's release is reported.
-template <typename Node>
-Node* allocate_node(size_t extra) {
-    Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node) + extra));
-    if (node == nullptr) std::abort();  // out of memory
-    return node;
-}
-
-void release_node(void* node) {
-    std::free(node);
-}
-
-void release_all_nodes() {}
-#else
 // Nodes are released only all together, by free_memory, so they are carved from
-// blocks of about 64 KiB with no allocator header each and the blocks are given
-// back at once. Every node type is a multiple of 8 bytes and 8-aligned.
-struct NodeBlock {
-    NodeBlock* next;
-    size_t used;  // bytes of `bytes` handed out
-    alignas(8) unsigned char bytes[(1 << 16) - 32];
-};
-
-// Subject nodes have blocks of their own, newest first: the few of them, which
-// every insertion reads, then lie close together and stay in the caches. Verb and
-// object nodes share blocks, so that those made together lie together.
-NodeBlock* subject_blocks = nullptr;
-NodeBlock* other_blocks = nullptr;
-
-template <typename Node>
-NodeBlock*& blocks_for() {
-    return std::is_same_v<Node, SubjectNode> ? subject_blocks : other_blocks;
-}
+// pools with no allocator header each and the blocks are given back at once. Subject
+// nodes have a pool of their own: the few of them, which every insertion reads, then
+// lie close together and stay in the caches. Verb and object nodes share one, so
+// that those made together lie together.
+Pool subject_nodes;
+Pool other_nodes;
 
 template <typename Node>
 Node* allocate_node(size_t extra) {
     static_assert(sizeof(Node) % 8 == 0 && alignof(Node) <= 8, "nodes are packed 8-aligned");
-    size_t size = sizeof(Node) + extra;
-    NodeBlock*& blocks = blocks_for<Node>();
-    if (blocks == nullptr || blocks->used + size > sizeof blocks->bytes) {
-        NodeBlock* block = static_cast<NodeBlock*>(std::malloc(sizeof(NodeBlock)));
-        if (block == nullptr) std::abort();  // out of memory
-        block->next = blocks;
-        block->used = 0;
-        blocks = block;
-    }
-    void* place = blocks->bytes + blocks->used;
-    blocks->used += size;
+    Pool& pool = std::is_same_v<Node, SubjectNode> ? subject_nodes : other_nodes;
+    void* place = pool_take(pool, sizeof(Node) + extra);
     std::memset(place, 0, sizeof(Node));
     return static_cast<Node*>(place);
 }
 
-void release_node(void*) {}
-
-void release_blocks(NodeBlock*& blocks) {
-    while (blocks != nullptr) {
-        NodeBlock* next = blocks->next;
-        std::free(blocks);
-        blocks = next;
-    }
-}
-
 void release_all_nodes() {
-    release_blocks(subject_blocks);
-    release_blocks(other_blocks);
+    pool_release(subject_nodes);
+    pool_release(other_nodes);
 }
-#endif
 
 // Appends after the remembered last node, walking on only past nodes linked since.
 template <typename Node>
@@ -334,26 +279,20 @@ void free_memory() {
                 release_phrase(object);
                 std::free(object->why);
                 std::free(object->so);
-                release_node(object);
                 object = next_object;
             }
             VerbNode* next_verb = verb->next;
             release_phrase(verb);
-            release_node(verb);
             verb = next_verb;
         }
         SubjectNode* next_subject = subject->next;
         release_phrase(subject);
-        release_node(subject);
         subject = next_subject;
     }
     forget_tree();
 }
 
 void free_memory_and_all_words() {
-#if defined(NODES_FROM_MALLOC)
-    free_memory();
-#else
     // Only the link lists live outside the blocks.
     SubjectNode* first = objects_maybe_linked == 0 ? nullptr : memory;
     for (SubjectNode* subject = first; subject != nullptr; subject = subject->next) {
@@ -366,5 +305,4 @@ void free_memory_and_all_words() {
     }
     forget_tree();
     discard_all_words();
-#endif
 }

@@ -119,8 +119,7 @@ void free_memory();
 
 // Releases the whole tree as free_memory does and, at once, every Word still taken
 // anywhere, without walking the Words: only for when the tree holds the last live
-// Words (at shut-down, once every other list is released). Builds that take Words
-// and nodes from malloc release them one by one instead. Link lists are looked for
+// Words (at shut-down, once every other list is released). Link lists are looked for
 // only when some object went through add_link or set_fact_number, so a link list
 // must be given to an object through add_link or after set_fact_number on it.
 void free_memory_and_all_words();

@@ -2,99 +2,39 @@
 // phrases.
 #include "word_list.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "io/console.h"
+#include "words/pool.h"
 
-#if defined(FACTCHAT_PLAIN_WORDS) || defined(__SANITIZE_ADDRESS__)
-#define WORDS_FROM_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WORDS_FROM_MALLOC 1
-#endif
-#endif
-
-// Every Word is taken from and given back to the pool singly. The pool carves Words
-// from blocks of kBlockWords and keeps released ones on a free list threaded through
-// their `next` fields; blocks are given back only when no Word is live.
+// Every Word is taken from and given back to the pool singly, in every build: under
+// AddressSanitizer the pool marks released Words as free, so a use after release is
+// reported. The blocks are given back only when no Word is live.
 namespace {
-size_t live_words = 0;
+Pool word_pool;
 
-#if defined(WORDS_FROM_MALLOC)
 Word* take_word() {
-    Word* word = static_cast<Word*>(std::malloc(sizeof(Word)));
-    if (word == nullptr) std::abort();  // out of memory: nothing sensible is left to do
-    ++live_words;
-    return word;
+    return static_cast<Word*>(pool_take(word_pool, sizeof(Word)));
 }
 
 void give_back_word(Word* word) {
-    --live_words;
-    std::free(word);
+    pool_give_back(word_pool, word, sizeof(Word));
 }
 
-void release_blocks() {}
-#else
-constexpr size_t kBlockWords = 2047;  // with the link, just under 64 KiB a block
-
-struct WordBlock {
-    WordBlock* next;
-    Word words[kBlockWords];
-};
-
-WordBlock* blocks = nullptr;  // every block, newest first
-size_t carved = kBlockWords;  // Words of the newest block handed out at least once
-Word* free_list = nullptr;    // released Words, most recent first
-
-Word* take_word() {
-    Word* word = free_list;
-    if (word != nullptr) {
-        free_list = word->next;
-    } else {
-        if (carved == kBlockWords) {
-            WordBlock* block = static_cast<WordBlock*>(std::malloc(sizeof(WordBlock)));
-            if (block == nullptr) std::abort();  // out of memory: nothing sensible is left
-            block->next = blocks;
-            blocks = block;
-            carved = 0;
-        }
-        word = &blocks->words[carved++];
-    }
-    ++live_words;
-    return word;
-}
-
-void give_back_word(Word* word) {
-    --live_words;
-    word->next = free_list;
-    free_list = word;
-}
-
-void release_blocks() {
-    while (blocks != nullptr) {
-        WordBlock* next = blocks->next;
-        std::free(blocks);
-        blocks = next;
-    }
-    carved = kBlockWords;
-    free_list = nullptr;
-}
-
-// Gives the blocks back at exit, so that a leak checker sees nothing left over.
+// Gives the blocks back at exit, so that a leak checker sees nothing left over
+// unless some Word was lost.
 struct ReleaseAtExit {
-    ~ReleaseAtExit() { release_word_pool(); }
+    ~ReleaseAtExit() { pool_release_at_exit(word_pool); }
 } release_at_exit;
-#endif
 }  // namespace
 
 size_t live_word_count() {
-    return live_words;
+    return word_pool.live;
 }
 
 int release_word_pool() {
-    if (live_words != 0) return 0;
-    release_blocks();
+    if (word_pool.live != 0) return 0;
+    pool_release(word_pool);
     return 1;
 }
 
@@ -183,15 +123,9 @@ void free_words(WordList& list) {
     }
 }
 
-int discard_all_words() {
-#if defined(WORDS_FROM_MALLOC)
-    return 0;
-#else
+void discard_all_words() {
     forget_tails();
-    release_blocks();
-    live_words = 0;
-    return 1;
-#endif
+    pool_release(word_pool);
 }
 
 int words_equal(const Word* a, const Word* b) {

@@ -1,8 +1,7 @@
 // Word lists: the singly linked phrase that carries every sentence, key and fact
 // part. A list owns its Words; appending copies the text into a new Word. Words come
-// from a pool of large blocks, so a Word costs its 32 bytes and no allocator header;
-// builds with AddressSanitizer take each Word from malloc instead, so that a use
-// after release or a lost Word is still reported.
+// from a pool of large blocks (words/pool.h), so a Word costs its 32 bytes and no
+// allocator header; under AddressSanitizer a use of a released Word is reported.
 #pragma once
 
 #include <cstddef>
@@ -69,11 +68,11 @@ size_t live_word_count();
 // gives 0 and keeps them while Words are live. The blocks are also given back at exit.
 int release_word_pool();
 
-// Drops every live Word at once with the pool's blocks, walking no list, and gives 1;
+// Drops every live Word at once with the pool's blocks, walking no list;
 // live_word_count() is 0 afterwards and the pool works again. Every list that still
 // points at a Word dangles: call it only when the last holders of Words are being
-// dropped. Builds that take each Word from malloc give 0 and drop nothing.
-int discard_all_words();
+// dropped.
+void discard_all_words();
 
 // 1 when both lists hold the same texts in the same order, byte for byte; else 0.
 int words_equal(const Word* a, const Word* b);

@@ -1,0 +1,88 @@
+// Pool: small pieces of memory carved one after another from large blocks, for what
+// the program makes by the million (Words, the fact tree's nodes), so that a piece
+// costs its own bytes and no allocator header. A piece goes back singly onto the
+// pool's list of given-back pieces, which pool_take hands out first, or together
+// with every other piece when the blocks are released.
+//
+// Under AddressSanitizer the pool tells the sanitizer which bytes are free: every
+// byte of a block that is not handed out is poisoned, so a read or write of a piece
+// after it was given back, or past its end, is reported as it would be for malloc.
+// Other builds compile the telling away and need no sanitizer header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FACTCHAT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FACTCHAT_ASAN 1
+#endif
+#endif
+
+#if defined(FACTCHAT_ASAN)
+#include <sanitizer/asan_interface.h>
+#define POOL_MARK_FREE(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define POOL_MARK_USED(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define POOL_MARK_FREE(address, size) ((void)(address), (void)(size))
+#define POOL_MARK_USED(address, size) ((void)(address), (void)(size))
+#endif
+
+struct PoolBlock;  // a block's header; the bytes of its pieces follow it
+
+// Invariants: pieces lie in `blocks`; the bytes of the newest block from `unused` to
+// `end` were never handed out; `given_back` chains pieces through their first 8 bytes.
+struct Pool {
+    PoolBlock* blocks = nullptr;      // every block, newest first
+    unsigned char* unused = nullptr;  // the newest block's first byte never handed out
+    unsigned char* end = nullptr;     // the end of the newest block
+    void* given_back = nullptr;       // pieces given back, most recent first
+    size_t live = 0;                  // pieces handed out and not given back
+};
+
+// Bytes of pieces one block holds; with the header, a block is just under 64 KiB.
+constexpr size_t kPoolBlockBytes = (size_t{1} << 16) - 32;
+
+// Starts a new block and takes `size` bytes from it; pool_take's slow path.
+void* pool_take_from_new_block(Pool& pool, size_t size);
+
+// A piece of `size` bytes, 8-aligned, whose bytes are unspecified. `size` must be a
+// multiple of 8 and at most kPoolBlockBytes. The piece given back most recently comes
+// first, so a pool whose pieces are given back must hand out pieces of one size only.
+// Aborts when the system has no memory left.
+inline void* pool_take(Pool& pool, size_t size) {
+    ++pool.live;
+    void* piece = pool.given_back;
+    if (piece != nullptr) {
+        POOL_MARK_USED(piece, size);
+        pool.given_back = *static_cast<void**>(piece);
+        return piece;
+    }
+    if (static_cast<size_t>(pool.end - pool.unused) < size) {
+        return pool_take_from_new_block(pool, size);
+    }
+    piece = pool.unused;
+    pool.unused += size;
+    POOL_MARK_USED(piece, size);
+    return piece;
+}
+
+// Gives back a piece of `size` bytes taken from this pool, for a later pool_take; the
+// piece may not be read or written any more.
+inline void pool_give_back(Pool& pool, void* piece, size_t size) {
+    --pool.live;
+    *static_cast<void**>(piece) = pool.given_back;
+    pool.given_back = piece;
+    POOL_MARK_FREE(piece, size);
+}
+
+// Gives every block back to the system, with every piece still handed out: those
+// dangle afterwards. The pool is empty and works again.
+void pool_release(Pool& pool);
+
+// At the end of the process: releases the blocks when no piece is live; otherwise
+// forgets them without releasing them, so that a leak checker reports the blocks of
+// pieces that nothing points at any more.
+void pool_release_at_exit(Pool& pool);
