@@ -18,6 +18,7 @@
 #include "conversation/sentence.h"
 #include "conversation/text_reader.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/interrupt.h"
 #include "rules/rule_file.h"
 
@@ -454,6 +455,6 @@ void guide_after_shut_down(bool saved) {
     std::string what =
         counted(guide.facts_to_save, "fact", "facts") + " and " +
         counted(guide.answers_to_save + guide.commands_to_save, "taught rule", "taught rules");
-    note(std::string(saved ? "saved " : "could not save all of ") + what + " in " + where +
-         " (memory.ia, spdans.ia, commands.ia)");
+    note(std::string(saved ? "saved " : "could not save all of ") + what + " in " + where + " (" +
+         kMemoryFile + ", " + kAnswersFile + ", " + kCommandsFile + ")");
 }
