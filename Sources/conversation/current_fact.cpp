@@ -1,12 +1,14 @@
 // Talking about the current fact.
 #include "current_fact.h"
 
+#include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/recall.h"
 
 void judge_fact(Judgement judgement, const FactRef& current) {
     current.object->good = judgement;
+    if (guide_on) guide_judged(current.object, judgement);
     free_words(sentence);
 }
 
@@ -24,6 +26,7 @@ void follow_links(LinkList list, FactRef& current) {
         }
         current = reached;
     }
+    if (guide_on) guide_walked(list == kLinkWhy, fact, current);
     free_words(sentence);
 }
 

@@ -18,15 +18,17 @@
 extern char** environ;
 
 // Reads typed words into `list` up to "." (or "?" when `question_closes`), keeping
-// at most kSentenceWordsMax of them; `too_long` is set when one was left out. Gives
-// false when the input ended first.
-static bool read_taught_sentence(WordList& list, bool question_closes, bool& too_long) {
+// at most kSentenceWordsMax of them; `too_long` is set when one was left out. Gives 1
+// when the sentence was closed, 0 when the input ended first and kTeachingInterrupted
+// when Ctrl-C interrupted the typing.
+static int read_taught_sentence(WordList& list, bool question_closes, bool& too_long) {
     char token[kWordMax + 1];
     size_t count = 0;
     for (;;) {
-        if (read_console_token(token, sizeof token) < 0) return false;
-        if (std::strcmp(token, ".") == 0) return true;
-        if (question_closes && std::strcmp(token, "?") == 0) return true;
+        int64_t got = read_console_token(token, sizeof token);
+        if (got < 0) return got == kTokenInterrupted ? kTeachingInterrupted : 0;
+        if (std::strcmp(token, ".") == 0) return 1;
+        if (question_closes && std::strcmp(token, "?") == 0) return 1;
         if (count < kSentenceWordsMax) {
             append_word(list, token);
             ++count;
@@ -41,15 +43,17 @@ int teach_rule(RuleNode*& list, const char* second_prompt) {
     WordList words = nullptr;
     bool too_long = false;
     console_print("\nYou:");
-    if (!read_taught_sentence(keys, true, too_long)) {
+    int got = read_taught_sentence(keys, true, too_long);
+    if (got != 1) {
         free_words(keys);
-        return 0;
+        return got;
     }
     console_print(second_prompt);
-    if (!read_taught_sentence(words, false, too_long)) {
+    got = read_taught_sentence(words, false, too_long);
+    if (got != 1) {
         free_words(keys);
         free_words(words);
-        return 0;
+        return got;
     }
     if (too_long) {
         free_words(keys);
