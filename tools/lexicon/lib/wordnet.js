@@ -59,8 +59,32 @@ function readExceptions(dir, name) {
   return { byLemma, byForm };
 }
 
+// The lexicographer file of each verb's most used sense (index.verb lists
+// a lemma's synsets by frequency; data.verb gives each synset's file), so
+// that verbs of feeling ("worry", "bore": verb.emotion) can be told.
+function readFirstSenseFiles(dir) {
+  const fileAt = new Map();
+  for (const line of readLines(dir, 'data.verb')) {
+    const [offset, file] = line.split(' ');
+    fileAt.set(offset, Number(file));
+  }
+  const files = new Map();
+  for (const line of readLines(dir, 'index.verb')) {
+    const fields = line.trim().split(' ');
+    const synsets = Number(fields[2]);
+    files.set(fields[0], fileAt.get(fields[fields.length - synsets]));
+  }
+  return files;
+}
+
+// Number of the lexicographer file verb.emotion.
+const VERB_EMOTION = 37;
+
 function loadWordNet(dir) {
+  const firstSenseFiles = readFirstSenseFiles(dir);
   return {
+    // Whether the verb's most used sense is one of feeling.
+    isEmotionVerb: (lemma) => firstSenseFiles.get(lemma) === VERB_EMOTION,
     verbs: readIndex(dir, 'index.verb'),
     nouns: readIndex(dir, 'index.noun'),
     adjectives: readIndex(dir, 'index.adj'),
