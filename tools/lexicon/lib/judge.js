@@ -32,7 +32,7 @@ const { VERB_TAGS } = require('./wordtags');
 const DEFAULTS = {
   lemmaWeight: 0.65, // weight of the lemma-level share against the word-level one
   evidence: 10, // tagged uses at which the lemma-level share gets half its weight
-  thirdShare: 0.7, // share of a verb's uses in the third person "-s" form
+  thirdShare: 0.4, // share of a verb's uses in the third person "-s" form
   gerundShare: 0.4, // share of an "-ing" word's noun uses that are gerunds ("she loves dancing")
   feelingAdjective: 0.5, // share of the verb uses of a participle of feeling that are adjectives ("i was worried")
   tagDecay: 1.5, // the i-th most frequent word-level tag weighs 1 / i^tagDecay
