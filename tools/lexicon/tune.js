@@ -13,7 +13,7 @@ const { loadSources, buildRecords, DEFAULTS } = require('./lib/build');
 const { rewriteDialogue, splitStatement, readCases } = require('./lib/splitter');
 
 const GRID = {
-  gerundShare: [0, 0.2, 0.4, 0.6],
+  gerundShare: [0, 0.2, 0.4, 0.6, 0.8, 1],
   feelingAdjective: [0, 0.3, 0.5, 0.7, 0.9],
   tagDecay: [1, 1.5, 2, 3],
   unstoredCost: [1, 1.25, 1.5, 1.75, 2, 2.5, 3],

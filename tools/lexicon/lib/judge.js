@@ -33,7 +33,7 @@ const DEFAULTS = {
   lemmaWeight: 0.65, // weight of the lemma-level share against the word-level one
   evidence: 10, // tagged uses at which the lemma-level share gets half its weight
   thirdShare: 0.4, // share of a verb's uses in the third person "-s" form
-  gerundShare: 0.4, // share of an "-ing" word's noun uses that are gerunds ("she loves dancing")
+  gerundShare: 0.8, // share of an "-ing" word's noun uses that are gerunds ("she loves dancing")
   feelingAdjective: 0.5, // share of the verb uses of a participle of feeling that are adjectives ("i was worried")
   tagDecay: 1.5, // the i-th most frequent word-level tag weighs 1 / i^tagDecay
   nameEvidence: 10, // tagged verb uses that keep a name-like base form (see isName)
@@ -150,7 +150,7 @@ function finiteShare(role, tagList, params) {
 // verb phrase (first), a verb after it (later), no verb before the verb
 // (before, of which bare: the first word of the statement) and no verb
 // after it (after).
-function positions(form, m, verbUses, tagList, feeling, params) {
+function positions(form, m, verbUses, tagList, feeling, wordnet, params) {
   // A participle of a verb of feeling after "be" is an adjective that takes
   // "very" ("she was worried", "we were bored"); the tagged texts count it
   // as a verb.
@@ -177,9 +177,10 @@ function positions(form, m, verbUses, tagList, feeling, params) {
   let [noun, plural, adjective] = kinds;
   const rest = Math.max(0, 1 - noun - plural - adjective); // adverbs and the like
   // The tagged texts call many a gerund a noun ("went fishing", "likes
-  // dancing"); in statements it is a verb after the first one.
+  // dancing"); in statements it is a verb after the first one. That holds
+  // only for a noun that names the act of its verb, not for "evening".
   let gerund = 0;
-  if (form.readings.every((r) => r.role === 'ing')) {
+  if (form.readings.every((r) => r.role === 'ing' && wordnet.nounFromVerb(form.word, r.lemma))) {
     gerund = (1 - verb) * noun * params.gerundShare;
     noun *= 1 - params.gerundShare;
   }
@@ -274,7 +275,7 @@ function judge(form, sources, params) {
   const share = mix(lemmaShare, ws, total, params);
   const c = codes(form, wordnet, params);
   const feeling = isFeelingParticiple(form, wordnet);
-  const p = positions(form, m, share, tagList, feeling, params);
+  const p = positions(form, m, share, tagList, feeling, wordnet, params);
   const loss = losses(p, c.time, params);
   const name = isName(form, wordnet, tags, spoken, params);
   const choice = name ? 'out' : choose(loss);
