@@ -12,8 +12,7 @@
 //     so "lives" weighs the third person of "live" against the plural of
 //     "life";
 //   - word level (en-lexicon's frequency-ordered tags): the tags of the
-//     very word, weighted 1, 1/2, 1/3, ... by rank, give the verb share of
-//     its uses;
+//     very word, weighted by rank, give the verb share of its uses;
 //   the lemma-level one is trusted in proportion to how many tagged uses
 //   stand behind it;
 // - where its verb uses stand: a finite form (loves, went, we "dance")
@@ -22,7 +21,9 @@
 // - where its other uses stand: a noun is sometimes in the subject ("the
 //   dance was fun") and more often after the verb ("we went to the dance");
 //   an adjective mostly after the verb ("the paint is dry"); a bare plural
-//   can even be the first word ("dogs bark").
+//   can even be the first word ("dogs bark"). Gerunds that the tagged texts
+//   call nouns ("went fishing") and participles of feeling that are
+//   adjectives ("was worried") are moved to where they stand in statements.
 //
 // See data/README.md for the reasoning and the codes.
 
@@ -104,23 +105,22 @@ function masses(form, wordnet, params) {
 
 // The weight of the i-th most frequent tag (from 0): 1, 1/2, 1/3, ... for
 // a decay of 1; a larger decay trusts the first tags more.
-let decay = 1;
-const rankWeight = (i) => 1 / Math.pow(i + 1, decay);
+const rankWeight = (i, params) => 1 / Math.pow(i + 1, params.tagDecay);
 
 // Sum of the rank weights of the tags in `wanted`.
-function tagWeight(tagList, wanted) {
+function tagWeight(tagList, wanted, params) {
   let sum = 0;
   tagList.forEach((tag, i) => {
-    if (wanted.has(tag)) sum += rankWeight(i);
+    if (wanted.has(tag)) sum += rankWeight(i, params);
   });
   return sum;
 }
 
 // Verb share of a word's tags; -1 when the word is unknown.
-function wordShare(tagList) {
+function wordShare(tagList, params) {
   if (tagList === null || tagList.length === 0) return -1;
-  const all = tagList.reduce((sum, _, i) => sum + rankWeight(i), 0);
-  return tagWeight(tagList, VERB_TAGS) / all;
+  const all = tagList.reduce((sum, _, i) => sum + rankWeight(i, params), 0);
+  return tagWeight(tagList, VERB_TAGS, params) / all;
 }
 
 // Mixes a lemma-level and a word-level estimate of the same share; the
@@ -142,8 +142,9 @@ function finiteShare(role, tagList, params) {
   const t = tagList || [];
   if (role === 'third' || role === 'past') return 1;
   if (role === 'participle' || role === 'ing') return 0;
-  if (role === 'base') return smoothed(tagWeight(t, new Set(['VBP'])), tagWeight(t, new Set(['VB'])), params.presentPrior);
-  return smoothed(tagWeight(t, new Set(['VBD'])), tagWeight(t, new Set(['VBN'])), params.pastPrior);
+  const weight = (tag) => tagWeight(t, new Set([tag]), params);
+  if (role === 'base') return smoothed(weight('VBP'), weight('VB'), params.presentPrior);
+  return smoothed(weight('VBD'), weight('VBN'), params.pastPrior);
 }
 
 // How a word's uses fall, as shares of all its uses: a verb opening the
@@ -163,8 +164,8 @@ function positions(form, m, verbUses, tagList, feeling, wordnet, params) {
 
   // What the other uses are: nouns, plurals, adjectives, anything else.
   const t = tagList || [];
-  const wordKinds = [tagWeight(t, NOUN_TAGS), tagWeight(t, PLURAL_TAGS), tagWeight(t, ADJECTIVE_TAGS)];
-  const wordOther = t.reduce((sum, tag, i) => sum + (VERB_TAGS.has(tag) ? 0 : rankWeight(i)), 0);
+  const wordKinds = [NOUN_TAGS, PLURAL_TAGS, ADJECTIVE_TAGS].map((kind) => tagWeight(t, kind, params));
+  const wordOther = t.reduce((sum, tag, i) => sum + (VERB_TAGS.has(tag) ? 0 : rankWeight(i, params)), 0);
   const lemmaKinds = [m.singularMass, m.pluralMass, m.adjMass];
   const lemmaOther = m.singularMass + m.pluralMass + m.adjMass + m.advMass;
   const kinds = [0, 1, 2].map((k) => {
@@ -266,12 +267,11 @@ function choose(loss) {
 
 function judge(form, sources, params) {
   const { wordnet, tags, spoken } = sources;
-  decay = params.tagDecay;
   const m = masses(form, wordnet, params);
   const total = m.verbMass + m.nounMass + m.adjMass + m.advMass;
   const lemmaShare = (m.verbMass + 0.5) / (total + 1);
   const tagList = tags.of(form.word);
-  const ws = wordShare(tagList);
+  const ws = wordShare(tagList, params);
   const share = mix(lemmaShare, ws, total, params);
   const c = codes(form, wordnet, params);
   const feeling = isFeelingParticiple(form, wordnet);

@@ -92,7 +92,8 @@ function parseSynset(line) {
   const pointerCount = Number(f[at++]);
   const pointers = [];
   for (let i = 0; i < pointerCount; i++, at += 4) {
-    pointers.push({ symbol: f[at], offset: f[at + 1], pos: f[at + 2], source: parseInt(f[at + 3].slice(0, 2), 16), target: parseInt(f[at + 3].slice(2), 16) });
+    const [symbol, offset, pos, ends] = f.slice(at, at + 4);
+    pointers.push({ symbol, offset, pos, source: parseInt(ends.slice(0, 2), 16), target: parseInt(ends.slice(2), 16) });
   }
   return { offset: f[0], words, pointers };
 }
