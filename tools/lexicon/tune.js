@@ -1,13 +1,14 @@
 #!/usr/bin/env node
 'use strict';
-// Searches the generator's parameters against the tuning statements, one
+// Searches the generator's parameters against development statements, one
 // parameter at a time over a few values each, until no single change helps;
-// a setting is better when it leaves fewer statements with a verb
-// unstored, then when it cuts more exactly. Prints every setting tried and
-// the best. Only ever run it on the tuning set: the held-out sets must stay
-// unseen by the choice.
+// a setting is better when it cuts more statements exactly, a statement
+// with a verb left unstored counting as one and a half misses. Prints every
+// setting tried and the best. Only ever run it on the tuning and
+// development sets: the held-out sets must stay unseen by the choice.
 //
 //   node tune.js CASES_FILE... [--wordnet DIR]
+//   e.g. node tune.js ../../tests/data/lexicon/tuning.txt ../../tests/data/lexicon/development.txt
 
 const { loadSources, buildRecords, DEFAULTS } = require('./lib/build');
 const { rewriteDialogue, splitStatement, readCases } = require('./lib/splitter');
