@@ -224,7 +224,7 @@ TEST_F(ShippedLexicon, CodesFollowTheScheme) {
 // first, then verb phrase and object interleaved, opened by a verb word. This
 // checks the labels themselves, whatever the lexicon.
 TEST_F(ShippedLexicon, DevelopmentCasesAreWellFormed) {
-    for (const char* name : {"tuning.txt", "heldout.txt", "development.txt"}) {
+    for (const char* name : {"tuning.txt", "heldout.txt", "development.txt", "everyday.txt"}) {
         for (const Case& c : read_cases(name)) {
             if (!c.stored) continue;
             std::vector<std::string> all = split_words(rewritten(c.typed));
