@@ -162,7 +162,12 @@ void clear_bar() {
     if (guide.look == kGuideDim) {
         write_terminal("\r\x1b[K");
     } else {
-        write_terminal("\r" + std::string(reading.drawn_width, ' ') + "\r");
+        // Built by appending: GCC 12 at -O3 takes "\r" + std::string(...) for an
+        // overlapping copy and warns.
+        std::string blank(1, '\r');
+        blank.append(reading.drawn_width, ' ');
+        blank += '\r';
+        write_terminal(blank);
     }
     reading.drawn_width = 0;
 }
