@@ -34,11 +34,19 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+#if defined(FACTCHAT_UNDER_VALGRIND)
+// The program runs under valgrind, whose own time and memory are no measure of it.
+constexpr bool kUnderValgrind = true;
+#else
+constexpr bool kUnderValgrind = false;
+#endif
+
 constexpr size_t kMB = size_t{1} << 20;
-// Under the sanitizer every byte costs about ten times as much: the cases whose
-// size only makes them slow use an eighth of it there, with the same checks.
+// Under the sanitizer every byte costs about ten times as much, and under valgrind
+// some fifty times: the cases whose size only makes them slow use an eighth or a
+// sixty-fourth of it there, with the same checks.
 constexpr size_t scaled(size_t bytes) {
-    return kSanitized ? bytes / 8 : bytes;
+    return kSanitized ? bytes / 8 : kUnderValgrind ? bytes / 64 : bytes;
 }
 // Peak memory of a run that must not hold its input whole (the sanitizer's own
 // shadow and bookkeeping take more).
@@ -342,7 +350,8 @@ const Case kCases[] = {
      "them are learnt as usual, and memory stays bounded",
      [] {
          write_file("verbs.ia", kWords);
-         write_big_file("notes.txt", "", ' ', 0, repeat("w ", scaled(20000000)));
+         write_big_file("notes.txt", "", ' ', 0,
+                        repeat("w ", std::max(scaled(20000000), size_t{1000001})));
          const std::string big = repeat("w ", 1000001);
          return "anna john is " + big + ". who is " + big + "? special answer . " + big +
                 ". hi . special command . greet . " + big +
@@ -613,8 +622,10 @@ TEST_P(HostileInput, IsSurvived) {
     std::string complaints;
     for (const std::string& line : c.complaints) complaints += line + "|";
     EXPECT_EQ(without_reasons(run.err), complaints) << run.err;
-    EXPECT_LT(run.seconds, c.max_seconds);
-    EXPECT_LT(run.peak_kb, c.max_kb);
+    if (!kUnderValgrind) {
+        EXPECT_LT(run.seconds, c.max_seconds);
+        EXPECT_LT(run.peak_kb, c.max_kb);
+    }
     c.check(run);
 }
 
