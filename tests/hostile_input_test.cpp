@@ -232,6 +232,8 @@ struct Case {
 };
 
 const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
+// The verb lexicon that ships with the program, for the cases that bound its memory.
+const char kShippedVerbs[] = FACTCHAT_SOURCE_DIR "/data/verbs.ia";
 const std::string kWords = "is 1 0\nlikes 2 0\n" + E + "\n";
 // A memory file around a word of 1 GB: "big <word>" is a subject, two facts follow.
 const std::string kGigabyteHead = file_of("5 @o big");
@@ -330,7 +332,7 @@ const Case kCases[] = {
      "the statement is one fact of 999998 object words, saved one per line; the question and "
      "the taught answer work on it; the time grows linearly with the sentence",
      [] {
-         write_file("verbs.ia", kWords);
+         write_file("verbs.ia", read_file(kShippedVerbs));
          std::string sentence;
          for (int i = 0; i < 999998; ++i) sentence += "w" + std::to_string(i % 1000) + " ";
          return "anna john is " + sentence + ". who is " + sentence + "? special answer . " +
@@ -341,7 +343,7 @@ const Case kCases[] = {
          EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 999998 + 13);
          EXPECT_NE(run.out.find(">>fine  \n>>"), std::string::npos);
      },
-     false, 30, 512 * 1024},  // the sentence and its split copies are held
+     false, 30, kSanitized ? 512 * 1024 : 300 * 1024},  // the sentence and its copies are held
 
     {"SentencesPastAMillionWords",
      "a statement, a question, taught keys and a taught command line of a million and one "
@@ -349,7 +351,7 @@ const Case kCases[] = {
      "each is dropped whole when it ends, with one line on standard error; the sentences after "
      "them are learnt as usual, and memory stays bounded",
      [] {
-         write_file("verbs.ia", kWords);
+         write_file("verbs.ia", read_file(kShippedVerbs));
          write_big_file("notes.txt", "", ' ', 0,
                         repeat("w ", std::max(scaled(20000000), size_t{1000001})));
          const std::string big = repeat("w ", 1000001);
@@ -358,13 +360,17 @@ const Case kCases[] = {
                 ". read a file . notes.txt mary is sad . bye .\n";
      },
      [](const ProgramRun&) {
-         EXPECT_EQ(read_file("memory.ia"), file_of("0 @o mary @v 1 0 is @a 0 0 0 0 sad @e"));
+         const std::string saved = read_file("memory.ia");
+         EXPECT_EQ(saved.rfind(file_of("0 @o mary @v"), 0), 0u) << visible(saved);
+         EXPECT_EQ(saved.size() - saved.rfind(file_of("is @a 0 0 0 0 sad @e")),
+                   file_of("is @a 0 0 0 0 sad @e").size())
+             << visible(saved);
          EXPECT_EQ(read_file("spdans.ia"), file_of("@e"));
          EXPECT_EQ(read_file("commands.ia"), file_of("@e"));
      },
      false,
      30,
-     300 * 1024,
+     kSanitized ? 512 * 1024 : 300 * 1024,
      kExitNormal,
      {"a sentence of more than 1000000 words was dropped",
       "a sentence of more than 1000000 words was dropped",
