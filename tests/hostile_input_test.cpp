@@ -468,7 +468,7 @@ const Case kCases[] = {
          return "anna john is happy . why ? bye .\n"s;
      },
      [](const ProgramRun&) { EXPECT_FALSE(file_exists("memory.ia.bak")); }, false,
-     5,  // a walk of the tree per link took 13 s
+     kSanitized ? 20.0 : 5.0,  // a walk of the tree per link took 19 s
      256 * 1024},
 
     {"LinksAddedOneByOne", "200000 statements \"so a is b .\" after \"a is b .\"",
@@ -482,7 +482,7 @@ const Case kCases[] = {
                    file_of("2 @o a @v 1 0 is @a 0 1 200000" + repeat(" 1", 200000) + " 200000" +
                            repeat(" 1", 200000) + " b @e"));
      },
-     false, 10},  // copying the lists on every link took 38 s
+     false, kSanitized ? 20.0 : 10.0},  // copying the lists on every link took 35 s
 
     {"RuleFilesThatNeverEnd",
      "commands.ia of 100000 records without its end marker, spdans.ia a named pipe with no "
