@@ -33,10 +33,7 @@ LinkMode take_link_opening() {
 }  // namespace
 
 void store_split_fact(FactRef& fact, int32_t type, int32_t time) {
-    int result = insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
-    if (result == 1) subject_words = nullptr;
-    if (result == 1 || result == 2) verb_words = nullptr;
-    if (result != 0) object_words = nullptr;
+    insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
     free_split_lists();
 }
 
