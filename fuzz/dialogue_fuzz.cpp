@@ -12,6 +12,7 @@
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "words/word_list.h"
 
 namespace {
@@ -32,10 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
-    write_scratch_file("verbs.ia", kFuzzVerbs);
-    write_scratch_file("memory.ia", kMemory);
-    write_scratch_file("commands.ia", kCommands);
-    write_scratch_file("spdans.ia", kAnswers);
+    write_scratch_file(kVerbsFile, kFuzzVerbs);
+    write_scratch_file(kMemoryFile, kMemory);
+    write_scratch_file(kCommandsFile, kCommands);
+    write_scratch_file(kAnswersFile, kAnswers);
     reset_program_state();
 
     std::string printed;

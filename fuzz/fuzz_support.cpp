@@ -20,6 +20,8 @@
 
 #include "conversation/start_shut.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
 
@@ -167,19 +169,19 @@ void fuzz_check_failed(const char* condition, const char* file, int line) {
 }
 
 bool saved_files_reload_unchanged() {
-    const char* const kFiles[] = {"memory.ia", "commands.ia", "spdans.ia"};
+    const char* const kFiles[] = {kMemoryFile, kCommandsFile, kAnswersFile};
     std::string first[3];
     if (save_memory() != 1) return false;
-    if (save_rules("commands.ia", special_commands) != 1) return false;
-    if (save_rules("spdans.ia", special_answers) != 1) return false;
+    if (save_rules(kCommandsFile, special_commands) != 1) return false;
+    if (save_rules(kAnswersFile, special_answers) != 1) return false;
     for (int i = 0; i < 3; ++i) first[i] = read_scratch_file(kFiles[i]);
     reset_program_state();
-    bool complete = load_memory() == 1 && memory_file_state == kMemoryFileComplete;
-    complete = load_rules("commands.ia", special_commands) == 1 && complete;
-    complete = load_rules("spdans.ia", special_answers) == 1 && complete;
+    bool complete = load_memory() == 1 && !file_is_damaged(kMemoryFile);
+    complete = load_rules(kCommandsFile, special_commands) == 1 && complete;
+    complete = load_rules(kAnswersFile, special_answers) == 1 && complete;
     bool same = complete && save_memory() == 1 &&
-                save_rules("commands.ia", special_commands) == 1 &&
-                save_rules("spdans.ia", special_answers) == 1;
+                save_rules(kCommandsFile, special_commands) == 1 &&
+                save_rules(kAnswersFile, special_answers) == 1;
     for (int i = 0; i < 3 && same; ++i) same = read_scratch_file(kFiles[i]) == first[i];
     reset_program_state();
     return same;

@@ -6,6 +6,8 @@
 
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
 #include "memory/memory_file.h"
 #include "words/word_list.h"
 
@@ -17,10 +19,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("memory.ia", data, size);
+    write_scratch_file(kMemoryFile, data, size);
     int result = load_memory();
     FUZZ_CHECK(result == 0 || result == 1);
-    FUZZ_CHECK(memory_file_state != kMemoryFileAbsent);
+    FUZZ_CHECK(result == 1 || file_is_damaged(kMemoryFile));  // a file cut short is damaged
     FUZZ_CHECK(saved_files_reload_unchanged());
     FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     return 0;

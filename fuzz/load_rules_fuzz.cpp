@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/sentence_split.h"
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "rules/rule_file.h"
 #include "rules/taught_replies.h"
 #include "words/word_list.h"
@@ -21,20 +21,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("spdans.ia", data, size);
-    FUZZ_CHECK(load_rules("spdans.ia", special_answers) == 1);
+    write_scratch_file(kAnswersFile, data, size);
+    FUZZ_CHECK(load_rules(kAnswersFile, special_answers) == 1);
 
-    // The front rule's keys typed as a sentence get that rule's reply.
+    // The front rule's keys, as a sentence, get that rule's reply.
     if (special_answers != nullptr) {
         std::string printed;
         Output out;
         out.capture = &printed;
         console_out = &out;
-        for (const Word* word = special_answers->keys; word != nullptr; word = word->next) {
-            append_word(sentence, word->text);
-        }
-        FUZZ_CHECK(try_special_answers() == 1);
-        free_words(sentence);
+        FUZZ_CHECK(try_special_answers(special_answers->keys) == 1);
         console_out = nullptr;
     }
     FUZZ_CHECK(saved_files_reload_unchanged());

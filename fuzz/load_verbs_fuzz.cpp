@@ -8,6 +8,7 @@
 #include "analysis/verb_lexicon.h"
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
+#include "io/file_names.h"
 #include "words/word_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("verbs.ia", data, size);
+    write_scratch_file(kVerbsFile, data, size);
     load_verbs();
     FUZZ_CHECK(count_words(verb_list) <= kVerbSlots - 1);
     FUZZ_CHECK(verb_index(nullptr) == 0);

@@ -10,10 +10,12 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/text_reader.h"
 #include "fuzz_support.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
 #include "words/word_list.h"
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     reset_program_state();
-    write_scratch_file("verbs.ia", kFuzzVerbs);
+    write_scratch_file(kVerbsFile, kFuzzVerbs);
     write_scratch_file("notes.txt", data, size);
     load_verbs();
     std::strcpy(user_name, "anna");
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     expected += "\n.\n";
     expected += MARK_END;
-    FUZZ_CHECK(read_scratch_file("trans.ia") == expected);
+    FUZZ_CHECK(read_scratch_file(kWorkFile) == expected);
 
     bool has_marker_bytes = std::memchr(data, 0xA3, size) != nullptr;
     FUZZ_CHECK(subject_words == nullptr && verb_words == nullptr && object_words == nullptr);

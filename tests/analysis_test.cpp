@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "analysis/person_rewrite.h"
@@ -25,10 +26,12 @@ class Analysis : public ::testing::Test {
   protected:
     void SetUp() override { free_verbs(); }
     void TearDown() override {
+        installed_verbs_file.clear();
         free_verbs();
         free_words(sentence);
         free_split_lists();
     }
+    WordList sentence = nullptr;
     void load(const std::string& verbs_file) {
         write_file("verbs.ia", verbs_file);
         free_verbs();
@@ -77,6 +80,51 @@ TEST_F(Analysis, LexiconThatIsEmptyMissingOrUnterminated) {
     EXPECT_EQ(count_words(verb_list), 1);
 }
 
+TEST_F(Analysis, LexiconSkipsARecordWhoseCodeIsNoNumberAndTakesAPlusSign) {
+    load("is +1 -2 bad 1 x half 1 2.5 big 1 2147483648 has +-1 0 likes 2 +0 " + marker('e'));
+    EXPECT_EQ(index_of("is"), 1);
+    EXPECT_EQ(verb_type[1], 1);
+    EXPECT_EQ(verb_time[1], -2);
+    for (const char* skipped : {"bad", "half", "big", "has"})
+        EXPECT_EQ(index_of(skipped), 0) << skipped;
+    EXPECT_EQ(index_of("likes"), 2);  // a skipped record takes no position
+    EXPECT_EQ(verb_time[2], 0);
+}
+
+TEST_F(Analysis, TheInstalledLexiconStandsInOnlyWhenNothingHereIsNamedVerbsIa) {
+    std::filesystem::create_directory("installed");
+    write_file("installed/verbs.ia", "has 2 1 " + marker('e'));
+    enum class Here { lexicon, empty_file, nothing, directory };
+    struct Case {
+        Here here;              // what stands at verbs.ia in the working directory
+        const char* installed;  // installed_verbs_file
+        const char* reads;      // what verbs_file_to_read gives; "" for null
+        const char* verbs;      // the lexicon loaded
+    };
+    const Case cases[] = {
+        {Here::lexicon, "installed/verbs.ia", "verbs.ia", "is"},
+        {Here::empty_file, "installed/verbs.ia", "verbs.ia", ""},  // an empty lexicon is one
+        {Here::nothing, "installed/verbs.ia", "installed/verbs.ia", "has"},
+        {Here::nothing, "installed/missing.ia", "", ""},
+        {Here::nothing, "installed", "", ""},  // a directory is no lexicon
+        {Here::nothing, "", "", ""},
+        {Here::directory, "installed/verbs.ia", "", ""},  // the user's own, though unreadable
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("verbs.ia");
+        if (c.here == Here::lexicon) write_file("verbs.ia", "is 1 0 " + marker('e'));
+        if (c.here == Here::empty_file) write_file("verbs.ia", "");
+        if (c.here == Here::directory) std::filesystem::create_directory("verbs.ia");
+        installed_verbs_file = c.installed;
+        const char* reads = verbs_file_to_read();
+        free_verbs();
+        load_verbs();
+        const std::string where = std::to_string(static_cast<int>(c.here)) + " " + c.installed;
+        EXPECT_EQ(reads ? reads : "", std::string(c.reads)) << where;
+        EXPECT_EQ(text_of(verb_list), c.verbs) << where;
+    }
+}
+
 TEST_F(Analysis, LexiconHoldsAtMost9999VerbsAndCutsLongVerbsTo19Bytes) {
     std::string file = "abcdefghijklmnopqrstuvwxyz 1 2\n";
     for (int i = 2; i <= 10005; ++i)
@@ -94,7 +142,7 @@ TEST_F(Analysis, LexiconHoldsAtMost9999VerbsAndCutsLongVerbsTo19Bytes) {
 class Splitting : public Analysis {
   protected:
     void SetUp() override { load(kTestVerbs); }
-    static void set_sentence(const char* text) {
+    void set_sentence(const char* text) {
         free_words(sentence);
         sentence = words(text);
     }
@@ -123,28 +171,22 @@ TEST_F(Splitting, StatementsCutAtTheFirstVerbThatMayOpenAVerbPhrase) {
         {"john is", 0, "", "", "", -7, -7},  // fewer than three words
         {"", 0, "", "", "", -7, -7},
     };
-    // Copying leaves the sentence as it was; moving empties it once it is cut and
-    // takes no Word from the pool.
-    for (bool moving : {false, true}) {
-        for (const Case& c : cases) {
-            set_sentence(c.sentence);
-            const size_t live_before = live_word_count();
-            int32_t type = -7, time = -7;
-            const int got = moving ? take_statement_split(type, time) : split_statement(type, time);
-            const std::string label = std::string(moving ? "moving: " : "copying: ") + c.sentence;
-            EXPECT_EQ(got, c.want) << label;
-            EXPECT_EQ(text_of(subject_words), c.subject) << label;
-            EXPECT_EQ(text_of(verb_words), c.verb) << label;
-            EXPECT_EQ(text_of(object_words), c.object) << label;
-            EXPECT_EQ(type, c.type) << label;
-            EXPECT_EQ(time, c.time) << label;
-            const bool cut = c.want == 1 || *c.subject != '\0';
-            EXPECT_EQ(text_of(sentence), moving && cut ? "" : c.sentence) << label;
-            if (moving) {
-                EXPECT_EQ(live_word_count(), live_before) << label;
-            }
-            free_split_lists();
-        }
+    // The Words move: the sentence is empty once it is cut, and no Word is taken
+    // from the pool.
+    for (const Case& c : cases) {
+        set_sentence(c.sentence);
+        const size_t live_before = live_word_count();
+        int32_t type = -7, time = -7;
+        EXPECT_EQ(take_statement_split(sentence, type, time), c.want) << c.sentence;
+        EXPECT_EQ(text_of(subject_words), c.subject) << c.sentence;
+        EXPECT_EQ(text_of(verb_words), c.verb) << c.sentence;
+        EXPECT_EQ(text_of(object_words), c.object) << c.sentence;
+        EXPECT_EQ(type, c.type) << c.sentence;
+        EXPECT_EQ(time, c.time) << c.sentence;
+        const bool cut = c.want == 1 || *c.subject != '\0';
+        EXPECT_EQ(text_of(sentence), cut ? "" : c.sentence) << c.sentence;
+        EXPECT_EQ(live_word_count(), live_before) << c.sentence;
+        free_split_lists();
     }
 }
 
@@ -166,7 +208,7 @@ TEST_F(Splitting, QuestionsAcceptAVerbFirstAndNeedNoVerb) {
     };
     for (const Case& c : cases) {
         set_sentence(c.sentence);
-        EXPECT_EQ(split_question(), c.want) << c.sentence;
+        EXPECT_EQ(split_question(sentence), c.want) << c.sentence;
         EXPECT_EQ(text_of(subject_words), c.subject) << c.sentence;
         EXPECT_EQ(text_of(verb_words), c.verb) << c.sentence;
         EXPECT_EQ(text_of(object_words), c.object) << c.sentence;
@@ -179,10 +221,11 @@ TEST_F(Splitting, AnEmptyLexiconSplitsNoStatementAndPutsQuestionsInTheSubject) {
     load(marker('e'));
     set_sentence("john is happy");
     int32_t type = 0, time = 0;
-    EXPECT_EQ(split_statement(type, time), 0);
+    EXPECT_EQ(take_statement_split(sentence, type, time), 0);
     EXPECT_EQ(text_of(subject_words), "john is happy");
     free_split_lists();
-    EXPECT_EQ(split_question(), 1);
+    set_sentence("john is happy");
+    EXPECT_EQ(split_question(sentence), 1);
     EXPECT_EQ(text_of(subject_words), "john is happy");
     EXPECT_EQ(verb_words, nullptr);
     EXPECT_EQ(object_words, nullptr);
@@ -191,24 +234,22 @@ TEST_F(Splitting, AnEmptyLexiconSplitsNoStatementAndPutsQuestionsInTheSubject) {
 class Rewriting : public ::testing::Test {
   protected:
     void SetUp() override { set_user("john"); }
-    void TearDown() override {
-        free_words(sentence);
-        user_name[0] = user_possessive[0] = '\0';
-    }
+    void TearDown() override { user_name[0] = user_possessive[0] = '\0'; }
     static void set_user(const char* name) {
         std::strcpy(user_name, name);
         std::strcpy(user_possessive, name);
         std::strcat(user_possessive, "'s");
     }
-    static std::string rewritten(const char* text, void (*rewrite)()) {
-        free_words(sentence);
-        sentence = words(text);
+    static std::string rewritten(const char* text, void (*rewrite)(Word*)) {
+        WordList sentence = words(text);
         const Word* first = sentence;
         int length = count_words(sentence);
-        rewrite();
+        rewrite(sentence);
         EXPECT_EQ(sentence, first) << "words are overwritten in place";
         EXPECT_EQ(count_words(sentence), length) << text;
-        return text_of(sentence);
+        std::string text_after = text_of(sentence);
+        free_words(sentence);
+        return text_after;
     }
 };
 

@@ -1,7 +1,8 @@
 // Hostile input: bytes and files that a careless or malicious user can hand the
 // program. Every case runs the real executable in a scratch directory and checks
-// what the run keeps: it ends with status 1, within a time and a peak memory that
-// do not grow with what it may drop, and no data file that held something is lost.
+// what the run keeps: it ends with status 1 (3 when a data file could not be saved,
+// which standard error names), within a time and a peak memory that do not grow
+// with what it may drop, and no data file that held something is lost.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/exit_status.h"
 #include "support/test_support.h"
 
 namespace {
@@ -47,6 +49,7 @@ constexpr uid_t kNobody = 65534;
 struct ProgramRun {
     int status = -1;  // exit status, or minus the signal that ended it
     std::string out;
+    std::string err;  // what it wrote on standard error
     double seconds = 0;
     long peak_kb = 0;  // peak resident memory of the program
 };
@@ -102,6 +105,7 @@ std::string read_all(int fd) {
 ProgramRun run_real(std::string input, bool as_nobody) {
     int in = anonymous_file();
     int out = anonymous_file();
+    int err = anonymous_file();
     int report = anonymous_file();
     for (size_t done = 0; done < input.size();) {
         ssize_t wrote = write(in, input.data() + done, input.size() - done);
@@ -116,6 +120,7 @@ ProgramRun run_real(std::string input, bool as_nobody) {
     if (child == 0) {
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err, 2);
         if (as_nobody &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(120);
@@ -140,8 +145,10 @@ ProgramRun run_real(std::string input, bool as_nobody) {
         ADD_FAILURE() << "the launcher reported nothing; its status " << wait_status;
     }
     run.out = read_all(out);
+    run.err = read_all(err);
     close(in);
     close(out);
+    close(err);
     close(report);
     return run;
 }
@@ -210,6 +217,10 @@ struct Case {
     bool as_nobody = false;
     double max_seconds = 10;
     long max_kb = kSmallKB;
+    // The exit status, and the lines on standard error, each cut before its reason
+    // ("could not save memory.ia").
+    int status = kExitNormal;
+    std::vector<std::string> complaints = {};
 };
 
 const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
@@ -402,7 +413,8 @@ const Case kCases[] = {
      "commands.ia of 100000 records without its end marker, spdans.ia a named pipe with no "
      "writer, memory.ia a link to /dev/zero",
      "the records closed by a marker are kept and the old bytes are kept as commands.ia.bak; "
-     "the pipe is not waited for and the link is not read; both are left in place",
+     "the pipe is not waited for and left in place; the link is not read and is replaced by a "
+     "file of its own",
      [] {
          write_file("verbs.ia", kWords);
          write_file("commands.ia", repeat(file_of("@k show it @s ls"), 100000));
@@ -416,11 +428,17 @@ const Case kCases[] = {
          EXPECT_EQ(read_file("commands.ia.bak"), repeat(file_of("@k show it @s ls"), 100000));
          struct stat info;
          EXPECT_TRUE(lstat("spdans.ia", &info) == 0 && S_ISFIFO(info.st_mode));
-         EXPECT_TRUE(lstat("memory.ia", &info) == 0 && S_ISLNK(info.st_mode));
+         EXPECT_EQ(read_file("memory.ia"), file_of("0 @e"));
+         EXPECT_TRUE(lstat("memory.ia", &info) == 0 && S_ISREG(info.st_mode));
      },
-     false, 10, 4 * kSmallKB},  // the records read are held: a few MB of rules
+     false,
+     10,
+     4 * kSmallKB,  // the records read are held: a few MB of rules
+     kExitSaveFailed,
+     {"could not save spdans.ia"}},
 
-    {"DataFilesAreDirectories", "every data file, trans.ia and a named text file are directories",
+    {"DataFilesAreDirectories",
+     "every data file, trans.ia and a named text file are directories",
      "nothing is read from them or written into their place; the conversation runs without a "
      "lexicon, and the run leaves no temporary behind",
      [] {
@@ -439,9 +457,18 @@ const Case kCases[] = {
               {"verbs.ia", "memory.ia", "commands.ia", "spdans.ia", "trans.ia", "notes"}) {
              EXPECT_EQ(read_file(std::string(name) + "/inside"), "kept") << name;
          }
-     }},
+     },
+     false,
+     10,
+     kSmallKB,
+     kExitSaveFailed,
+     {"cannot read verbs.ia, the verb lexicon, so no statement can be learnt; replace it with a "
+      "readable one",
+      "could not write trans.ia", "could not save memory.ia", "could not save commands.ia",
+      "could not save spdans.ia"}},
 
-    {"UnreadableDataFiles", "data files that the user may not read (run as nobody)",
+    {"UnreadableDataFiles",
+     "data files that the user may not read (run as nobody)",
      "the run starts with nothing loaded; each unreadable file that it rewrites is first moved "
      "to its .bak whole; verbs.ia, never written, is left alone",
      [] {
@@ -464,11 +491,17 @@ const Case kCases[] = {
          EXPECT_EQ(read_file("memory.ia"), file_of("0 @e"));
          EXPECT_EQ(read_file("spdans.ia"), file_of("@e"));
      },
-     true},
+     true,
+     10,
+     kSmallKB,
+     kExitNormal,
+     {"cannot read verbs.ia, the verb lexicon, so no statement can be learnt; replace it with a "
+      "readable one"}},
 
-    {"ReadOnlyDirectoryAtShutDown", "a working directory the user may not write (run as nobody)",
-     "the conversation runs on what was loaded, every write fails quietly, the old files stay "
-     "byte for byte and nothing new appears",
+    {"ReadOnlyDirectoryAtShutDown",
+     "a working directory the user may not write (run as nobody)",
+     "the conversation runs on what was loaded, every write fails and standard error says so, "
+     "the old files stay byte for byte and nothing new appears",
      [] {
          write_file("verbs.ia", kWords);
          write_file("memory.ia", file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
@@ -487,8 +520,30 @@ const Case kCases[] = {
          EXPECT_EQ(read_file("commands.ia"), file_of("@k show it @s ls @e"));
          EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
      },
-     true},
+     true,
+     10,
+     kSmallKB,
+     kExitSaveFailed,
+     {"could not write trans.ia", "could not save memory.ia", "could not save commands.ia",
+      "could not save spdans.ia"}},
 };
+
+// Standard error with "factchat: " and the reason cut from every line, each then
+// ended by "|": "could not save memory.ia|".
+std::string without_reasons(const std::string& err) {
+    const std::string prefix = "factchat: ";
+    std::string kept;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        if (end == std::string::npos) end = err.size();
+        std::string line = err.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        kept += line.substr(0, line.find(':')) + "|";
+        start = end + 1;
+    }
+    return kept;
+}
 
 // Names the case in failure messages instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* out) {
@@ -502,7 +557,10 @@ TEST_P(HostileInput, IsSurvived) {
     SCOPED_TRACE(std::string(c.what) + "\nmust keep: " + c.keeps);
     ScratchDirectory scratch;
     ProgramRun run = run_real(c.prepare(), c.as_nobody);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
+    std::string complaints;
+    for (const std::string& line : c.complaints) complaints += line + "|";
+    EXPECT_EQ(without_reasons(run.err), complaints) << run.err;
     EXPECT_LT(run.seconds, c.max_seconds);
     EXPECT_LT(run.peak_kb, c.max_kb);
     c.check(run);

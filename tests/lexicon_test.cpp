@@ -83,8 +83,9 @@ std::vector<Case> read_cases(const std::string& name) {
 }
 
 std::string rewritten(const std::string& typed) {
+    WordList sentence = nullptr;
     for (const std::string& w : split_words(typed)) append_word(sentence, w.c_str());
-    rewrite_dialogue();
+    rewrite_dialogue(sentence);
     std::string out = text_of(sentence);
     free_words(sentence);
     return out;
@@ -96,10 +97,11 @@ struct Cut {
 };
 
 Cut cut(const std::string& typed) {
+    WordList sentence = nullptr;
     for (const std::string& w : split_words(typed)) append_word(sentence, w.c_str());
-    rewrite_dialogue();
+    rewrite_dialogue(sentence);
     int32_t type = 0, time = 0;
-    Cut c{split_statement(type, time), text_of(subject_words), text_of(verb_words),
+    Cut c{take_statement_split(sentence, type, time), text_of(subject_words), text_of(verb_words),
           text_of(object_words)};
     free_split_lists();
     free_words(sentence);

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "conversation/exit_status.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
 #include "words/phrase_match.h"
@@ -72,7 +74,7 @@ bool tree_is_consistent() {
 void forget_memory() {
     free_memory();
     next_number = 0;
-    memory_file_state = kMemoryFileAbsent;
+    forget_file_damage();
 }
 
 class MemoryFile : public ::testing::Test {
@@ -104,7 +106,7 @@ TEST_F(MemoryFile, EmptyTreeSavesAsCounterAndEndMarker) {
     EXPECT_EQ(load(read_file("memory.ia")), 1);
     EXPECT_EQ(memory, nullptr);
     EXPECT_EQ(next_number, 0u);
-    EXPECT_EQ(memory_file_state, kMemoryFileComplete);
+    EXPECT_FALSE(file_is_damaged("memory.ia"));
 
     EXPECT_EQ(load(file_of("17 @e")), 1);
     EXPECT_EQ(memory, nullptr);
@@ -133,7 +135,7 @@ TEST_F(MemoryFile, RoundTripKeepsEveryAttributeAndTheBytes) {
     const std::string saved = save();
 
     EXPECT_EQ(load(saved), 1);
-    EXPECT_EQ(memory_file_state, kMemoryFileComplete);
+    EXPECT_FALSE(file_is_damaged("memory.ia"));
     EXPECT_EQ(describe_tree(), tree);
     EXPECT_EQ(next_number, 10u);
     EXPECT_EQ(save(), saved) << visible(saved);
@@ -163,7 +165,7 @@ TEST_F(MemoryFile, DialogueLeavesItsFactsLineByLine) {
     converse("anna\nbye .\n");  // loaded and saved again unchanged
     EXPECT_EQ(read_file("memory.ia"), expected);
     EXPECT_FALSE(file_exists("memory.ia.bak"));
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
@@ -171,71 +173,71 @@ TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
         const char* what;
         std::string bytes;
         int result;
-        MemoryFileState state;
+        bool damaged;
         const char* tree;
         uint32_t next_number;
     };
     const std::string over_long = "abcdefghijklmnopqrstuvwxyz";
     const Case cases[] = {
-        {"empty file", "", 0, kMemoryFileDamaged, "", 0},
+        {"empty file", "", 0, true, "", 0},
         {"object before any verb record",
-         file_of("3 @o john @a 0 0 0 0 lost @v 1 0 is @a 0 0 0 0 happy @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @a 0 0 0 0 lost @v 1 0 is @a 0 0 0 0 happy @e"), 1, true,
          "john|is|happy t1 T0 g0 n0 w s\n", 3},
         {"objects after a verb record with a bad code",
-         file_of("3 @o john @v x 0 is @a 0 0 0 0 lost @v 1 0 likes @a 0 0 0 0 mary @e"), 1,
-         kMemoryFileDamaged, "john|likes|mary t1 T0 g0 n0 w s\n", 3},
+         file_of("3 @o john @v x 0 is @a 0 0 0 0 lost @v 1 0 likes @a 0 0 0 0 mary @e"), 1, true,
+         "john|likes|mary t1 T0 g0 n0 w s\n", 3},
         {"a verb record where the first subject record belongs",
-         file_of("3 @v 1 0 is @a 0 0 0 0 happy @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0,
-         kMemoryFileDamaged, "", 3},
+         file_of("3 @v 1 0 is @a 0 0 0 0 happy @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0, true, "",
+         3},
         {"words where the first marker belongs",
-         file_of("3 hello @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0, kMemoryFileDamaged, "", 3},
+         file_of("3 hello @o john @v 1 0 is @a 0 0 0 0 sad @e"), 0, true, "", 3},
         {"a subject record with nothing under it",
-         file_of("3 @o john @o mary @v 1 0 is @a 0 0 0 0 x @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @o mary @v 1 0 is @a 0 0 0 0 x @e"), 1, true,
          "mary|is|x t1 T0 g0 n0 w s\n", 3},
         {"a verb record with nothing under it",
-         file_of("3 @o john @v 1 0 is @v 2 0 likes @a 0 0 0 0 x @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @v 1 0 is @v 2 0 likes @a 0 0 0 0 x @e"), 1, true,
          "john|likes|x t2 T0 g0 n0 w s\n", 3},
         {"a huge why count that runs into the phrase",
-         file_of("9 @o john @v 1 0 is @a 0 5 4000000000 1 2 0 happy @a 0 0 0 0 sad @e"), 1,
-         kMemoryFileDamaged, "john|is|sad t1 T0 g0 n0 w s\n", 9},
+         file_of("9 @o john @v 1 0 is @a 0 5 4000000000 1 2 0 happy @a 0 0 0 0 sad @e"), 1, true,
+         "john|is|sad t1 T0 g0 n0 w s\n", 9},
         {"a huge so count that runs into the next record",
-         file_of("9 @o john @v 1 0 is @a 0 5 0 4000000000 1 2 @a 0 0 0 0 sad @e"), 1,
-         kMemoryFileDamaged, "john|is|sad t1 T0 g0 n0 w s\n", 9},
+         file_of("9 @o john @v 1 0 is @a 0 5 0 4000000000 1 2 @a 0 0 0 0 sad @e"), 1, true,
+         "john|is|sad t1 T0 g0 n0 w s\n", 9},
         {"numbers that do not fit or are no numbers",
          file_of("9 @o j @v 1 0 is @a x 0 0 0 a @a 0 -1 0 0 b @a 0 4294967296 0 0 c "
                  "@a 2147483648 0 0 0 d @a 0 0 1 1.5 0 e @a 0 0 0 +1 f @a 0 0 0 0 kept @e"),
-         1, kMemoryFileDamaged, "j|is|kept t1 T0 g0 n0 w s\n", 9},
+         1, true, "j|is|kept t1 T0 g0 n0 w s\n", 9},
         {"the extreme numbers that fit",
          file_of("4294967295 @o j @v -2147483648 2147483647 is @a -2147483648 4294967294 1 "
                  "4294967295 0 x @e"),
-         1, kMemoryFileComplete,
-         "j|is|x t-2147483648 T2147483647 g-2147483648 n4294967294 w4294967295 s\n", 4294967295u},
+         1, false, "j|is|x t-2147483648 T2147483647 g-2147483648 n4294967294 w4294967295 s\n",
+         4294967295u},
         {"over-long words are kept cut",
-         file_of("3 @o " + over_long + " @v 1 0 is @a 0 0 0 0 x @e"), 1, kMemoryFileDamaged,
+         file_of("3 @o " + over_long + " @v 1 0 is @a 0 0 0 0 x @e"), 1, true,
          "abcdefghijklmnopqrs|is|x t1 T0 g0 n0 w s\n", 3},
         {"an over-long number is no number",
-         file_of("3 @o j @v 1 0 is @a 0 000000000000000000002 0 0 x @a 0 0 0 0 y @e"), 1,
-         kMemoryFileDamaged, "j|is|y t1 T0 g0 n0 w s\n", 3},
+         file_of("3 @o j @v 1 0 is @a 0 000000000000000000002 0 0 x @a 0 0 0 0 y @e"), 1, true,
+         "j|is|y t1 T0 g0 n0 w s\n", 3},
         {"a fact met twice takes its later values",
          file_of("3 @o john @v 1 0 is @a 1 1 0 0 happy @o john @v 2 0 is @a 2 5 1 7 0 happy @e"), 1,
-         kMemoryFileDamaged, "john|is|happy t1 T0 g2 n5 w7 s\n", 6},
+         true, "john|is|happy t1 T0 g2 n5 w7 s\n", 6},
         {"a missing counter follows the highest number",
-         file_of("@o john @v 1 0 is @a 0 7 0 0 happy @a 0 3 0 0 sad @e"), 1, kMemoryFileDamaged,
+         file_of("@o john @v 1 0 is @a 0 7 0 0 happy @a 0 3 0 0 sad @e"), 1, true,
          "john|is|happy t1 T0 g0 n7 w s\njohn|is|sad t1 T0 g0 n3 w s\n", 8},
         {"a NUL byte separates words like white space",
          file_of("3 @o") + "jo" + std::string(1, '\0') + "hn\n" + std::string(1, '\0') +
              file_of("x @v 1 0 is @a 0 0 0 0 happy @e"),
-         1, kMemoryFileComplete, "jo hn x|is|happy t1 T0 g0 n0 w s\n", 3},
+         1, false, "jo hn x|is|happy t1 T0 g0 n0 w s\n", 3},
         {"tokens after the end marker are not loaded, but the file counts as damaged",
-         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, kMemoryFileDamaged,
+         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e @o garbage"), 1, true,
          "john|is|happy t1 T0 g0 n0 w s\n", 3},
         {"a cut marker is a word, and the record with it is cut off",
-         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy") + marker('a').substr(0, 4), 0,
-         kMemoryFileDamaged, "", 3},
+         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy") + marker('a').substr(0, 4), 0, true, "",
+         3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.bytes), c.result) << c.what;
-        EXPECT_EQ(memory_file_state, c.state) << c.what;
+        EXPECT_EQ(file_is_damaged("memory.ia"), c.damaged) << c.what;
         EXPECT_EQ(describe_tree(), c.tree) << c.what;
         EXPECT_EQ(next_number, c.next_number) << c.what;
         EXPECT_TRUE(tree_is_consistent()) << c.what;
@@ -255,7 +257,7 @@ TEST_F(MemoryFile, FileCutAtEveryByteKeepsTheFactsBeforeTheCut) {
         int result = load(cut);
         bool complete = length >= end_marker_read_from;
         EXPECT_EQ(result, complete ? 1 : 0) << length << "\n" << visible(cut);
-        EXPECT_EQ(memory_file_state, complete ? kMemoryFileComplete : kMemoryFileDamaged) << length;
+        EXPECT_EQ(file_is_damaged("memory.ia"), !complete) << length;
         std::string want = complete ? first + "mary|likes|john t2 T0 g0 n1 w s2\n"
                            : length >= first_kept_from ? first
                                                        : "";
@@ -328,36 +330,28 @@ TEST_F(MemoryFile, NoNewFileWhenTheDamagedOneCannotBeKept) {
     ASSERT_EQ(mkdir("memory.ia.bak", 0755), 0);
     converse("anna\nmary is sad .\nbye .\n");
     EXPECT_EQ(read_file("memory.ia"), cut);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
-    EXPECT_FALSE(file_exists("memory.ia.bak.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 TEST_F(MemoryFile, SaveIntoAPlaceTakenByADirectoryFailsAndLeavesIt) {
-    FactRef fact;
-    insert("john", "is", "happy", 1, 0, 0, fact);
-    const std::string old = file_of("0 @e");
-    write_file("memory.ia", old);
-
-    ASSERT_EQ(mkdir("memory.ia.tmp", 0755), 0);
-    EXPECT_EQ(save_memory(), 0);
-    EXPECT_EQ(read_file("memory.ia"), old);
-    struct stat info;
-    EXPECT_TRUE(stat("memory.ia.tmp", &info) == 0 && S_ISDIR(info.st_mode));
-    ASSERT_EQ(rmdir("memory.ia.tmp"), 0);
-
     // The temporary is made, but cannot replace a directory: it is removed again.
     ASSERT_EQ(mkdir("target", 0755), 0);
     write_file("target/inside", "x");
+    save_failure.clear();
     EXPECT_EQ(save_file_atomically("target", "bytes"), 0);
-    EXPECT_FALSE(file_exists("target.tmp"));
+    EXPECT_EQ(save_failure, "Is a directory");
+    EXPECT_EQ(temporaries(), "");
     EXPECT_EQ(read_file("target/inside"), "x");
 
-    // A temporary left by a killed run is replaced, and the old file's mode kept.
-    write_file("memory.ia.tmp", "stale");
+    // A save over a file keeps the old file's mode.
+    FactRef fact;
+    insert("john", "is", "happy", 1, 0, 0, fact);
+    write_file("memory.ia", file_of("0 @e"));
     chmod("memory.ia", 0600);
     EXPECT_EQ(save_memory(), 1);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
     EXPECT_EQ(read_file("memory.ia"), file_of("0 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+    struct stat info;
     ASSERT_EQ(stat("memory.ia", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -370,14 +364,20 @@ struct ChildLimits {
     rlim_t file_size = RLIM_INFINITY;
 };
 
-int run_limited(const std::string& input, const ChildLimits& limits) {
+// `err`, when given, receives what the program wrote on standard error.
+int run_limited(const std::string& input, const ChildLimits& limits, std::string* err = nullptr) {
     write_file(".stdin", input);
     int in = open(".stdin", O_RDONLY);
     int out = open("/dev/null", O_WRONLY);
+    // A pipe, which no file size limit cuts short; its few lines fit its buffer.
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) std::abort();
     pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
         if (limits.file_size != RLIM_INFINITY) {
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             struct rlimit limit = {limits.file_size, limits.file_size};
@@ -395,9 +395,16 @@ int run_limited(const std::string& input, const ChildLimits& limits) {
     }
     close(in);
     close(out);
+    close(err_pipe[1]);
     int status = 0;
     waitpid(child, &status, 0);
     std::remove(".stdin");
+    std::string written;
+    char block[4096];
+    ssize_t got;
+    while ((got = read(err_pipe[0], block, sizeof block)) > 0) written.append(block, size_t(got));
+    close(err_pipe[0]);
+    if (err != nullptr) *err = written;
     if (WIFSIGNALED(status)) return -WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -426,21 +433,27 @@ TEST_F(MemoryFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     const std::string old = file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e");
     const std::string input = "anna\nmary is sad .\nthe cat is black and white .\nbye .\n";
 
-    // A disk that fills up: writes past 40 bytes fail.
+    // A disk that fills up: writes past 40 bytes fail; the rule files are smaller.
     write_file("memory.ia", old);
     ChildLimits full_disk;
     full_disk.file_size = 40;
-    EXPECT_EQ(run_limited(input, full_disk), 1);
+    std::string err;
+    EXPECT_EQ(run_limited(input, full_disk, &err), kExitSaveFailed);
+    EXPECT_EQ(err, "factchat: could not save memory.ia: File too large\n");
     EXPECT_EQ(read_file("memory.ia"), old);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 
     // A directory the user may read but not write.
     ASSERT_EQ(chmod(".", 0755), 0);
     ChildLimits nobody;
     nobody.as_nobody = true;
-    EXPECT_EQ(run_limited(input, nobody), 1);
+    EXPECT_EQ(run_limited(input, nobody, &err), kExitSaveFailed);
+    EXPECT_EQ(err,
+              "factchat: could not save memory.ia: Permission denied\n"
+              "factchat: could not save commands.ia: Permission denied\n"
+              "factchat: could not save spdans.ia: Permission denied\n");
     EXPECT_EQ(read_file("memory.ia"), old);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 // A memory of many 64 KiB chunks: every byte arrives across the chunk boundaries,
@@ -459,14 +472,14 @@ TEST_F(MemoryFile, LargeMemoryIsWrittenWholeOrNotAtAll) {
     ASSERT_GT(expected.size(), 4 * kSinkChunk);
     EXPECT_EQ(save_memory(), 1);
     EXPECT_EQ(read_file("memory.ia"), expected);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 
     write_file("verbs.ia", kTestVerbs);
     ChildLimits full_disk;
     full_disk.file_size = 2 * kSinkChunk + 100;
-    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), 1);
+    EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), kExitSaveFailed);
     EXPECT_EQ(read_file("memory.ia"), expected);
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
 }
 
 // Reading /proc/self/mem from its start fails with EIO: a file whose reading fails
@@ -478,13 +491,11 @@ TEST_F(MemoryFile, ReadErrorIsNotTakenForTheEndOfTheFile) {
     EXPECT_EQ(keep_backup("memory.ia"), 0);
     EXPECT_FALSE(file_exists("memory.ia.bak"));
 
+    // Through a link nothing is kept: the link is replaced by a file of its own.
     converse("anna\nmary is sad .\nbye .\n");
     EXPECT_FALSE(file_exists("memory.ia.bak"));
-    EXPECT_FALSE(file_exists("memory.ia.bak.tmp"));
-    EXPECT_FALSE(file_exists("memory.ia.tmp"));
-    char target[64] = {};
-    EXPECT_GT(readlink("memory.ia", target, sizeof target - 1), 0);
-    EXPECT_STREQ(target, "/proc/self/mem");
+    EXPECT_EQ(temporaries(), "");
+    EXPECT_EQ(read_file("memory.ia"), file_of("0 @o mary @v 1 0 is @a 0 0 0 0 sad @e"));
 }
 
 TEST_F(MemoryFile, UnreadableFileIsMovedToBakAndReplaced) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/console.h"
+#include "io/damaged_files.h"
 #include "rules/rule_file.h"
 #include "rules/taught_replies.h"
 #include "support/test_support.h"
@@ -67,7 +68,7 @@ TEST(RuleFile, WritesTheElevenLineExampleAndReadsItBack) {
     free_rules(list);
     EXPECT_EQ(list, nullptr);
 
-    forget_rule_file_damage();
+    forget_file_damage();
     EXPECT_EQ(load_rules("spdans.ia", list), 1);
     EXPECT_EQ(rule_texts(list), "how are you|fine thanks / hello|");
     EXPECT_EQ(save_rules("spdans.ia", list), 1);
@@ -85,7 +86,7 @@ TEST(RuleFile, EmptyKeysAndEmptyWordsSurviveARoundTrip) {
               with_markers("<k>\nlonely\nkeys\n<s>\n<k>\n<s>\nlonely\nwords\n<k>\n<s>\n<e>\n"))
         << visible(read_file("commands.ia"));
     free_rules(list);
-    forget_rule_file_damage();
+    forget_file_damage();
     EXPECT_EQ(load_rules("commands.ia", list), 1);
     EXPECT_EQ(rule_texts(list), "lonely keys| / |lonely words / |");
     free_rules(list);
@@ -142,7 +143,7 @@ TEST(RuleFile, KeepsWholeRecordsOfEveryLayoutAndBacksUpDamagedFiles) {
         ScratchDirectory dir;
         const std::string old_bytes = with_markers(c.file);
         write_file("spdans.ia", old_bytes);
-        forget_rule_file_damage();
+        forget_file_damage();
         RuleNode* list = nullptr;
         EXPECT_EQ(load_rules("spdans.ia", list), 1) << c.what;
         EXPECT_EQ(rule_texts(list), c.rules) << c.what;
@@ -151,10 +152,16 @@ TEST(RuleFile, KeepsWholeRecordsOfEveryLayoutAndBacksUpDamagedFiles) {
         if (c.damaged) {
             EXPECT_EQ(read_file("spdans.ia.bak"), old_bytes) << c.what;
         }
+        // The saved file is whole: saving again leaves the backup as it was.
+        EXPECT_FALSE(file_is_damaged("spdans.ia")) << c.what;
+        EXPECT_EQ(save_rules("spdans.ia", list), 1) << c.what;
+        if (c.damaged) {
+            EXPECT_EQ(read_file("spdans.ia.bak"), old_bytes) << c.what;
+        }
         free_rules(list);
         // What was saved reads back as the same rules, with no damage.
-        forget_rule_file_damage();
         EXPECT_EQ(load_rules("spdans.ia", list), 1) << c.what;
+        EXPECT_FALSE(file_is_damaged("spdans.ia")) << c.what;
         EXPECT_EQ(rule_texts(list), c.rules) << c.what;
         free_rules(list);
     }
@@ -193,7 +200,7 @@ TEST(RuleFile, ATaughtWordEqualToAMarkerIsWrittenAsItIsAndReadAsTheMarker) {
         EXPECT_EQ(save_rules("spdans.ia", list), 1);
         EXPECT_EQ(read_file("spdans.ia"), with_markers(c.file)) << visible(read_file("spdans.ia"));
         free_rules(list);
-        forget_rule_file_damage();
+        forget_file_damage();
         EXPECT_EQ(load_rules("spdans.ia", list), 1);
         EXPECT_EQ(rule_texts(list), c.read_back);
         EXPECT_FALSE(file_exists("spdans.ia.bak"));
@@ -216,14 +223,14 @@ TEST(RuleFile, ADirectoryInThePlaceOfTheFileIsNeitherReadNorReplaced) {
     ASSERT_EQ(mkdir("commands.ia", 0755), 0);
     write_file("commands.ia/inside", "kept");
     RuleNode* list = taught({"a . b ."});
-    forget_rule_file_damage();
+    forget_file_damage();
     RuleNode* loaded = nullptr;
     EXPECT_EQ(load_rules("commands.ia", loaded), 0);
     EXPECT_EQ(loaded, nullptr);
     EXPECT_EQ(save_rules("commands.ia", list), 0);
     EXPECT_EQ(read_file("commands.ia/inside"), "kept");
     EXPECT_FALSE(file_exists("commands.ia.bak"));
-    EXPECT_FALSE(file_exists("commands.ia.tmp"));
+    EXPECT_EQ(temporaries(), "");
     free_rules(list);
 }
 
@@ -249,7 +256,7 @@ TEST(RuleFile, AnUnreadableFileIsMovedAsideAsBackupBeforeTheSave) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-        forget_rule_file_damage();
+        forget_file_damage();
         RuleNode* list = nullptr;
         if (load_rules("spdans.ia", list) != 0 || list != nullptr) _exit(11);
         RuleNode* lessons = taught({"new . rule ."});
@@ -265,30 +272,37 @@ TEST(RuleFile, AnUnreadableFileIsMovedAsideAsBackupBeforeTheSave) {
     EXPECT_EQ(read_file("spdans.ia"), with_markers("<k>\nnew\n<s>\nrule\n<e>\n"));
 }
 
-TEST(RuleFile, AFailedSaveLeavesTheOldFileAsItWas) {
-    ScratchDirectory dir;
-    const std::string old_bytes = with_markers("<k>\nold\n<s>\nrule\n<e>\n");
-    write_file("spdans.ia", old_bytes);
-    ASSERT_EQ(mkdir("spdans.ia.tmp", 0755), 0);  // the temporary cannot be created
-    RuleNode* list = taught({"new . rule ."});
-    EXPECT_EQ(save_rules("spdans.ia", list), 0);
-    EXPECT_EQ(read_file("spdans.ia"), old_bytes);
-    free_rules(list);
-}
-
-TEST(RuleFile, ADamagedFileWhoseBackupFailsIsNotReplaced) {
-    ScratchDirectory dir;
-    const std::string old_bytes = with_markers("<k>\nold\n<s>\nrule\n");  // no end marker
-    write_file("spdans.ia", old_bytes);
-    forget_rule_file_damage();
-    RuleNode* list = nullptr;
-    EXPECT_EQ(load_rules("spdans.ia", list), 1);
-    EXPECT_EQ(list, nullptr);
-    ASSERT_EQ(mkdir("spdans.ia.bak.tmp", 0755), 0);  // the backup cannot be written
-    RuleNode* lessons = taught({"new . rule ."});
-    EXPECT_EQ(save_rules("spdans.ia", lessons), 0);
-    EXPECT_EQ(read_file("spdans.ia"), old_bytes);
-    free_rules(lessons);
+// On a full disk neither the new file nor the backup of a damaged one can be
+// written: the old file stays, no temporary is left, and the reason is noted.
+TEST(RuleFile, SavesThatFindTheDiskFullLeaveTheOldFileAsItWas) {
+    struct Case {
+        const char* what;
+        const char* old_text;
+    };
+    const Case cases[] = {
+        {"a whole file", "<k>\nold\n<s>\nrule\n<e>\n"},
+        {"a damaged file, whose backup cannot be written", "<k>\nold\n<s>\nrule\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        SmallDisk disk(64);
+        if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+        const std::string old_bytes = with_markers(c.old_text);
+        write_file("spdans.ia", old_bytes);
+        forget_file_damage();
+        RuleNode* loaded = nullptr;
+        EXPECT_EQ(load_rules("spdans.ia", loaded), 1);
+        free_rules(loaded);
+        disk.fill();
+        RuleNode* list = taught({"new . rule ."});
+        save_failure.clear();
+        EXPECT_EQ(save_rules("spdans.ia", list), 0);
+        EXPECT_EQ(read_file("spdans.ia"), old_bytes);
+        EXPECT_EQ(temporaries(), "");
+        EXPECT_NE(save_failure.find("No space left on device"), std::string::npos) << save_failure;
+        free_rules(list);
+    }
 }
 
 TEST(RuleFile, ManyRecordsLoadAndReleaseWithoutRecursion) {
@@ -297,7 +311,7 @@ TEST(RuleFile, ManyRecordsLoadAndReleaseWithoutRecursion) {
     std::string bytes;
     for (int i = 0; i < kRecords; ++i) bytes += marker('k') + "\na\n" + marker('s') + "\nb\n";
     write_file("commands.ia", bytes + marker('e') + "\n");
-    forget_rule_file_damage();
+    forget_file_damage();
     RuleNode* list = nullptr;
     EXPECT_EQ(load_rules("commands.ia", list), 1);
     int count = 0;

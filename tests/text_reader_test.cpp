@@ -16,6 +16,7 @@
 
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "io/console.h"
 #include "io/markers.h"

@@ -9,6 +9,7 @@ ordinary prose.
 Usage: tools/make_text.py N_MEGABYTES > file
 """
 
+import argparse
 import random
 import sys
 
@@ -185,11 +186,20 @@ class Writer:
         return text + end
 
 
+def megabytes(text):
+    value = float(text)
+    if not value >= 0:
+        raise argparse.ArgumentTypeError(f"not a number of megabytes: {text}")
+    return value
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    wanted = int(float(sys.argv[1]) * 1000000)
+    parser = argparse.ArgumentParser(
+        prog="tools/make_text.py", description=__doc__.split("\n\nUsage:")[0],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("megabytes", type=megabytes, metavar="N_MEGABYTES",
+                        help="how much text to write, in megabytes of 1,000,000 bytes")
+    wanted = int(parser.parse_args().megabytes * 1000000)
     writer = Writer(20261222)
     out = sys.stdout.buffer
     written = 0

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "analysis/sentence_split.h"
-
 char user_name[kWordMax + 1];
 char user_possessive[kWordMax + 1];
 
@@ -39,7 +37,7 @@ Word* rewrite_you(Word* word) {
 }
 }  // namespace
 
-void rewrite_dialogue() {
+void rewrite_dialogue(Word* sentence) {
     Word* word = sentence;
     while (word != nullptr) {
         if (is(word, "i", "I")) {
@@ -71,7 +69,7 @@ void rewrite_dialogue() {
     }
 }
 
-void rewrite_text() {
+void rewrite_text(Word* sentence) {
     Word* word = sentence;
     while (word != nullptr) {
         // Only words that start with y or Y are rewritten here.

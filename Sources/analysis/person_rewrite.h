@@ -9,8 +9,8 @@
 extern char user_name[kWordMax + 1];
 extern char user_possessive[kWordMax + 1];
 
-// Rewrites the typed sentence: I, am, you (are, were), my, mine, me, your.
-void rewrite_dialogue();
+// Rewrites a typed sentence in place: I, am, you (are, were), my, mine, me, your.
+void rewrite_dialogue(Word* sentence);
 
-// Rewrites a sentence read from a text file: only you (are, were) and your.
-void rewrite_text();
+// Rewrites a sentence read from a text file in place: only you (are, were) and your.
+void rewrite_text(Word* sentence);

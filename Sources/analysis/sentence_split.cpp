@@ -3,7 +3,6 @@
 
 #include "analysis/verb_lexicon.h"
 
-WordList sentence = nullptr;
 WordList subject_words = nullptr;
 WordList verb_words = nullptr;
 WordList object_words = nullptr;
@@ -16,25 +15,7 @@ bool has_words(const Word* list, int count) {
 }
 }  // namespace
 
-int split_statement(int32_t& type, int32_t& time) {
-    if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
-    subject_words = verb_words = object_words = nullptr;
-    bool found = false;
-    for (const Word* word = sentence; word != nullptr; word = word->next) {
-        int i = verb_index(word);
-        if (i != 0 && !(verb_time[i] == kTimeInSubject && !found)) {
-            append_word(verb_words, word->text);
-            type = verb_type[i];
-            if (!found) time = verb_time[i];
-            found = true;
-        } else {
-            append_word(found ? object_words : subject_words, word->text);
-        }
-    }
-    return found ? 1 : 0;
-}
-
-int take_statement_split(int32_t& type, int32_t& time) {
+int take_statement_split(WordList& sentence, int32_t& type, int32_t& time) {
     if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
     // The first word, no verb, opens the subject; the lexicon is asked about the rest.
     subject_words = take_words(sentence);
@@ -63,7 +44,7 @@ int take_statement_split(int32_t& type, int32_t& time) {
     return found ? 1 : 0;
 }
 
-int split_question() {
+int split_question(const Word* sentence) {
     if (!has_words(sentence, 2)) return 0;
     subject_words = verb_words = object_words = nullptr;
     bool found = false;
@@ -82,19 +63,4 @@ void free_split_lists() {
     free_words(subject_words);
     free_words(verb_words);
     free_words(object_words);
-}
-
-void append_pronoun_subject(const Word* subject, bool possessive) {
-    for (const Word* word = subject; word != nullptr; word = word->next) {
-        append_word(sentence, word->text);
-    }
-    if (possessive) append_word(sentence, "'s");
-}
-
-bool pronoun_may_stand_for(const Word* subject) {
-    int count = 0;
-    for (const Word* word = subject; word != nullptr; word = word->next) {
-        if (++count > kPronounSubjectMax) return false;
-    }
-    return true;
 }

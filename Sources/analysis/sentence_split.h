@@ -1,25 +1,11 @@
-// Sentence splitting: cutting the sentence into subject, verb phrase and object
-// with the verb lexicon. The words are copied and the sentence is left as it was,
-// except by take_statement_split, which moves them.
+// Sentence splitting: cutting a sentence into subject, verb phrase and object with
+// the verb lexicon. A statement's Words move into the three lists; a question's are
+// copied and the sentence is left as it was.
 #pragma once
 
 #include <cstdint>
 
 #include "words/word_list.h"
-
-// The sentence being typed or read, without its closing token.
-extern WordList sentence;
-
-// The longest subject, in words, that a pronoun stands for. A pronoun whose subject
-// is longer stays a word of its own: otherwise two pronouns in every sentence would
-// double the subject from one sentence to the next, and a page of input would ask
-// for more memory than any machine has.
-constexpr int kPronounSubjectMax = 100;
-// True when `subject` has at most kPronounSubjectMax words; reads no further.
-bool pronoun_may_stand_for(const Word* subject);
-// Appends copies of the words of `subject` to the sentence in place of a pronoun,
-// then the word "'s" when `possessive` (his, her, its).
-void append_pronoun_subject(const Word* subject, bool possessive);
 
 // What a split gives; empty between two sentences. The caller hands them to the
 // fact tree or releases them, and sets them empty before the next split.
@@ -27,22 +13,18 @@ extern WordList subject_words;
 extern WordList verb_words;
 extern WordList object_words;
 
-// Cuts a statement: words before the first verb go to the subject (a verb of time 4
-// standing there too), every verb word from then on to the verb phrase, the other
-// words to the object. Gives 0 without touching anything for fewer than three words
+// Cuts a statement, moving the sentence's Words into the three lists: words before
+// the first verb go to the subject (a verb of time 4 standing there too), every verb
+// word from then on to the verb phrase, the other words to the object. Gives 0
+// without touching anything (the sentence left as it was) for fewer than three words
 // or a verb as first word; 0 with every word in the subject when no verb phrase
-// opens; else 1, with `type` of the last verb word and `time` of the first.
-int split_statement(int32_t& type, int32_t& time);
-
-// Cuts the statement as split_statement does, with the same results, but moves the
-// sentence's Words into the three lists instead of copying them: when it gives 1,
-// and when it gives 0 after a cut, the sentence is empty afterwards; when it gives 0
-// without a cut, the sentence is left as it was.
-int take_statement_split(int32_t& type, int32_t& time);
+// opens; else 1, with `type` of the last verb word and `time` of the first. After a
+// cut, whatever its result, the sentence is empty.
+int take_statement_split(WordList& sentence, int32_t& type, int32_t& time);
 
 // Cuts a question the same way, without the time-4 rule; a verb may come first and
 // no verb is needed. Gives 0 for fewer than two words, else 1.
-int split_question();
+int split_question(const Word* sentence);
 
 // Releases the three split lists.
 void free_split_lists();

@@ -1,17 +1,18 @@
-// Verb lexicon: loading "verbs.ia" and looking words up. Beside the list of verbs
-// stands a hash table from word to its first position, so a lookup does not walk
-// the whole lexicon.
+// Verb lexicon: loading "verbs.ia" (or the installed lexicon) and looking words
+// up. Beside the list of verbs stands a hash table from word to its first
+// position, so a lookup does not walk the whole lexicon.
 #include "verb_lexicon.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
+#include "io/numbers.h"
 
 WordList verb_list = nullptr;
+std::string installed_verbs_file;
 int32_t verb_type[kVerbSlots];
 int32_t verb_time[kVerbSlots];
 
@@ -46,21 +47,32 @@ void index_verbs() {
     }
 }
 
+// A code is a signed number, which in this hand-made file may also carry a plus.
 bool parse_code(const char* text, int32_t& value) {
-    errno = 0;
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
-        return false;
-    }
-    value = static_cast<int32_t>(parsed);
-    return true;
+    if (text[0] == '+' && text[1] != '-') ++text;
+    return parse_signed(text, value);
 }
 }  // namespace
 
+// Opens the lexicon file for reading and gives its name; null when there is none.
+static const char* open_lexicon(Input& input) {
+    if (open_file_input(input, kVerbsFile)) return kVerbsFile;
+    // Something unreadable by that name is the user's own lexicon, not a missing one.
+    if (path_to_keep(kVerbsFile) || installed_verbs_file.empty()) return nullptr;
+    if (open_file_input(input, installed_verbs_file.c_str())) return installed_verbs_file.c_str();
+    return nullptr;
+}
+
+const char* verbs_file_to_read() {
+    Input input;
+    const char* name = open_lexicon(input);
+    close_file_input(input);
+    return name;
+}
+
 void load_verbs() {
     Input input;
-    if (!open_file_input(input, "verbs.ia")) return;
+    if (open_lexicon(input) == nullptr) return;
     char verb[kWordMax + 1];
     char code[kWordMax + 1];
     int position = 1;

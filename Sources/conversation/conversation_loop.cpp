@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-#include "analysis/sentence_split.h"
 #include "conversation/current_fact.h"
+#include "conversation/exit_status.h"
 #include "conversation/questions.h"
+#include "conversation/sentence.h"
 #include "conversation/start_shut.h"
 #include "conversation/statements.h"
 #include "conversation/text_reader.h"
@@ -116,15 +117,15 @@ int conversation_loop() {
         if (next == kPrompt) console_print(">>");
     }
     free_words(sentence);
-    shut_down();
+    int status = shut_down();
     console_flush();
-    return 1;
+    return status;
 }
 
 int run_conversation() {
     if (!start_up()) {
         console_flush();
-        return 1;
+        return kExitNormal;
     }
     return conversation_loop();
 }

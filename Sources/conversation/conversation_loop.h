@@ -3,9 +3,11 @@
 #pragma once
 
 // Runs the conversation until "bye ." or the end of the console input, then shuts
-// down (writing the data files) and gives the exit status of the run, always 1.
+// down (writing the data files) and gives the exit status of the run: kExitNormal,
+// or kExitSaveFailed when a data file could not be saved.
 int conversation_loop();
 
 // The whole run after the banner: start-up, conversation, shut-down. Gives the exit
-// status, 1; when the input ends before the name, nothing is read or written.
+// status as conversation_loop does; when the input ends before the name, nothing is
+// read or written and the status is kExitNormal.
 int run_conversation();

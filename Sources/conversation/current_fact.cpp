@@ -1,7 +1,7 @@
 // Talking about the current fact.
 #include "current_fact.h"
 
-#include "analysis/sentence_split.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/recall.h"
 

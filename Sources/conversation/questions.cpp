@@ -5,6 +5,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/recall.h"
 #include "rules/taught_replies.h"
@@ -19,13 +20,13 @@ static bool is_question_word(const char* text) {
 }
 
 void take_question(FactRef& current) {
-    if (try_special_commands() || try_special_answers()) {
+    if (try_special_commands(sentence) || try_special_answers(sentence)) {
         free_words(sentence);
         return;
     }
     if (sentence != nullptr && is_question_word(sentence->text)) remove_first_word(sentence);
-    rewrite_dialogue();
-    if (split_question() != 1) {
+    rewrite_dialogue(sentence);
+    if (split_question(sentence) != 1) {
         console_print("Sorry, I do not understand...\n");
         free_words(sentence);
         return;

@@ -2,11 +2,17 @@
 #include "start_shut.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/exit_status.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
@@ -32,13 +38,17 @@ int ask_user_name() {
 
 int start_up() {
     if (!ask_user_name()) return 0;
+    // What a killed run was writing is of no use, and may fill the disk that this
+    // run's saves need. The editor's history file is the terminal's.
+    remove_stale_temporaries({"memory.ia", "commands.ia", "spdans.ia", "memory.ia.bak",
+                              "commands.ia.bak", "spdans.ia.bak", ".factchat_history"});
     free_verbs();
     load_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
-    forget_rule_file_damage();
-    load_rules("commands.ia", special_commands);
-    load_rules("spdans.ia", special_answers);
+    forget_file_damage();
+    load_rules(kCommandsFile, special_commands);
+    load_rules(kAnswersFile, special_answers);
     free_split_lists();
     free_words(sentence);
     free_memory();
@@ -47,10 +57,25 @@ int start_up() {
     return 1;
 }
 
-void shut_down() {
-    save_memory();
-    save_rules("commands.ia", special_commands);
-    save_rules("spdans.ia", special_answers);
+// Says on standard error that `name` was not saved, and why.
+static void report_unsaved(const char* name) {
+    print_error(std::string("could not save ") + name + ": " + save_failure);
+}
+
+int shut_down() {
+    int status = kExitNormal;
+    // Each file is saved even when one before it failed: they are independent.
+    if (!save_memory()) {
+        report_unsaved(kMemoryFile);
+        status = kExitSaveFailed;
+    }
+    for (const auto& [name, list] :
+         {std::pair{kCommandsFile, special_commands}, std::pair{kAnswersFile, special_answers}}) {
+        if (!save_rules(name, list)) {
+            report_unsaved(name);
+            status = kExitSaveFailed;
+        }
+    }
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -59,18 +84,18 @@ void shut_down() {
     free_rules(special_commands);
     free_rules(special_answers);
     free_memory_and_all_words();
+    return status;
 }
 
 void reset_program_state() {
     free_memory();
     next_number = 0;
-    memory_file_state = kMemoryFileAbsent;
     free_words(sentence);
     free_split_lists();
     free_verbs();
     free_rules(special_commands);
     free_rules(special_answers);
-    forget_rule_file_damage();
+    forget_file_damage();
     user_name[0] = '\0';
     user_possessive[0] = '\0';
 }

@@ -10,14 +10,18 @@ extern const char kBanner[];
 // when the console input ended before a name, having printed nothing more.
 int ask_user_name();
 
-// Asks the name, then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in
-// that order. Gives 0 when the console input ended before the name; then no data
-// file has been read.
+// Asks the name, removes the temporaries that killed runs left of the data files,
+// then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in that order. The
+// caller holds the directory's lock. Gives 0 when the console input ended before
+// the name; then no data file has been read or removed.
 int start_up();
 
 // Writes memory.ia, commands.ia and spdans.ia and releases all program-wide state.
-// Prints nothing. The caller ends the process (with status 1).
-void shut_down();
+// Prints nothing on the console. A file that cannot be saved keeps its old bytes and
+// gets one line on standard error naming it and the reason; the others are saved
+// all the same. Gives the exit status of the run: kExitNormal when every file was
+// saved, else kExitSaveFailed.
+int shut_down();
 
 // Releases all program-wide state without writing anything, for a fresh start.
 void reset_program_state();

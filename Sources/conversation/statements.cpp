@@ -5,6 +5,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
 #include "rules/taught_replies.h"
 
@@ -40,15 +41,15 @@ void store_split_fact(FactRef& fact, int32_t type, int32_t time) {
 void take_statement(const char* closing, FactRef& current) {
     bool comma = std::strcmp(closing, ",") == 0;
     if (comma) console_print("\n");
-    if (try_special_commands() || try_special_answers()) {
+    if (try_special_commands(sentence) || try_special_answers(sentence)) {
         free_words(sentence);
         return;
     }
     ObjectNode* previous = current.object;
     LinkMode mode = !comma && previous != nullptr ? take_link_opening() : kNoLink;
-    rewrite_dialogue();
+    rewrite_dialogue(sentence);
     int32_t type = 0, time = 0;
-    if (take_statement_split(type, time) != 1) {
+    if (take_statement_split(sentence, type, time) != 1) {
         free_words(sentence);
         free_split_lists();
         return;

@@ -12,8 +12,10 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/sentence.h"
 #include "conversation/statements.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "memory/fact_tree.h"
 
@@ -22,9 +24,9 @@ constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
-// written whole.
+// written whole; then none of it is left, so a full disk is not kept full.
 bool write_work_file(Input& text) {
-    int fd = open_file_output("trans.ia");
+    int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
     std::string out;
     out.reserve(kCopyBlock * 3 + 16);
@@ -53,7 +55,15 @@ bool write_work_file(Input& text) {
     out.append("\n.\n");
     out.append(MARK_END);
     ok = ok && write_all(fd, out.data(), out.size()) == 1;
-    if (close(fd) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        save_failure = std::strerror(error);
+        unlink(kWorkFile);
+    }
     return ok;
 }
 
@@ -90,9 +100,9 @@ bool first_word_is(const char* text) {
 }
 
 void end_sentence(FactRef& last_fact) {
-    rewrite_text();
+    rewrite_text(sentence);
     int32_t type = 0, time = 0;
-    if (take_statement_split(type, time) == 1) {
+    if (take_statement_split(sentence, type, time) == 1) {
         store_split_fact(last_fact, type, time);
     } else {
         free_split_lists();
@@ -143,9 +153,13 @@ TextReading read_text_file() {
     if (!open_file_input(text, name)) return kTextNotOpened;
     bool written = write_work_file(text);
     close_file_input(text);
-    if (!written) return kTextNotOpened;
+    if (!written) {
+        print_error(std::string("could not write ") + kWorkFile + ": " + save_failure +
+                    "; nothing was learnt from " + name);
+        return kTextNotOpened;
+    }
     Input work;
-    if (!open_file_input(work, "trans.ia")) return kTextNotOpened;
+    if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
     learn_text_tokens(work);
     close_file_input(work);
     return kTextRead;

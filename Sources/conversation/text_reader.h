@@ -18,10 +18,12 @@ enum TextReading {
 // else and never changes the conversation's current fact. A MARK_END token in the
 // text ends the reading and leaves the words since the last sentence end in the
 // sentence. A missing, unreadable or non-regular file gives kTextNotOpened and
-// leaves trans.ia untouched. A trans.ia that cannot be written whole, or is no
-// regular file (a named pipe there is not waited for), also gives kTextNotOpened,
-// and nothing is learnt. When the console ends before a name,
-// nothing more is printed and kTextInputEnded is given.
+// leaves trans.ia untouched. A link or a file in the place of trans.ia is replaced,
+// never written through. A trans.ia that cannot be written whole, or something other
+// than a file in its place (a named pipe there is not waited for), also gives
+// kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
+// standard error says why. When the console ends before a name, nothing more is
+// printed and kTextInputEnded is given.
 TextReading read_text_file();
 
 // The second pass on its own: learns from the tokens of `work` (trans.ia as the

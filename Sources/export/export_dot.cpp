@@ -26,12 +26,21 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// A node name: a letter and a number. Built by appending rather than with
+// `"f" + std::to_string(...)`, which GCC 12 at -O3 reports as an overlapping copy
+// (a false -Wrestrict in its inlined std::string insert).
+std::string node_name(char letter, uint64_t number) {
+    std::string name(1, letter);
+    name += std::to_string(number);
+    return name;
+}
+
 std::string fact_node(size_t position) {
-    return "f" + std::to_string(position + 1);
+    return node_name('f', position + 1);
 }
 
 std::string missing_node(uint32_t number) {
-    return "m" + std::to_string(number);
+    return node_name('m', number);
 }
 
 // The node that stands for a fact number: its fact, or the "?" node of the number.

@@ -13,12 +13,16 @@
 #include "export/export_dot.h"
 #include "export/export_facts.h"
 #include "export/export_json.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
+#include "main/build_info.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 
 namespace {
 const char kUsage[] =
     "Usage: factchat-export [--format dot|json|csv] [FILE]\n"
+    "       factchat-export --help | --version\n"
     "Writes the facts of FILE (memory.ia in the working directory when no FILE is\n"
     "given) to standard output.\n"
     "\n"
@@ -86,6 +90,9 @@ int main(int argc, char** argv) {
                    (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
             std::fputs(kUsage, stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
+        } else if (!options_done && std::strcmp(argument, "--version") == 0) {
+            std::fputs("factchat-export " FACTCHAT_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         } else if (!options_done && std::strcmp(argument, "--format") == 0) {
             if (i + 1 == argc) return usage_error("--format needs a form: ", "dot, json or csv");
             if (!format_named(argv[++i], format)) {
@@ -103,14 +110,14 @@ int main(int argc, char** argv) {
             name = argument;
         }
     }
-    if (name == nullptr) name = "memory.ia";
+    if (name == nullptr) name = kMemoryFile;
 
     if (const char* reason = unreadable_because(name)) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
         return 1;
     }
     load_memory_from(name);
-    if (memory_file_state != kMemoryFileComplete) {
+    if (file_is_damaged(name)) {
         std::fprintf(stderr,
                      "factchat-export: warning: %s is damaged; exporting the facts that could "
                      "be read\n",

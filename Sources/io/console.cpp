@@ -3,6 +3,7 @@
 // piped run makes few system calls and a person always sees the prompt.
 #include "console.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "io/utf8.h"
 
@@ -117,7 +119,10 @@ size_t safe_cut(const unsigned char* bytes, size_t seen, size_t kept) {
 void ByteSink::write_full_chunks() {
     if (fd < 0 || used < kSinkChunk) return;
     size_t full = used - used % kSinkChunk;
-    if (!failed && !write_all(fd, buffer.data(), full)) failed = true;
+    if (!failed && !write_all(fd, buffer.data(), full)) {
+        failed = true;
+        error = errno;
+    }
     std::memmove(buffer.data(), buffer.data() + full, used - full);
     used -= full;
 }
@@ -323,6 +328,11 @@ void console_flush() {
     out.pending.clear();
 }
 
+void print_error(const std::string& text) {
+    std::string line = "factchat: " + text + "\n";
+    write_all(2, line.data(), line.size());
+}
+
 int64_t read_console_token(char* out, size_t capacity) {
     return read_token(*console_in, out, capacity);
 }
@@ -348,22 +358,9 @@ void close_file_input(Input& input) {
     close_input(input);
 }
 
-int open_file_output(const char* name) {
-    // Opened without waiting, so that a named pipe with no reader is refused at once.
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return -1;
+int path_to_keep(const char* name) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-int path_exists(const char* name) {
-    struct stat info;
-    return lstat(name, &info) == 0 ? 1 : 0;
+    return lstat(name, &info) == 0 && !S_ISLNK(info.st_mode) ? 1 : 0;
 }
 
 int write_all(int fd, const char* data, size_t size) {
@@ -371,6 +368,7 @@ int write_all(int fd, const char* data, size_t size) {
     while (done < size) {
         ssize_t wrote = write(fd, data + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
+        if (wrote == 0) errno = ENOSPC;  // a write that makes no progress: the disk is full
         if (wrote <= 0) return 0;
         done += static_cast<size_t>(wrote);
     }
@@ -388,21 +386,58 @@ static void sync_directory_of(const char* name) {
     close(fd);
 }
 
+std::string save_failure;
+
+// Notes `error` (an errno value) as the reason of a failed save, and gives 0.
+static int fail_save(int error) {
+    save_failure = std::strerror(error != 0 ? error : EIO);
+    return 0;
+}
+
+// Creates `name` as a new file; O_EXCL with O_NOFOLLOW fails on anything already
+// there, a link included.
+static int create_new_file(const char* name) {
+    return open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+int open_file_output(const char* name) {
+    struct stat info;
+    if (lstat(name, &info) == 0) {
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+            save_failure = "something other than a file is in its place";
+            return -1;
+        }
+        if (unlink(name) != 0) {
+            fail_save(errno);
+            return -1;
+        }
+    }
+    int fd = create_new_file(name);
+    if (fd < 0) fail_save(errno);
+    return fd;
+}
+
+static const char kTemporaryMark[] = ".tmp";
+
 int begin_atomic_file(AtomicFile& file, const char* name) {
+    static unsigned temporaries_made = 0;
     file.name = name;
-    file.temporary = file.name + ".tmp";
     file.sink = ByteSink{};
-    // A temporary left by a killed run (or a link planted there) is removed, so the
-    // new file is always made fresh and never written through a link.
-    unlink(file.temporary.c_str());
-    int fd =
-        open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return 0;
+    int fd = -1;
+    // A name taken already (by a killed run of the same process number) is passed over.
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        file.temporary = file.name + kTemporaryMark + "." + std::to_string(getpid()) + "." +
+                         std::to_string(++temporaries_made);
+        fd = create_new_file(file.temporary.c_str());
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail_save(errno);
     struct stat old_file;
     if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) {
+        int error = errno;
         close(fd);
         unlink(file.temporary.c_str());
-        return 0;
+        return fail_save(error);
     }
     file.sink.fd = fd;
     file.sink.buffer.resize(2 * kSinkChunk);
@@ -411,14 +446,23 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
 
 int finish_atomic_file(AtomicFile& file) {
     ByteSink& sink = file.sink;
-    int ok = sink.failed ? 0 : write_all(sink.fd, sink.buffer.data(), sink.used);
-    if (ok && fsync(sink.fd) != 0) ok = 0;
-    if (close(sink.fd) != 0) ok = 0;
+    int error = sink.error;
+    bool ok = !sink.failed;
+    if (ok && !write_all(sink.fd, sink.buffer.data(), sink.used)) ok = false;
+    if (ok && fsync(sink.fd) != 0) ok = false;
+    if (!ok && error == 0) error = errno;
+    if (close(sink.fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     sink = ByteSink{};  // gives the chunk's memory back
-    if (ok && rename(file.temporary.c_str(), file.name.c_str()) != 0) ok = 0;
+    if (ok && rename(file.temporary.c_str(), file.name.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         unlink(file.temporary.c_str());
-        return 0;
+        return fail_save(error);
     }
     sync_directory_of(file.name.c_str());
     return 1;
@@ -432,7 +476,10 @@ static void copy_input(Input& input, ByteSink& sink) {
         sink.append(input.buffer + input.position, input.length - input.position);
         input.position = input.length;
     }
-    if (input.failed) sink.failed = true;
+    if (input.failed && !sink.failed) {
+        sink.failed = true;
+        sink.error = EIO;
+    }
 }
 
 int save_file_atomically(const char* name, const std::string& bytes) {
@@ -442,8 +489,38 @@ int save_file_atomically(const char* name, const std::string& bytes) {
     return finish_atomic_file(file);
 }
 
+// Whether `entry` is "name.tmp" or "name.tmp.DIGITS.DIGITS".
+static bool is_temporary_of(const char* entry, const char* name) {
+    size_t length = std::strlen(name);
+    if (std::strncmp(entry, name, length) != 0) return false;
+    const char* rest = entry + length;
+    if (std::strncmp(rest, kTemporaryMark, sizeof kTemporaryMark - 1) != 0) return false;
+    rest += sizeof kTemporaryMark - 1;
+    if (*rest == '\0') return true;
+    for (int part = 0; part < 2; ++part) {
+        if (*rest++ != '.' || *rest < '0' || *rest > '9') return false;
+        while (*rest >= '0' && *rest <= '9') ++rest;
+    }
+    return *rest == '\0';
+}
+
+void remove_stale_temporaries(std::initializer_list<const char*> names) {
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return;
+    // Names are gathered first: removing entries while reading may skip some.
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(directory)) {
+        for (const char* name : names) {
+            if (is_temporary_of(entry->d_name, name)) stale.push_back(entry->d_name);
+        }
+    }
+    closedir(directory);
+    for (const std::string& entry : stale) unlink(entry.c_str());  // fails on a directory
+}
+
 int keep_backup(const char* name) {
     std::string backup = std::string(name) + ".bak";
+    std::string why_not = "could not keep its old bytes as " + backup + ": ";
     Input input;
     if (open_file_input(input, name)) {
         AtomicFile file;
@@ -454,11 +531,20 @@ int keep_backup(const char* name) {
         }
         bool read_failed = input.failed;
         close_file_input(input);
+        if (!kept) save_failure = why_not + save_failure;
         if (kept || !read_failed) return kept;
     }
     // An unreadable regular file, or one whose reading failed midway, is moved aside
     // whole; anything else is left alone.
     struct stat info;
-    if (lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-    return rename(name, backup.c_str()) == 0 ? 1 : 0;
+    if (lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) {
+        save_failure = "something other than a file is in its place";
+        return 0;
+    }
+    if (rename(name, backup.c_str()) != 0) {
+        fail_save(errno);
+        save_failure = why_not + save_failure;
+        return 0;
+    }
+    return 1;
 }

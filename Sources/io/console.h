@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct ByteSink {
     size_t used = 0;
     int fd = -1;
     bool failed = false;
+    int error = 0;  // errno of the write that failed
 
     // The bytes not yet written.
     std::string_view contents() const { return std::string_view(buffer.data(), used); }
@@ -111,6 +113,10 @@ void console_print_signed(int32_t value);
 // Writes pending console output to its descriptor.
 void console_flush();
 
+// Writes "factchat: ", `text` and a line end to standard error in one write: the
+// program's word on what went wrong, which never mixes with the dialogue.
+void print_error(const std::string& text);
+
 // Reads the next console token into a word field (see read_token); -1 at the end.
 int64_t read_console_token(char* out, size_t capacity);
 
@@ -120,30 +126,40 @@ int64_t read_console_token(char* out, size_t capacity);
 int open_file_input(Input& input, const char* name);
 void close_file_input(Input& input);
 
-// Opens `name` for writing, creating it or cutting it to empty, when it is or
-// becomes a regular file. Never waits: a named pipe, a directory or a device in its
-// place is refused. Gives the descriptor, which the caller closes, or -1.
+// Opens `name` for writing as a new, empty regular file. A regular file or a
+// symbolic link in its place is removed first, so nothing is ever written through a
+// link or into a file that another name shares; a directory, a named pipe or a
+// device there is left alone and refused at once. Gives the descriptor, which the
+// caller closes, or -1 with the reason in save_failure.
 int open_file_output(const char* name);
 
 // Writes all `size` bytes at `data` to `fd`, going on after short writes and
 // interruptions. Gives 1 when every byte was written, 0 when a write failed.
 int write_all(int fd, const char* data, size_t size);
 
-// 1 when something exists at `name` (file, directory or other); else 0.
-int path_exists(const char* name);
+// 1 when something other than a symbolic link is at `name` (a file, a directory or
+// anything else): what a failed read leaves there is to be kept. A link is only a
+// name; it is replaced by a file of its own, and what it names is never touched.
+int path_to_keep(const char* name);
+
+// Why the last write through open_file_output or a save through the calls below
+// failed, in a few words ("No space left on device"); set by each failure, so it is
+// read only right after one.
+extern std::string save_failure;
 
 // A file being replaced whole so that a crash leaves the old or the new file: its
-// new bytes go through `sink` into a fresh "name.tmp" in the same directory.
+// new bytes go through `sink` into a temporary in the same directory, named
+// "name.tmp.PROCESS.COUNT" so that no other run's temporary is ever touched.
 struct AtomicFile {
     std::string name;
     std::string temporary;
     ByteSink sink;
 };
 
-// Removes a stale "name.tmp" (never following a link there) and creates it afresh
-// with the permission bits of the present `name`. Gives 1 when the temporary is
-// open; the caller then appends to `file.sink` and must call finish_atomic_file.
-// Gives 0, leaving nothing behind, when the temporary cannot be made.
+// Creates a fresh temporary for `name` (never through a link, never over an
+// existing file) with the permission bits of the present `name`. Gives 1 when the
+// temporary is open; the caller then appends to `file.sink` and must call
+// finish_atomic_file. Gives 0, leaving nothing behind, when it cannot be made.
 int begin_atomic_file(AtomicFile& file, const char* name);
 
 // Writes the rest of the sink, syncs the temporary, renames it over `name` and
@@ -159,3 +175,9 @@ int save_file_atomically(const char* name, const std::string& bytes);
 // `name` cannot be read, or a read fails before its end, a regular file is renamed
 // instead (and anything else left alone). Gives 1 on success, 0 otherwise.
 int keep_backup(const char* name);
+
+// Removes what killed runs left of the temporaries of the files `names` in the
+// working directory: "name.tmp" (the name earlier versions used) and every
+// "name.tmp.PROCESS.COUNT". Directories are left alone. Only the run that holds the
+// directory's lock may call it: any other run's temporaries are live.
+void remove_stale_temporaries(std::initializer_list<const char*> names);

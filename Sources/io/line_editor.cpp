@@ -124,21 +124,22 @@ size_t refill_from_editor(Input& input) {
 }
 
 // Writes the history to kHistoryFile through a temporary that is synced and renamed
-// over it, so that a crash leaves the old or the new file whole.
+// over it, so that a crash leaves the old or the new file whole. The temporary is
+// made by this program, never through a link, and handed to the editor open.
 void save_history() {
-    std::string temporary = std::string(kHistoryFile) + ".tmp";
-    // A temporary left by a killed run, or a link planted there, is removed first:
-    // the editor would write through a link.
-    unlink(temporary.c_str());
-    HistEvent event;
-    if (history(state.history, &event, H_SAVE, temporary.c_str()) < 0) {
-        unlink(temporary.c_str());
-        return;
+    AtomicFile file;
+    if (!begin_atomic_file(file, kHistoryFile)) return;
+    int copy = dup(file.sink.fd);
+    FILE* stream = copy >= 0 ? fdopen(copy, "w") : nullptr;
+    if (stream == nullptr) {
+        if (copy >= 0) close(copy);
+        file.sink.failed = true;
+    } else {
+        HistEvent event;
+        if (history(state.history, &event, H_SAVE_FP, stream) < 0) file.sink.failed = true;
+        if (std::fclose(stream) != 0) file.sink.failed = true;
     }
-    int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    bool synced = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    if (!synced || rename(temporary.c_str(), kHistoryFile) != 0) unlink(temporary.c_str());
+    finish_atomic_file(file);  // removes the temporary when anything failed
 }
 }  // namespace
 

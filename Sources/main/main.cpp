@@ -1,17 +1,60 @@
-// Entry point: prints the banner and runs the conversation on the process's own
-// console. The run always ends with exit status 1. When a person types at a
-// terminal (standard input and output both terminals), lines are read through the
-// line editor; otherwise the console's bytes are read and written untouched.
+// Entry point: reads the command line, enters the directory it names, prints the
+// banner and runs the conversation on the process's own console; the exit statuses
+// are those of exit_status.h. A bad command line ends the run before anything is
+// read or written. When a person types at a terminal (standard input and output
+// both terminals), lines are read through the line editor; otherwise the console's
+// bytes are read and written untouched.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "conversation/conversation_loop.h"
+#include "conversation/exit_status.h"
 #include "conversation/start_shut.h"
 #include "io/console.h"
 #include "io/line_editor.h"
+#include "main/installed_files.h"
+#include "main/options.h"
 
-int main() {
+// Prints the help or the version text; a failed write is a failed request.
+static int print_text(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return kExitHelp;
+    std::fprintf(stderr, "factchat: cannot write to standard output: %s\n", std::strerror(errno));
+    return kExitUsage;
+}
+
+// Enters each directory of -C in turn, each relative to the one before, as git -C
+// does. Gives 0, having said which one on standard error, when one cannot be entered.
+static int enter_directories(const Options& options) {
+    for (const std::string& directory : options.directories) {
+        if (chdir(directory.c_str()) != 0) {
+            std::fprintf(stderr, "factchat: cannot enter directory '%s': %s\n", directory.c_str(),
+                         std::strerror(errno));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    Options options = parse_options(argc, argv);
+    switch (options.request) {
+        case Request::help:
+            return print_text(help_text(installed_lexicon_path()));
+        case Request::version:
+            return print_text(version_text());
+        case Request::bad:
+            std::fprintf(stderr, "factchat: %s; try 'factchat --help'\n", options.error.c_str());
+            return kExitUsage;
+        case Request::converse:
+            break;
+    }
+    if (!enter_directories(options)) return kExitUsage;
+    choose_lexicon();
+
     // A reader that goes away must not kill the run before what it learnt is saved.
     std::signal(SIGPIPE, SIG_IGN);
     Output out;

@@ -8,20 +8,17 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/damaged_files.h"
+#include "io/file_names.h"
 #include "io/markers.h"
+#include "io/numbers.h"
 #include "memory/fact_tree.h"
 
-MemoryFileState memory_file_state = kMemoryFileAbsent;
-
-static const char kMemoryFileName[] = "memory.ia";
-
 int save_memory() {
-    if (memory_file_state == kMemoryFileDamaged && path_exists(kMemoryFileName)) {
-        if (!keep_backup(kMemoryFileName)) return 0;
-    }
+    if (!keep_damaged_file(kMemoryFile)) return 0;
     // Written as it is produced: a large memory never stands in memory twice.
     AtomicFile file;
-    if (!begin_atomic_file(file, kMemoryFileName)) return 0;
+    if (!begin_atomic_file(file, kMemoryFile)) return 0;
     ByteSink& out = file.sink;
     out.append_unsigned_line(next_number);
     for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
@@ -51,7 +48,7 @@ int save_memory() {
     }
     out.append_line(MARK_END);
     if (!finish_atomic_file(file)) return 0;
-    memory_file_state = kMemoryFileComplete;  // a second save must not overwrite the .bak
+    note_file_damage(kMemoryFile, false);  // a second save must not overwrite the .bak
     return 1;
 }
 
@@ -85,28 +82,6 @@ struct Reader {
         return marker_of(token);
     }
 };
-
-bool parse_unsigned(const char* text, uint32_t& value) {
-    if (*text == '\0') return false;
-    uint64_t result = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        result = result * 10 + static_cast<uint64_t>(*p - '0');
-        if (result > UINT32_MAX) return false;
-    }
-    value = static_cast<uint32_t>(result);
-    return true;
-}
-
-bool parse_signed(const char* text, int32_t& value) {
-    bool negative = *text == '-';
-    uint32_t magnitude;
-    if (!parse_unsigned(negative ? text + 1 : text, magnitude)) return false;
-    if (negative ? magnitude > 2147483648u : magnitude > 2147483647u) return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
-                     : static_cast<int32_t>(magnitude);
-    return true;
-}
 
 // Reads a number in its place in a record. Gives kNoMarker on success; otherwise
 // the marker (or end of file) met instead, or kNoMarker with `bad` set for a token
@@ -231,13 +206,13 @@ cut:
 }  // namespace
 
 int load_memory() {
-    return load_memory_from(kMemoryFileName);
+    return load_memory_from(kMemoryFile);
 }
 
 int load_memory_from(const char* name) {
     Reader reader;
     if (!open_file_input(reader.input, name)) {
-        memory_file_state = path_exists(name) ? kMemoryFileDamaged : kMemoryFileAbsent;
+        note_file_damage(name, path_to_keep(name));
         return 0;
     }
     int result = 0;
@@ -311,6 +286,6 @@ int load_memory_from(const char* name) {
     }
     records.drop_subject();
     close_file_input(reader.input);
-    memory_file_state = reader.damaged ? kMemoryFileDamaged : kMemoryFileComplete;
+    note_file_damage(name, reader.damaged);
     return result;
 }

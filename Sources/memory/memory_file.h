@@ -1,19 +1,12 @@
 // Memory file: the fact tree and its counter in "memory.ia", one token per line.
 #pragma once
 
-// What start-up found in "memory.ia".
-enum MemoryFileState {
-    kMemoryFileAbsent,    // nothing at that name
-    kMemoryFileComplete,  // read up to its end marker with every record whole
-    kMemoryFileDamaged,   // unreadable, cut short, or not exactly as save_memory writes
-};
-
-extern MemoryFileState memory_file_state;
-
 // Writes `next_number` and the whole tree to "memory.ia", replacing the old file
 // only once the new one is complete on disk. When the file found at start-up was
-// damaged, its old bytes are first kept as "memory.ia.bak"; if that fails, the old
-// file is left alone and nothing is written. Gives 1 when the new file was written.
+// damaged (see damaged_files.h), its old bytes are first kept as "memory.ia.bak"; if
+// that fails, the old file is left alone and nothing is written. Gives 1 when the new
+// file was written, and the file is no longer noted damaged. A link in the file's
+// place is replaced and what it names is never written.
 int save_memory();
 
 // Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.
@@ -25,8 +18,8 @@ int save_memory();
 // its later record. A file with more than the counter before its first marker, or whose
 // first marker is neither a subject nor the end marker, loads nothing. Link arrays grow
 // with the entries present, never with the count written. The counter of a damaged file
-// is moved past its highest fact number. Sets `memory_file_state` (damaged for any of
-// the above). After a successful save_memory the state is complete.
+// is moved past its highest fact number. Notes the file as damaged for any of the
+// above, and for a file that exists but cannot be read (note_file_damage).
 int load_memory();
 
 // The same for the file `name`, for tools that read a memory file of another name.

@@ -2,24 +2,14 @@
 #include "rule_file.h"
 
 #include <cstdlib>
-#include <string>
-#include <vector>
 
+#include "io/damaged_files.h"
 #include "io/markers.h"
 
 RuleNode* special_commands = nullptr;
 RuleNode* special_answers = nullptr;
 
 namespace {
-std::vector<std::string> damaged_files;
-
-bool is_damaged(const char* name) {
-    for (const std::string& damaged : damaged_files) {
-        if (damaged == name) return true;
-    }
-    return false;
-}
-
 // Reads one token into `token`; false at the end of the file. An over-long token is
 // kept cut, and noted in `cut`.
 bool next_token(Input& stream, char (&token)[kWordMax + 1], bool& cut) {
@@ -76,7 +66,7 @@ RuleNode* read_rules(Input& stream, bool& complete) {
 int load_rules(const char* name, RuleNode*& list) {
     Input input;
     if (!open_file_input(input, name)) {
-        if (path_exists(name)) damaged_files.push_back(name);
+        note_file_damage(name, path_to_keep(name));
         return 0;
     }
     char token[kWordMax + 1];
@@ -93,13 +83,13 @@ int load_rules(const char* name, RuleNode*& list) {
     // Words after the end marker are not loaded; a taught word equal to the end
     // marker puts the rules after it there, so their bytes are kept as NAME.bak.
     bool trailing = complete && next_token(input, token, cut);
-    if (!complete || cut || trailing) damaged_files.push_back(name);
+    note_file_damage(name, !complete || cut || trailing);
     close_file_input(input);
     return 1;
 }
 
 int save_rules(const char* name, const RuleNode* list) {
-    if (is_damaged(name) && path_exists(name) && !keep_backup(name)) return 0;
+    if (!keep_damaged_file(name)) return 0;
     AtomicFile file;
     if (!begin_atomic_file(file, name)) return 0;
     ByteSink& out = file.sink;
@@ -110,7 +100,9 @@ int save_rules(const char* name, const RuleNode* list) {
         write_words(rule->words, out);
     }
     out.append_line(MARK_END);
-    return finish_atomic_file(file);
+    if (!finish_atomic_file(file)) return 0;
+    note_file_damage(name, false);
+    return 1;
 }
 
 void free_rules(RuleNode*& list) {
@@ -119,8 +111,4 @@ void free_rules(RuleNode*& list) {
         free_rule(list);
         list = next;
     }
-}
-
-void forget_rule_file_damage() {
-    damaged_files.clear();
 }

@@ -20,8 +20,9 @@ extern RuleNode* special_answers;
 // token opens the first record whatever it holds. Records closed by a marker are
 // kept; a record cut off by the end of the file is dropped. A file that exists but
 // is unreadable, never reaches its end marker, holds over-long words or has words
-// after its end marker is noted as damaged, and save_rules keeps its old bytes as
-// "name.bak" before replacing it.
+// after its end marker is noted as damaged (note_file_damage), and save_rules keeps
+// its old bytes as "name.bak" before replacing it. A link that cannot be read is no
+// damage: it is replaced by the save like any link, and what it names is never written.
 int load_rules(const char* name, RuleNode*& list);
 
 // Reads records from `stream`, placed just after a record's opening token, up to
@@ -31,11 +32,9 @@ int load_rules(const char* name, RuleNode*& list);
 RuleNode* read_rules(Input& stream, bool& complete);
 
 // Writes `list` front to back to `name`, one token per line, replacing the file
-// only once the new one is whole on disk. Gives 1 when it was written.
+// only once the new one is whole on disk. Gives 1 when it was written, and the file
+// is no longer noted damaged.
 int save_rules(const char* name, const RuleNode* list);
 
 // Releases every node and word of the chain; `list` is empty afterwards.
 void free_rules(RuleNode*& list);
-
-// Forgets which rule files were found damaged (for a fresh start-up).
-void forget_rule_file_damage();

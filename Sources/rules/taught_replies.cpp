@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/sentence_split.h"
 #include "io/console.h"
+#include "io/file_names.h"
 #include "words/phrase_match.h"
 
 extern char** environ;
@@ -49,22 +49,22 @@ int teach_rule(RuleNode*& list, const char* second_prompt) {
     return 1;
 }
 
-static const RuleNode* find_rule(const RuleNode* list) {
+static const RuleNode* find_rule(const RuleNode* list, const Word* sentence) {
     for (const RuleNode* rule = list; rule != nullptr; rule = rule->next) {
         if (compare_phrases(rule->keys, sentence) == kMatchExact) return rule;
     }
     return nullptr;
 }
 
-int try_special_commands() {
-    const RuleNode* rule = find_rule(special_commands);
+int try_special_commands(const Word* sentence) {
+    const RuleNode* rule = find_rule(special_commands, sentence);
     if (rule == nullptr) return 0;
     run_command(rule->words);
     return 1;
 }
 
-int try_special_answers() {
-    const RuleNode* rule = find_rule(special_answers);
+int try_special_answers(const Word* sentence) {
+    const RuleNode* rule = find_rule(special_answers, sentence);
     if (rule == nullptr) return 0;
     print_words(rule->words);
     console_print("\n");
@@ -78,11 +78,24 @@ void run_command(const Word* words) {
         script += ' ';
     }
     script += '\n';
-    int fd = open_file_output("exe.bat");
-    if (fd < 0) return;
-    bool written = write_all(fd, script.data(), script.size()) == 1;
-    if (close(fd) != 0) written = false;
-    if (!written) return;
+    // A writable copy: posix_spawn takes its arguments as char*.
+    char script_name[sizeof kScriptFile];
+    std::memcpy(script_name, kScriptFile, sizeof kScriptFile);
+    int fd = open_file_output(script_name);
+    bool written = fd >= 0 && write_all(fd, script.data(), script.size()) == 1;
+    if (fd >= 0) {
+        if (!written) save_failure = std::strerror(errno);
+        if (close(fd) != 0 && written) {
+            written = false;
+            save_failure = std::strerror(errno);
+        }
+        if (!written) unlink(script_name);  // a script cut short is never left to run later
+    }
+    if (!written) {
+        print_error(std::string("could not write ") + script_name + ": " + save_failure +
+                    "; the command was not run");
+        return;
+    }
 
     console_flush();
     // The shell gets the default handling of every signal, whatever this process
@@ -94,7 +107,6 @@ void run_command(const Word* words) {
     posix_spawnattr_setsigdefault(&attributes, &all_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char shell[] = "/bin/sh";
-    char script_name[] = "exe.bat";
     char* arguments[] = {shell, script_name, nullptr};
     // While the command runs, an interrupt or quit typed at the terminal is meant for
     // it, not for this program, which would lose what it learnt since start-up.

@@ -10,19 +10,21 @@
 // then nothing is taught.
 int teach_rule(RuleNode*& list, const char* second_prompt);
 
-// When the sentence equals a special command's keys exactly, runs the first such
+// When `sentence` equals a special command's keys exactly, runs the first such
 // command and gives 1; else 0.
-int try_special_commands();
+int try_special_commands(const Word* sentence);
 
-// When the sentence equals a special answer's keys exactly, prints the first such
+// When `sentence` equals a special answer's keys exactly, prints the first such
 // reply and a line end and gives 1; else 0.
-int try_special_answers();
+int try_special_answers(const Word* sentence);
 
 // Writes the words, each followed by a space, and a line end to "exe.bat" and has
 // /bin/sh run it in the working directory, after the console output is flushed, so
 // what it prints follows what the dialogue printed before. The shell shares the
 // console and gets the default handling of every signal; this program ignores
-// interrupt and quit until the shell has ended, and ignores its status. Starts no
-// shell when the file cannot be written whole or is no regular file (a named pipe
-// there is not waited for).
+// interrupt and quit until the shell has ended, and ignores its status. A link or a
+// file in the place of exe.bat is replaced, never written through. When the file
+// cannot be written whole, or something other than a file is in its place (a named
+// pipe there is not waited for), no shell is started, no part of the script is
+// left, and one line on standard error says why.
 void run_command(const Word* words);

@@ -3,15 +3,18 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "conversation/conversation_loop.h"
 #include "conversation/start_shut.h"
@@ -53,6 +56,43 @@ bool file_exists(const std::string& name) {
     return lstat(name.c_str(), &info) == 0;
 }
 
+std::string temporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + " ";
+    return text;
+}
+
+SmallDisk::SmallDisk(size_t kilobytes) {
+    if (mkdir("disk", 0755) != 0) return;
+    std::string options = "size=" + std::to_string(kilobytes) + "k";
+    if (mount("tmpfs", "disk", "tmpfs", 0, options.c_str()) != 0) return;
+    mounted_ = true;
+    if (chdir("disk") != 0) std::abort();
+}
+
+SmallDisk::~SmallDisk() {
+    if (!mounted_) return;
+    if (chdir("..") != 0) std::abort();
+    umount2("disk", MNT_DETACH);
+}
+
+void SmallDisk::fill() {
+    int fd = open("filler", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) std::abort();
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {  // the last bytes of a part-filled page
+    }
+    close(fd);
+}
+
 const char kTestVerbs[] =
     "is 1 0\nlikes 2 0\nhas 2 1\nbeen 1 3\nare 1 0\nam 1 0\nwas 1 1\nrunning 5 4\n"
     "\xA3$#e#$\xA3\n";
@@ -79,17 +119,40 @@ std::string converse_on(Input& in, int* status) {
     return printed;
 }
 
-std::string run_program(const std::string& input, int* status, ProgramOutput output) {
-    write_file(".stdin", input);
-    int in = open(".stdin", O_RDONLY);
+// A file outside the working directory, already unlinked, holding `bytes`.
+static int anonymous_file(const std::string& bytes = "") {
+    char name[] = "/tmp/factchat-run-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    unlink(name);
+    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        std::abort();
+    }
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+static std::string read_from_start(int fd) {
+    std::string bytes;
+    lseek(fd, 0, SEEK_SET);
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, size_t(got));
+    return bytes;
+}
+
+std::string run_program(const std::string& input, int* status, ProgramOutput output,
+                        std::string* err) {
+    int in = anonymous_file(input);
     int pipe_ends[2] = {-1, -1};
     if (output == ProgramOutput::pipe && pipe(pipe_ends) != 0) std::abort();
-    int out = output == ProgramOutput::pipe ? pipe_ends[1]
-                                            : open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = output == ProgramOutput::pipe ? pipe_ends[1] : anonymous_file();
+    int err_fd = err != nullptr ? anonymous_file() : -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
+    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
     if (pipe_ends[0] >= 0) posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     char program[] = FACTCHAT_BINARY;
     char* arguments[] = {program, nullptr};
@@ -97,9 +160,9 @@ std::string run_program(const std::string& input, int* status, ProgramOutput out
     int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in);
-    close(out);
     std::string printed;
     if (pipe_ends[0] >= 0) {
+        close(out);
         char block[4096];
         ssize_t got;
         while ((got = read(pipe_ends[0], block, sizeof block)) > 0) {
@@ -111,11 +174,47 @@ std::string run_program(const std::string& input, int* status, ProgramOutput out
     if (spawned == 0) waitpid(child, &wait_status, 0);
     if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     if (output == ProgramOutput::file) {
-        printed = read_file(".stdout");
-        std::remove(".stdout");
+        printed = read_from_start(out);
+        close(out);
     }
-    std::remove(".stdin");
+    if (err_fd >= 0) {
+        *err = read_from_start(err_fd);
+        close(err_fd);
+    }
     return printed;
+}
+
+ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& input) {
+    int in = anonymous_file(input);
+    int out = anonymous_file();
+    int err = anonymous_file();
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    pid_t child;
+    ProgramRun run;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int wait_status = 0;
+        waitpid(child, &wait_status, 0);
+        run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    // The child shared the input's file offset: where it stands is how far it read.
+    run.input_read = static_cast<long>(lseek(in, 0, SEEK_CUR));
+    run.out = read_from_start(out);
+    run.err = read_from_start(err);
+    close(in);
+    close(out);
+    close(err);
+    return run;
 }
 
 int run_program_for(const std::string& input, int seconds) {

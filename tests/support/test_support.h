@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "io/console.h"
 #include "memory/fact_tree.h"
@@ -40,6 +41,27 @@ void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
 
+// The temporaries in the working directory (names holding ".tmp"), sorted and each
+// followed by a blank; empty when a run left none behind.
+std::string temporaries();
+
+// A tmpfs of `kilobytes` mounted on a fresh directory "disk" inside the working
+// directory, which is the working directory while it lives. Mounting needs root:
+// mounted() is false without it, and the test should skip.
+class SmallDisk {
+  public:
+    explicit SmallDisk(size_t kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Takes every free byte of the disk with a file "filler", so the next write fails.
+    void fill();
+
+  private:
+    bool mounted_ = false;
+};
+
 // A small verb lexicon file with "is" (type 1), "likes" (type 2), "has", "been",
 // "are", "am", "was" and "running" (time 4).
 extern const char kTestVerbs[];
@@ -57,9 +79,26 @@ std::string converse_on(Input& in, int* status = nullptr);
 enum class ProgramOutput { file, pipe };
 
 // Runs the real executable in the working directory with `input` on its standard
-// input; gives its standard output and sets `status` to its exit status.
+// input; gives its standard output and sets `status` to its exit status. `err`, when
+// given, receives its standard error (else it shares the test's). Its standard
+// streams are files outside the working directory, so they take no room there.
 std::string run_program(const std::string& input, int* status = nullptr,
-                        ProgramOutput output = ProgramOutput::file);
+                        ProgramOutput output = ProgramOutput::file, std::string* err = nullptr);
+
+// What a run of an executable left: its exit status (-1 when a signal ended it),
+// its standard output and error, and how many bytes of its input it read.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    long input_read = 0;
+};
+
+// Runs `program` with `arguments` in the working directory, `input` on its standard
+// input (a file) and its standard output and error kept apart in files elsewhere,
+// so that nothing but the program writes into the working directory.
+ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& input = "");
 
 // Runs the real executable like run_program, its output thrown away, and ends it
 // after `seconds`. Gives its exit status, or 124 when it had to be ended.

@@ -1,0 +1,36 @@
+// The installed lexicon: found from /proc/self/exe, which names the executable with
+// every symbolic link resolved, so the path climbs from the real bin directory.
+#include "main/installed_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/verb_lexicon.h"
+#include "io/console.h"
+#include "io/file_names.h"
+#include "main/build_info.h"
+
+std::string installed_lexicon_path() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::filesystem::path directory = error || executable.empty()
+                                          ? std::filesystem::path(FACTCHAT_DATA_DIRECTORY)
+                                          : executable.parent_path() / FACTCHAT_DATA_FROM_BINARY;
+    return (directory / "verbs.ia").lexically_normal().string();
+}
+
+void choose_lexicon() {
+    installed_verbs_file = installed_lexicon_path();
+    if (verbs_file_to_read() != nullptr) return;
+    if (path_to_keep(kVerbsFile)) {
+        std::fprintf(stderr,
+                     "factchat: cannot read verbs.ia, the verb lexicon, so no statement can be "
+                     "learnt; replace it with a readable one\n");
+    } else {
+        std::fprintf(stderr,
+                     "factchat: no verb lexicon (verbs.ia here, or %s), so no statement can be "
+                     "learnt; copy data/verbs.ia of the sources here, or install factchat\n",
+                     installed_verbs_file.c_str());
+    }
+}

@@ -1,0 +1,16 @@
+// Where an installed factchat finds the files installed with it. The place is
+// taken from the running executable's own directory, so an installation under any
+// prefix (a package, cmake --install --prefix, a copy of the whole tree) finds them.
+#pragma once
+
+#include <string>
+
+// The installed verb lexicon: share/factchat/verbs.ia beside the bin directory that
+// holds the running executable, or under the configured install prefix when the
+// executable's place cannot be read. The file need not exist.
+std::string installed_lexicon_path();
+
+// Points the verb lexicon at the installed one for a working directory without
+// "verbs.ia". When no lexicon can be read at all, says so in one line on standard
+// error: no statement can be learnt in such a run.
+void choose_lexicon();

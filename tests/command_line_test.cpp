@@ -1,0 +1,220 @@
+// The command line of the real executables: what each option prints and the exit
+// status it gives, that a bad command line reads and writes nothing, -C, and the one
+// line said when no verb lexicon can be read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "conversation/exit_status.h"
+#include "conversation/start_shut.h"
+#include "main/build_info.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kConversation = "anna\njohn is happy .\nwho is happy ?\nbye .\n";
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += "[" + argument + "] ";
+    return text;
+}
+
+// The names in the working directory, sorted, to see that a run left it alone.
+std::vector<std::string> listing(const std::string& directory = ".") {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        names.push_back(entry.path().lexically_relative(directory).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CommandLine : public ::testing::Test {
+  protected:
+    ScratchDirectory directory_;
+};
+
+TEST_F(CommandLine, HelpAndVersionPrintWhatWasAskedAndReadNothing) {
+    write_file("verbs.ia", kTestVerbs);
+    const std::vector<std::string> before = listing();
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help;  // else the version
+    };
+    const Case cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"--help", "--bogus"}, true},  // what follows --help is not looked at
+        {{"-C", "nowhere", "--version"}, false},
+        {{"--plain", "--version", "stray"}, false},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, c.arguments, kConversation);
+        EXPECT_EQ(run.status, kExitHelp) << joined(c.arguments);
+        EXPECT_EQ(run.err, "") << joined(c.arguments);
+        EXPECT_EQ(run.input_read, 0) << joined(c.arguments);
+        if (c.help) {
+            EXPECT_EQ(run.out.rfind("Usage: factchat ", 0), 0u) << visible(run.out);
+        } else {
+            EXPECT_EQ(run.out, "factchat " FACTCHAT_VERSION "\n");
+        }
+        EXPECT_EQ(listing(), before) << joined(c.arguments);
+    }
+    EXPECT_TRUE(std::regex_match(FACTCHAT_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+}
+
+TEST_F(CommandLine, HelpNamesEveryOptionAndEveryExitStatus) {
+    std::string help = run_with_arguments(FACTCHAT_BINARY, {"--help"}).out;
+    for (const char* option : {"-C DIR", "--directory DIR", "--plain", "-h, --help", "--version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    for (int status : {kExitHelp, kExitNormal, kExitUsage, kExitSaveFailed, kExitDirectoryBusy}) {
+        EXPECT_NE(help.find("\n  " + std::to_string(status) + "  "), std::string::npos) << status;
+    }
+    // Every example sentence is closed by its own "." or "?".
+    for (const char* example : {"john is happy .", "who is happy ?", "bye ."}) {
+        EXPECT_NE(help.find(example), std::string::npos) << example;
+    }
+    const std::filesystem::path installed =
+        std::filesystem::canonical(FACTCHAT_BINARY).parent_path().parent_path() /
+        "share/factchat/verbs.ia";
+    EXPECT_NE(help.find("\n                           " + installed.string() + "\n"),
+              std::string::npos)
+        << "names the installed lexicon it falls back on: " << visible(help);
+    // The help fits a terminal of 80 columns, but for the installed lexicon's path,
+    // which is as long as the place of the installation makes it.
+    for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        std::string line = help.substr(start, end - start);
+        if (line.find("/share/factchat/verbs.ia") == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
+}
+
+TEST_F(CommandLine, ABadCommandLineSaysSoInOneLineAndTouchesNothing) {
+    write_file("verbs.ia", kTestVerbs);
+    write_file("notes.txt", "john is tall .");
+    const std::vector<std::string> before = listing();
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+        bool points_to_help;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'", true},
+        {{"-x"}, "unknown option '-x'", true},
+        {{"--plain", "--helpme"}, "unknown option '--helpme'", true},
+        {{"-C"}, "option '-C' needs a directory", true},
+        {{"--directory"}, "option '--directory' needs a directory", true},
+        {{"notes.txt"}, "unexpected argument 'notes.txt'", true},
+        {{"--", "--help"}, "unexpected argument '--help'", true},
+        {{"-C", "nowhere"}, "cannot enter directory 'nowhere'", false},
+        {{"-C", "notes.txt"}, "cannot enter directory 'notes.txt'", false},
+        {{"--directory="}, "cannot enter directory ''", false},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, c.arguments, kConversation);
+        EXPECT_EQ(run.status, kExitUsage) << joined(c.arguments);
+        EXPECT_EQ(run.out, "") << joined(c.arguments);
+        EXPECT_EQ(run.err.rfind(std::string("factchat: ") + c.says, 0), 0u) << visible(run.err);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << visible(run.err);
+        EXPECT_EQ(run.err.find("'factchat --help'") != std::string::npos, c.points_to_help)
+            << visible(run.err);
+        EXPECT_EQ(run.input_read, 0) << joined(c.arguments);
+        EXPECT_EQ(listing(), before) << joined(c.arguments);
+    }
+}
+
+TEST_F(CommandLine, TheConversationTakesPlaceInTheDirectoryNamedByC) {
+    const std::string transcript =
+        std::string(kBanner) + "\nYour name:\n>>>>john    is    happy  \n>>";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* where;  // the directory talked in
+    };
+    const Case cases[] = {
+        {{"-C", "talk"}, "talk"},
+        {{"--directory", "talk"}, "talk"},
+        {{"--directory=talk"}, "talk"},
+        {{"-Ctalk"}, "talk"},
+        {{"-C", "talk", "-C", "deeper"}, "talk/deeper"},  // each from the one before
+        {{"-C", "talk/../talk/deeper", "--plain"}, "talk/deeper"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("talk");
+        std::filesystem::create_directories("talk/deeper");
+        write_file(std::string(c.where) + "/verbs.ia", kTestVerbs);
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, c.arguments, kConversation);
+        EXPECT_EQ(run.status, kExitNormal) << joined(c.arguments);
+        EXPECT_EQ(run.out, transcript) << joined(c.arguments) << visible(run.out);
+        EXPECT_EQ(run.err, "") << joined(c.arguments);
+        EXPECT_NE(read_file(std::string(c.where) + "/memory.ia").find("john"), std::string::npos)
+            << joined(c.arguments);
+        // Nothing beside the directory talked in.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << joined(c.arguments);
+    }
+}
+
+TEST_F(CommandLine, PlainChangesNoByteOnPipes) {
+    std::filesystem::create_directories("with");
+    std::filesystem::create_directories("without");
+    const std::string input =
+        "anna\njohn is happy , so he is rich . who is rich ?\nwhy ? ! ^ good .\nbye .\n";
+    write_file("with/verbs.ia", kTestVerbs);
+    write_file("without/verbs.ia", kTestVerbs);
+    ProgramRun plain = run_with_arguments(FACTCHAT_BINARY, {"-C", "with", "--plain"}, input);
+    ProgramRun usual = run_with_arguments(FACTCHAT_BINARY, {"-C", "without"}, input);
+    EXPECT_EQ(plain.status, kExitNormal);
+    EXPECT_EQ(plain.out, usual.out) << visible(plain.out);
+    EXPECT_EQ(plain.err, usual.err);
+    EXPECT_EQ(read_file("with/memory.ia"), read_file("without/memory.ia"));
+}
+
+TEST_F(CommandLine, OneLineSaysWhenNoVerbLexiconCanBeRead) {
+    enum class Here { lexicon, nothing, directory };
+    struct Case {
+        Here here;  // what stands at verbs.ia in the working directory
+        const char* says;
+        const char* answer;  // to "who is happy ?"
+    };
+    const Case cases[] = {
+        {Here::lexicon, "", "john    is    happy  \n"},
+        {Here::nothing, "factchat: no verb lexicon (verbs.ia here, or ", "I don't know\n"},
+        {Here::directory, "factchat: cannot read verbs.ia", "I don't know\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("verbs.ia");
+        if (c.here == Here::lexicon) write_file("verbs.ia", kTestVerbs);
+        if (c.here == Here::directory) std::filesystem::create_directory("verbs.ia");
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, {}, kConversation);
+        EXPECT_EQ(run.status, kExitNormal);
+        EXPECT_EQ(run.out, std::string(kBanner) + "\nYour name:\n>>>>" + c.answer + ">>")
+            << visible(run.out);
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << visible(run.err);
+        if (c.here != Here::lexicon) {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << visible(run.err);
+            EXPECT_NE(run.err.find("no statement can be learnt"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST_F(CommandLine, TheExporterPrintsTheSameVersion) {
+    ProgramRun run = run_with_arguments(FACTCHAT_EXPORT_BINARY, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "factchat-export " FACTCHAT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

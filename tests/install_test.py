@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""factchat as `cmake --install` leaves it, in a scratch prefix.
+
+Installs the build tree into a temporary prefix and checks what lands where, then
+runs the installed program in empty directories: it must learn with the lexicon
+installed beside it, also when started through a symbolic link or from a copy of
+the prefix moved elsewhere, and say in one line that nothing can be learnt when
+the installed lexicon is gone too.
+
+Usage: install_test.py CMAKE BUILD_DIRECTORY SOURCE_DIRECTORY VERSION
+"""
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CMAKE = BUILD = SOURCE = VERSION = ""
+
+CONVERSATION = b"anna\njohn is happy .\nwho is happy ?\nbye .\n"
+LEARNT = b">>>>john    is    happy  \n>>"
+NOT_LEARNT = b">>>>I don't know\n>>"
+
+# Every file an installation holds, and nothing else.
+LAYOUT = [
+    "bin/factchat",
+    "bin/factchat-export",
+    "share/doc/factchat/LICENSE",
+    "share/doc/factchat/README.data.md",
+    "share/doc/factchat/README.md",
+    "share/doc/factchat/changelog.gz",
+    "share/doc/factchat/copyright",
+    "share/factchat/verbs.ia",
+    "share/man/man1/factchat-export.1.gz",
+    "share/man/man1/factchat.1.gz",
+]
+
+
+def files_under(root):
+    names = []
+    for directory, _, files in os.walk(root):
+        for name in files:
+            names.append(os.path.relpath(os.path.join(directory, name), root))
+    return sorted(names)
+
+
+def converse(program, directory):
+    """Runs `program` on the conversation in `directory`; gives the run."""
+    return subprocess.run([program], input=CONVERSATION, cwd=directory,
+                          capture_output=True, timeout=30)
+
+
+class Installed(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="factchat-install-")
+        cls.prefix = os.path.join(cls.scratch, "prefix")
+        subprocess.run([CMAKE, "--install", BUILD, "--prefix", cls.prefix],
+                       check=True, stdout=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch)
+
+    def empty_directory(self, name):
+        path = os.path.join(self.scratch, name)
+        os.makedirs(path)
+        return path
+
+    def test_every_file_lands_in_its_place(self):
+        self.assertEqual(files_under(self.prefix), LAYOUT)
+        for program in ("bin/factchat", "bin/factchat-export"):
+            self.assertTrue(os.access(os.path.join(self.prefix, program), os.X_OK), program)
+        with open(os.path.join(SOURCE, "data/verbs.ia"), "rb") as shipped, \
+                open(os.path.join(self.prefix, "share/factchat/verbs.ia"), "rb") as installed:
+            self.assertEqual(installed.read(), shipped.read())
+
+    def test_versions_agree(self):
+        for program in ("factchat", "factchat-export"):
+            run = subprocess.run([os.path.join(self.prefix, "bin", program), "--version"],
+                                 capture_output=True, timeout=30)
+            self.assertEqual((run.returncode, run.stdout, run.stderr),
+                             (0, f"{program} {VERSION}\n".encode(), b""))
+        for page in ("factchat.1.gz", "factchat-export.1.gz"):
+            with gzip.open(os.path.join(self.prefix, "share/man/man1", page)) as text:
+                header = [line for line in text.read().decode().splitlines()
+                          if line.startswith(".TH ")]
+            self.assertEqual(len(header), 1, page)
+            self.assertIn(f'"factchat {VERSION}"', header[0], page)
+        with gzip.open(os.path.join(self.prefix, "share/doc/factchat/changelog.gz")) as text:
+            self.assertTrue(text.readline().decode().startswith(f"factchat ({VERSION}) "))
+
+    def test_manual_pages_render_without_complaint(self):
+        if shutil.which("man") is None:
+            self.skipTest("man is not installed")
+        for page in ("factchat.1.gz", "factchat-export.1.gz"):
+            run = subprocess.run(["man", "--warnings", "-l",
+                                  os.path.join(self.prefix, "share/man/man1", page)],
+                                 capture_output=True, timeout=60,
+                                 env=dict(os.environ, MANWIDTH="80", MAN_DISABLE_SECCOMP="1"))
+            self.assertEqual(run.returncode, 0, page)
+            self.assertEqual(run.stderr, b"", page)
+            self.assertIn(b"EXIT STATUS", run.stdout, page)
+
+    def test_learns_with_the_installed_lexicon_from_anywhere(self):
+        program = os.path.join(self.prefix, "bin/factchat")
+        # Started through a symbolic link in a directory of its own.
+        links = self.empty_directory("links")
+        link = os.path.join(links, "chat")
+        os.symlink(program, link)
+        # From a copy of the whole prefix, the original gone.
+        moved = os.path.join(self.scratch, "moved")
+        shutil.copytree(self.prefix, moved, symlinks=True)
+        for name, started in (("direct", program), ("linked", link),
+                              ("moved", os.path.join(moved, "bin/factchat"))):
+            directory = self.empty_directory("talk-" + name)
+            run = converse(started, directory)
+            self.assertEqual(run.returncode, 1, name)
+            self.assertEqual(run.stderr, b"", name)
+            self.assertTrue(run.stdout.endswith(LEARNT), (name, run.stdout))
+            self.assertNotIn("verbs.ia", os.listdir(directory), name)
+            with open(os.path.join(directory, "memory.ia"), "rb") as memory:
+                self.assertIn(b"john", memory.read(), name)
+
+    def test_says_so_in_one_line_when_no_lexicon_is_anywhere(self):
+        bare = os.path.join(self.scratch, "bare")
+        shutil.copytree(self.prefix, bare, symlinks=True)
+        os.remove(os.path.join(bare, "share/factchat/verbs.ia"))
+        run = converse(os.path.join(bare, "bin/factchat"), self.empty_directory("talk-bare"))
+        self.assertEqual(run.returncode, 1)
+        self.assertTrue(run.stdout.endswith(NOT_LEARNT), run.stdout)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+        self.assertTrue(run.stderr.endswith(b"\n"), run.stderr)
+        self.assertIn(b"no statement can be learnt", run.stderr)
+        self.assertIn(os.path.join(bare, "share/factchat/verbs.ia").encode(), run.stderr)
+
+
+if __name__ == "__main__":
+    CMAKE, BUILD, SOURCE, VERSION = sys.argv[1:5]
+    del sys.argv[1:5]
+    unittest.main(verbosity=2)
