@@ -24,18 +24,18 @@ struct Found {
     ObjectNode* object;
 };
 
-std::vector<Found> found;  // kept between questions: no allocation per question
+std::vector<Found> matches_found;  // kept between questions: no allocation per question
 
-// Fills `found` with every fact of which at least two of the three parts match the
-// asked parts, in tree order. Each fact belongs to at most one of the three groups
-// taken, and the cost follows the number of facts found, not the size of the tree.
+// Fills `matches_found` with every fact of which at least two of the three parts
+// match the asked parts, in tree order. Each fact belongs to at most one of the three
+// groups taken, and the cost follows the number of facts found, not the tree's size.
 void find_recall_matches(const Word* subject_words, const Word* verb_words,
                          const Word* object_words) {
     AskedPhrase subject = asked_phrase(subject_words);
     AskedPhrase verb = asked_phrase(verb_words);
     AskedPhrase object = asked_phrase(object_words);
-    found.clear();
-    auto take = [](ObjectNode* o) { found.push_back(Found{tree_place(o), o}); };
+    matches_found.clear();
+    auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
     // Subject and verb phrase match: every object of each verb node of the group.
     for (const VerbNode* v = subject_verb_group(subject, verb); v != nullptr;
          v = next_in_subject_verb_group(v)) {
@@ -51,18 +51,18 @@ void find_recall_matches(const Word* subject_words, const Word* verb_words,
          o = next_in_verb_object_group(o)) {
         if (!matches(fact_of(o).subject, subject)) take(o);
     }
-    std::sort(found.begin(), found.end(),
+    std::sort(matches_found.begin(), matches_found.end(),
               [](const Found& a, const Found& b) { return comes_before(a.place, b.place); });
 }
 }  // namespace
 
 int recall(const Word* subject, const Word* verb, const Word* object, FactRef& fact) {
     find_recall_matches(subject, verb, object);
-    for (const Found& match : found) {
+    for (const Found& match : matches_found) {
         fact = fact_of(match.object);
         print_fact_line(fact);
     }
-    return found.empty() ? 0 : 1;
+    return matches_found.empty() ? 0 : 1;
 }
 
 int show_fact(uint32_t number, FactRef& fact) {
