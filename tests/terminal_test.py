@@ -260,8 +260,10 @@ def read_history(name):
 
 
 def run_piped(directory, input_bytes):
-    """factchat on plain pipes: gives what it printed and its exit status."""
-    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True, timeout=WAIT)
+    """factchat on plain pipes: gives what it printed and its exit status. Some inputs
+    read a large file, which takes long under valgrind or a sanitizer."""
+    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
+                          timeout=READING_WAIT)
     return done.stdout, done.returncode
 
 
