@@ -163,7 +163,10 @@ void clear_bar() {
         write_terminal("\r\x1b[K");
     } else {
         std::string blank(1, '\r');
-        blank.append(reading.drawn_width, ' ');
+        // A "^C" that the terminal echoed after the bar goes too, within the line.
+        size_t columns = static_cast<size_t>(terminal_columns());
+        size_t width = reading.drawn_width + 2 < columns ? reading.drawn_width + 2 : columns - 1;
+        blank.append(width, ' ');
         blank += '\r';
         write_terminal(blank);
     }
