@@ -684,6 +684,27 @@ class NotesAtATerminal(unittest.TestCase):
             piped.remove()
 
 
+    def test_ctrl_d_leaves_the_terminal_on_a_fresh_line(self):
+        # The last screen line is the one the shell's prompt comes on: it must be empty.
+        cases = [
+            ([], False, ["Your name:^D", "-- the input ended before a name: nothing was read or saved", ""]),
+            (["--plain"], False, ["Your name:^D", ""]),
+            (["--plain"], True, [">>john is happy .", ">>^D", ""]),
+        ]
+        for arguments, named, last_lines in cases:
+            with self.subTest(arguments=arguments, named=named):
+                self.directory.remove()
+                self.directory = Directory()
+                person = Person(self.directory.path, arguments)
+                person.wait_for("Your name:")
+                if named:
+                    person.enter(b"anna", reply="\n")
+                    person.enter(b"john is happy .")
+                person.type(CTRL_D)
+                person.finish()
+                self.assertEqual(person.screen()[-len(last_lines) :], last_lines)
+                self.assertEqual(os.path.exists(self.directory.file("memory.ia")), named)
+
     def test_ctrl_backslash_still_quits_unsaved(self):
         person = self.start()
         person.enter(b"john is happy .")
