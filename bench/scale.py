@@ -10,16 +10,27 @@ Workloads, each in a fresh directory with the shipped data/verbs.ia:
            answers stay a few lines long at every N. The first question groups the
            tree for recall; its cost is shown apart (a dialogue of one question less
            the memory run), and the per-question cost is that of the others
-Beside them, on the same files in the same run: `wc -w` on the text, and the
-import of the triples learnt from the text, from CSV, into an SQLite table with
-an index on each column, with Debian's `sqlite3` shell.
+  distinct a memory.ia of N facts of which nearly every one has a subject of its
+           own: start-up and "bye .", and one question, for the peak memory
+  book     (--book-mb M, 0 for none) M megabytes of tools/make_text.py prose, learnt
+           with "read a file .", once at the end
+Beside them, on the same files in the same run: `wc -w` on the text and on each
+memory.ia, and the import of the triples learnt from the text, from CSV, into an
+SQLite table with an index on each column, with Debian's `sqlite3` shell.
+
+With --reference BINARY every run is made with both programs in turn, on the same
+files, and a closing block sets the figures that the speed targets name side by
+side: the first question's wait after start-up, the peak bytes per fact, learning
+and start-up against `wc -w`, and the per-unit costs at the largest N over the
+smallest.
 
 Seconds are wall-clock seconds of the child process, the best of --repeat runs;
 peak memory is the child's maximum resident set size, from /usr/bin/time (GNU time,
 Debian package time, installed like sqlite3 below when missing).
 
 Usage: bench/scale.py [--sizes 10000,100000,1000000] [--questions 500000]
-                      [--repeat 3] [--binary build/factchat] [--keep DIR]
+                      [--repeat 3] [--binary build/factchat] [--reference BINARY]
+                      [--book-mb 50] [--keep DIR]
 Build first (tools/test, or cmake --preset default && cmake --build build).
 The sqlite3 shell comes from the Debian package sqlite3; when it is missing the
 script installs it with apt-get if it runs as root, and otherwise asks you to run
@@ -221,6 +232,25 @@ def write_memory(path, n, workload, lexicon):
     return ordinary
 
 
+def write_distinct_memory(path, n, workload, lexicon):
+    """A memory.ia of N facts where every fact but a few has a subject of its own
+    (a name and a serial word), as a memory of many people met once would be."""
+    lines = [b"1"]
+    for i in range(n):
+        subject, verb, obj, _ = workload.fact()
+        words = verb.split()
+        lines.append(MARK["o"])
+        lines.extend(word.encode() for word in (subject.split()[:2] + ["n%d" % i]))
+        lines += [MARK["v"], str(lexicon[words[-1]][0]).encode(),
+                  str(lexicon[words[0]][1]).encode()]
+        lines.extend(word.encode() for word in words)
+        lines += [MARK["a"], b"0", b"0", b"0", b"0"]
+        lines.extend(word.encode() for word in obj.split())
+    lines.append(MARK["e"])
+    with open(path, "wb") as out:
+        out.write(b"\n".join(lines) + b"\n")
+
+
 def write_questions(path, q, facts, seed=11):
     rng = random.Random(seed)
     with open(path, "w") as out:
@@ -290,6 +320,18 @@ def best(repeat, command, stdin_path, cwd):
     return min(runs, key=lambda r: r[0])
 
 
+def best_each(repeat, binaries, stdin_path, cwd, before=None):
+    """The best run of each binary, the binaries taking turns so that both see the
+    same load of the machine; `before` runs ahead of every run (to remove a file)."""
+    runs = {binary: [] for binary in binaries}
+    for _ in range(repeat):
+        for binary in binaries:
+            if before:
+                before()
+            runs[binary].append(run([binary], stdin_path, cwd))
+    return {binary: min(runs[binary], key=lambda r: r[0]) for binary in binaries}
+
+
 def find_tool(program, package):
     """Whether `program` is there, installing its Debian package when running as root."""
     if shutil.which(program):
@@ -306,30 +348,52 @@ def find_tool(program, package):
     return False
 
 
-def measure(n, args, lexicon, sqlite, base):
-    work = os.path.join(base, str(n))
-    text_dir, memory_dir = os.path.join(work, "text"), os.path.join(work, "memory")
-    for directory in (text_dir, memory_dir):
-        os.makedirs(directory)
-        shutil.copy(os.path.join(ROOT, "data", "verbs.ia"), directory)
-    binary = [os.path.abspath(args.binary)]
-    row = {"n": n}
+def fresh_directory(*parts):
+    directory = os.path.join(*parts)
+    os.makedirs(directory)
+    shutil.copy(os.path.join(ROOT, "data", "verbs.ia"), directory)
+    return directory
 
-    # Learning a text file.
-    text = os.path.join(text_dir, "book.txt")
-    write_text(text, n, Workload(n))
+
+def learn_text(args, binaries, work, text_dir, text):
+    """Learns `text` (in text_dir) with every binary; gives each one's row part and
+    the triples learnt (the same for every binary, or the run stops)."""
     dialogue = os.path.join(work, "read.in")
     with open(dialogue, "w") as out:
-        out.write("bench\nread a file .\nbook.txt\nbye .\n")
-    seconds = []
-    for _ in range(args.repeat):
-        if os.path.exists(os.path.join(text_dir, "memory.ia")):
-            os.remove(os.path.join(text_dir, "memory.ia"))
-        seconds.append(run(binary, dialogue, text_dir))
-    row["text_s"], row["text_peak"], _ = min(seconds, key=lambda r: r[0])
-    triples = memory_triples(os.path.join(text_dir, "memory.ia"))
-    row["learnt"] = len(triples)
-    row["wc_s"] = best(args.repeat, ["wc", "-w", "book.txt"], os.devnull, text_dir)[0]
+        out.write("bench\nread a file .\n" + os.path.basename(text) + "\nbye .\n")
+    saved = os.path.join(text_dir, "memory.ia")
+
+    def remove_memory():
+        if os.path.exists(saved):
+            os.remove(saved)
+
+    runs = best_each(args.repeat, binaries, dialogue, text_dir, remove_memory)
+    learnt = {}
+    for binary in binaries:  # once more each, to compare what they learnt
+        remove_memory()
+        run([binary], dialogue, text_dir)
+        learnt[binary] = open(saved, "rb").read()
+    if len(set(learnt.values())) != 1:
+        sys.exit("the binaries learnt different memories from " + text)
+    wc_s = best(args.repeat, ["wc", "-w", os.path.basename(text)], os.devnull, text_dir)[0]
+    parts = {b: {"text_s": runs[b][0], "text_peak": runs[b][1], "wc_s": wc_s}
+             for b in binaries}
+    return parts, memory_triples(saved)
+
+
+def measure(n, args, binaries, lexicon, sqlite, base):
+    """Every workload at N, for every binary: {binary: row}."""
+    work = os.path.join(base, str(n))
+    rows = {binary: {"n": n} for binary in binaries}
+
+    # Learning a text file.
+    text_dir = fresh_directory(work, "text")
+    text = os.path.join(text_dir, "book.txt")
+    write_text(text, n, Workload(n))
+    parts, triples = learn_text(args, binaries, work, text_dir, text)
+    for binary in binaries:
+        rows[binary].update(parts[binary])
+        rows[binary]["learnt"] = len(triples)
 
     if sqlite:
         csv = os.path.join(work, "triples.csv")
@@ -350,28 +414,63 @@ def measure(n, args, lexicon, sqlite, base):
             if os.path.exists(database):
                 os.remove(database)
             times.append(run(["sqlite3", database], script, work)[0])
-        row["sqlite_s"] = min(times)
+        for binary in binaries:
+            rows[binary]["sqlite_s"] = min(times)
 
     # Start-up and shut-down with a memory of N facts.
+    memory_dir = fresh_directory(work, "memory")
     memory = os.path.join(memory_dir, "memory.ia")
     facts = write_memory(memory, n, Workload(n, seed=3), lexicon)
+    wc_memory_s = best(args.repeat, ["wc", "-w", "memory.ia"], os.devnull, memory_dir)[0]
     bye = os.path.join(work, "bye.in")
     with open(bye, "w") as out:
         out.write("bench\nbye .\n")
-    row["memory_s"], row["memory_peak"], _ = best(args.repeat, binary, bye, memory_dir)
+    runs = best_each(args.repeat, binaries, bye, memory_dir)
+    for binary in binaries:
+        rows[binary]["memory_s"], rows[binary]["memory_peak"], _ = runs[binary]
+        rows[binary]["wc_memory_s"] = wc_memory_s
 
     # Questions against it: one, then Q.
     one = os.path.join(work, "question.in")
     write_questions(one, 1, facts)
-    first_s = best(args.repeat, binary, one, memory_dir)[0]
-    row["first_s"] = first_s - row["memory_s"]
+    runs = best_each(args.repeat, binaries, one, memory_dir)
+    first_s = {binary: runs[binary][0] for binary in binaries}
+    for binary in binaries:
+        rows[binary]["first_s"] = first_s[binary] - rows[binary]["memory_s"]
     questions = os.path.join(work, "questions.in")
     write_questions(questions, args.questions, facts)
-    row["dialogue_s"], row["dialogue_peak"], printed = best(args.repeat, binary, questions,
-                                                            memory_dir)
-    row["lines"] = printed.count(b"    ") / args.questions
-    row["question_us"] = (row["dialogue_s"] - first_s) / (args.questions - 1) * 1e6
-    return row
+    runs = best_each(args.repeat, binaries, questions, memory_dir)
+    for binary in binaries:
+        row = rows[binary]
+        row["dialogue_s"], row["dialogue_peak"], printed = runs[binary]
+        row["lines"] = printed.count(b"    ") / args.questions
+        row["question_us"] = (row["dialogue_s"] - first_s[binary]) / (args.questions - 1) * 1e6
+    if len({runs[binary][2] for binary in binaries}) != 1:
+        sys.exit(f"the binaries answered the questions differently at N={n:,}")
+
+    # A memory of as many subjects as facts: start-up and bye, then one question.
+    distinct_dir = fresh_directory(work, "distinct")
+    write_distinct_memory(os.path.join(distinct_dir, "memory.ia"), n, Workload(n, seed=5),
+                          lexicon)
+    runs_bye = best_each(args.repeat, binaries, bye, distinct_dir)
+    runs_one = best_each(args.repeat, binaries, one, distinct_dir)
+    for binary in binaries:
+        rows[binary]["distinct_peak"] = max(runs_bye[binary][1], runs_one[binary][1])
+    return rows
+
+
+def measure_book(megabytes, args, binaries, base):
+    """tools/make_text.py prose learnt by every binary: {binary: row part}."""
+    work = os.path.join(base, "book")
+    text_dir = fresh_directory(work, "text")
+    text = os.path.join(text_dir, "prose.txt")
+    with open(text, "wb") as out:
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_text.py"),
+                        str(megabytes)], stdout=out, check=True)
+    parts, triples = learn_text(args, binaries, work, text_dir, text)
+    for binary in binaries:
+        parts[binary]["learnt"] = len(triples)
+    return parts
 
 
 def main():
@@ -380,10 +479,17 @@ def main():
     parser.add_argument("--questions", type=int, default=500000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "factchat"))
+    parser.add_argument("--reference", help="a second factchat to measure side by side")
+    parser.add_argument("--book-mb", type=int, default=50,
+                        help="megabytes of tools/make_text.py prose to learn (0: none)")
     parser.add_argument("--keep", help="work in this directory and keep the files")
     args = parser.parse_args()
-    if not os.access(args.binary, os.X_OK):
-        sys.exit(f"no executable at {args.binary}: build first")
+    binaries = [os.path.abspath(args.binary)]
+    if args.reference:
+        binaries.append(os.path.abspath(args.reference))
+    for binary in binaries:
+        if not os.access(binary, os.X_OK):
+            sys.exit(f"no executable at {binary}: build first")
     lexicon = load_lexicon(os.path.join(ROOT, "data", "verbs.ia"))
     if not find_tool(TIME, "time"):
         sys.exit("GNU time measures the peak memory")
@@ -391,11 +497,18 @@ def main():
     base = args.keep or tempfile.mkdtemp(prefix="factchat-scale-")
     os.makedirs(base, exist_ok=True)
     try:
-        rows = [measure(int(n), args, lexicon, sqlite, base) for n in args.sizes.split(",")]
+        measured = [measure(int(n), args, binaries, lexicon, sqlite, base)
+                    for n in args.sizes.split(",")]
+        book = measure_book(args.book_mb, args, binaries, base) if args.book_mb > 0 else None
     finally:
         if not args.keep:
             shutil.rmtree(base, ignore_errors=True)
-    report(rows, args.questions)
+    for binary in binaries:
+        if len(binaries) > 1:
+            print(f"{binary}:")
+        report([rows[binary] for rows in measured], args.questions)
+        print()
+    report_targets(binaries, measured, book, args.book_mb)
 
 
 def report(rows, questions):
@@ -433,6 +546,56 @@ def report(rows, questions):
           + "; B/fact: peak resident bytes per fact of the memory and dialogue runs;"
           " 1st q s: the first question less start-up and shut-down; us/q: each further"
           " question, printing included")
+
+
+def report_targets(binaries, measured, book, book_mb):
+    """The figures that the speed targets name, at the largest N, each binary in a
+    column of its own."""
+    last, first = measured[-1], measured[0]
+    n = last[binaries[0]]["n"]
+    names = ["this binary"] + (["reference"] if len(binaries) > 1 else [])
+
+    def line(label, cell, target):
+        cells = [cell(b) for b in binaries]
+        return [label] + cells + [target]
+
+    def growth(binary, value):
+        return value(last[binary]) / value(first[binary])
+
+    per_fact = lambda key: (lambda r: r[key] / r["n"])
+    lines = [["at N=%s" % f"{n:,}"] + names + ["target"]]
+    lines.append(line("first question after start-up, s",
+                      lambda b: f"{last[b]['first_s']:.3f}", "<= 0.020"))
+    lines.append(line("start-up + bye / wc -w on memory.ia",
+                      lambda b: f"{last[b]['memory_s'] / last[b]['wc_memory_s']:.2f}",
+                      "keep (1.3 to 2.7)"))
+    lines.append(line("peak bytes per fact, memory and questions",
+                      lambda b: "%.0f" % (max(last[b]["memory_peak"], last[b]["dialogue_peak"])
+                                          / last[b]["n"]), "<= 200"))
+    lines.append(line("peak bytes per fact, distinct subjects",
+                      lambda b: "%.0f" % (last[b]["distinct_peak"] / last[b]["n"]), "<= 200"))
+    lines.append(line("peak bytes per fact learnt, text",
+                      lambda b: "%.0f" % (last[b]["text_peak"] / last[b]["learnt"]), "<= 200"))
+    lines.append(line("learning the text / wc -w",
+                      lambda b: f"{last[b]['text_s'] / last[b]['wc_s']:.2f}", "<= 5"))
+    if book:
+        lines.append(line(f"peak bytes per fact learnt, make_text {book_mb} MB",
+                          lambda b: "%.0f" % (book[b]["text_peak"] / book[b]["learnt"]), "<= 200"))
+        lines.append(line(f"learning make_text {book_mb} MB / wc -w",
+                          lambda b: f"{book[b]['text_s'] / book[b]['wc_s']:.2f}", "<= 5"))
+    if last[binaries[0]]["n"] != first[binaries[0]]["n"]:
+        over = f"{n:,} over {first[binaries[0]]['n']:,}"
+        lines.append(line(f"per-unit cost {over}: learning",
+                          lambda b: f"{growth(b, per_fact('text_s')):.2f}", "<= 2"))
+        lines.append(line(f"per-unit cost {over}: start-up + bye",
+                          lambda b: f"{growth(b, per_fact('memory_s')):.2f}", "<= 2"))
+        lines.append(line(f"per-unit cost {over}: question",
+                          lambda b: "%.2f" % (last[b]["question_us"]
+                                              / max(first[b]["question_us"], 1e-9)), "<= 2"))
+    widths = [max(len(row[i]) for row in lines) for i in range(len(lines[0]))]
+    for row in lines:
+        print("  ".join([row[0].ljust(widths[0])] +
+                        [cell.rjust(width) for cell, width in zip(row[1:], widths[1:])]))
 
 
 if __name__ == "__main__":

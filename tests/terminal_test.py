@@ -447,6 +447,19 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(read_history(self.directory.file(HISTORY)), ["anna", "bye ."])
         self.assertFalse(os.path.lexists(self.directory.file(HISTORY + ".tmp")))
 
+    def test_a_link_in_the_place_of_the_history_is_replaced(self):
+        with open(self.directory.file("elsewhere.txt"), "w") as file:
+            file.write("keep me\n")
+        os.symlink("elsewhere.txt", self.directory.file(HISTORY))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
+        self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
+        self.assertEqual(read_history(self.directory.file(HISTORY))[-2:], ["anna", "bye ."])
+
     def test_interrupt_with_plain_ends_the_run_unsaved(self):
         person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")

@@ -96,14 +96,14 @@ void append_words(std::string& out, const Word* words) {
     }
 }
 
-// "subject | verb phrase | object" of the fact whose object node is `object`.
-std::string fact_text(const ObjectNode* object) {
+// "subject | verb phrase | object" of `fact`.
+std::string fact_text(const FactRef& fact) {
     std::string text;
-    append_words(text, object->verb->subject->words);
+    append_words(text, fact.subject->words);
     text += " | ";
-    append_words(text, object->verb->words);
+    append_words(text, fact.verb->words);
     text += " | ";
-    append_words(text, object->words);
+    append_words(text, fact.object->words);
     return text;
 }
 
@@ -331,8 +331,8 @@ void guide_not_learnt() {
     }
 }
 
-void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const ObjectNode* previous) {
-    std::string text = (is_new ? "learnt: " : "already known: ") + fact_text(fact.object);
+void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous) {
+    std::string text = (is_new ? "learnt: " : "already known: ") + fact_text(fact);
     if (link == kGuideSoLink) {
         text += ", linked as following from " + fact_text(previous);
     } else if (link == kGuideThatIsWhyLink) {
@@ -353,19 +353,19 @@ void guide_not_understood() {
     note("a question needs two words or more besides its question word");
 }
 
-void guide_judged(const ObjectNode* fact, int32_t good) {
+void guide_judged(const FactRef& fact, int32_t good) {
     note(std::string(good == 1 ? "judged good: " : "judged bad: ") + fact_text(fact));
 }
 
-void guide_walked(bool why, const ObjectNode* before, const FactRef& current) {
-    uint32_t count = why ? before->why_number : before->so_number;
+void guide_walked(bool why, const FactRef& before, const FactRef& current) {
+    uint32_t count = why ? before.object->why_number : before.object->so_number;
     if (count == 0) {
         note(std::string(why ? "no reason is linked to " : "nothing is linked as following from ") +
              fact_text(before) + " yet");
     } else if (current.object == nullptr) {
         note("no fact has that number; there is no current fact now");
     } else {
-        note("now talking about: " + fact_text(current.object));
+        note("now talking about: " + fact_text(current));
     }
 }
 

@@ -1,12 +1,12 @@
 // Fact index: open-addressing tables of node pointers (linear probing, a power of
-// two in size, at most 70% full). A node's hashes are stored in the node, so a table
-// grows without reading any phrase again. A recall group is a chain, through the
+// two in size, at most 70% full). A node's hashes are kept in its index part, so a
+// table grows without reading any phrase again. A recall group is a chain, through the
 // verb nodes themselves or, for objects, through arrays beside them; the table holds
 // the latest member of each group.
 #include "fact_index.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "words/phrase_match.h"
 
@@ -99,23 +99,45 @@ NodeTable<ObjectNode> subject_object_table;  // recall: by loose subject and obj
 NodeTable<ObjectNode> verb_object_table;     // recall: by loose verb phrase and object
 NodeTable<ObjectNode> number_table;          // by number, numbered facts only
 
+// Nodes made so far at each level; a node's sequence is its place in this count.
+uint32_t subjects_made = 0;
+uint32_t verbs_made = 0;
+uint32_t objects_made = 0;
+
+const SubjectNode* subject_of(const VerbNode* verb) {
+    return index_of(verb).subject;
+}
+const VerbNode* verb_of(const ObjectNode* object) {
+    return index_of(object).verb;
+}
+
 uint32_t subject_key(const SubjectNode* subject) {
-    return subject->exact_key;
+    return index_of(subject).exact_key;
 }
 uint32_t verb_key(const VerbNode* verb) {
-    return verb->exact_key;
+    return index_of(verb).exact_key;
 }
 uint32_t object_key(const ObjectNode* object) {
-    return object->exact_key;
+    return index_of(object).exact_key;
+}
+uint32_t subject_verb_pair_key(uint32_t subject_loose, uint32_t verb_loose) {
+    return combine(subject_loose, verb_loose);
+}
+uint32_t subject_object_pair_key(uint32_t subject_loose, uint32_t object_loose) {
+    return combine(subject_loose, object_loose);
+}
+uint32_t verb_object_pair_key(uint32_t verb_loose, uint32_t object_loose) {
+    return combine(verb_loose ^ 0x5bd1e995u, object_loose);
 }
 uint32_t subject_verb_key(const VerbNode* verb) {
-    return combine(verb->subject->loose_hash, verb->loose_hash);
+    return subject_verb_pair_key(index_of(subject_of(verb)).loose_hash, index_of(verb).loose_hash);
 }
 uint32_t subject_object_key(const ObjectNode* object) {
-    return combine(object->verb->subject->loose_hash, object->loose_hash);
+    return subject_object_pair_key(index_of(subject_of(verb_of(object))).loose_hash,
+                                   index_of(object).loose_hash);
 }
 uint32_t verb_object_key(const ObjectNode* object) {
-    return combine(object->verb->loose_hash ^ 0x5bd1e995u, object->loose_hash);
+    return verb_object_pair_key(index_of(verb_of(object)).loose_hash, index_of(object).loose_hash);
 }
 uint32_t number_key(uint32_t number) {
     return static_cast<uint32_t>(mix(number));
@@ -124,9 +146,11 @@ uint32_t numbered_key(const ObjectNode* object) {
     return number_key(object->number);
 }
 
-// Loose equality of two stored phrases with known loose hashes.
-bool same_class(const Word* a, uint32_t a_hash, const Word* b, uint32_t b_hash) {
-    return a == b || (a_hash == b_hash && loosely_equal(a, b));
+// Loose equality of two stored phrases, told by their loose hashes where they differ.
+template <typename Node>
+bool same_class(const Node* a, const Node* b) {
+    return a->words == b->words ||
+           (index_of(a).loose_hash == index_of(b).loose_hash && loosely_equal(a->words, b->words));
 }
 
 // Adds `node` to the group of its key, or starts the group. `same_group` tells
@@ -157,27 +181,6 @@ bool enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal, 
     return true;
 }
 
-// Tree order of two facts: by subject, then verb node, then object node.
-struct Ordered {
-    uint32_t subject;
-    uint32_t verb;
-    uint32_t object;
-    ObjectNode* node;
-};
-
-Ordered order_of(ObjectNode* object) {
-    return Ordered{object->verb->subject->sequence, object->verb->sequence, object->sequence,
-                   object};
-}
-
-bool before(const Ordered& a, const Ordered& b) {
-    if (a.subject != b.subject) return a.subject < b.subject;
-    if (a.verb != b.verb) return a.verb < b.verb;
-    return a.object < b.object;
-}
-
-std::vector<Ordered> recall_scratch;  // reused by every recall
-
 // Set when a numbered fact was renumbered: the number table is rebuilt before use.
 bool numbers_stale = false;
 
@@ -190,7 +193,7 @@ void enter_number(ObjectNode* object) {
     ObjectNode* holder = number_table.at(i);
     if (holder == nullptr) {
         ++number_table.count;
-    } else if (holder == object || !before(order_of(object), order_of(holder))) {
+    } else if (holder == object || !comes_before(tree_place(object), tree_place(holder))) {
         return;
     }
     number_table.put(i, object, number_key(number));
@@ -200,13 +203,12 @@ void enter_number(ObjectNode* object) {
 // table holds only the objects of longer lists, which saves most of its memory.
 constexpr uint32_t kWalkedObjects = 8;
 
-size_t objects_indexed = 0;  // objects the tree has made
-
 void enter_object(ObjectNode* object, bool known_new) {
+    const ObjectIndex& index = index_of(object);
     enter_exact(
         object_table, object, object_key,
-        [object](const ObjectNode* entry) {
-            return entry->exact_key == object->exact_key && entry->verb == object->verb &&
+        [object, &index](const ObjectNode* entry) {
+            return index_of(entry).exact_key == index.exact_key && verb_of(entry) == index.verb &&
                    words_equal(entry->words, object->words);
         },
         known_new);
@@ -226,45 +228,35 @@ void group_verb(VerbNode* verb) {
     join_group(
         subject_verb_table, verb, subject_verb_key,
         [verb](const VerbNode* entry) {
-            return same_class(entry->subject->words, entry->subject->loose_hash,
-                              verb->subject->words, verb->subject->loose_hash) &&
-                   same_class(entry->words, entry->loose_hash, verb->words, verb->loose_hash);
+            return same_class(subject_of(entry), subject_of(verb)) && same_class(entry, verb);
         },
-        [](VerbNode* node, VerbNode* head) { node->next_same_sv = head; });
+        [](VerbNode* node, VerbNode* head) { index_of(node).next_same_sv = head; });
 }
 
 void group_object(ObjectNode* object) {
-    uint32_t sequence = object->sequence;
+    uint32_t sequence = index_of(object).sequence;
     if (next_same_subject_object.size() <= sequence) {
         next_same_subject_object.resize(sequence + 1, nullptr);
         next_same_verb_object.resize(sequence + 1, nullptr);
     }
-    const SubjectNode* subject = object->verb->subject;
+    const VerbNode* verb = verb_of(object);
+    const SubjectNode* subject = subject_of(verb);
     join_group(
         subject_object_table, object, subject_object_key,
         [object, subject](const ObjectNode* entry) {
-            const SubjectNode* other = entry->verb->subject;
-            return same_class(other->words, other->loose_hash, subject->words,
-                              subject->loose_hash) &&
-                   same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
+            return same_class(subject_of(verb_of(entry)), subject) && same_class(entry, object);
         },
         [](ObjectNode* node, ObjectNode* head) {
-            next_same_subject_object[node->sequence] = head;
+            next_same_subject_object[index_of(node).sequence] = head;
         });
-    const VerbNode* verb = object->verb;
     join_group(
         verb_object_table, object, verb_object_key,
         [object, verb](const ObjectNode* entry) {
-            return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
-                              verb->loose_hash) &&
-                   same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
+            return same_class(verb_of(entry), verb) && same_class(entry, object);
         },
-        [](ObjectNode* node, ObjectNode* head) { next_same_verb_object[node->sequence] = head; });
-}
-
-// The next object of a chain, or null at its end.
-ObjectNode* next_in(const std::vector<ObjectNode*>& chain, const ObjectNode* object) {
-    return chain[object->sequence];
+        [](ObjectNode* node, ObjectNode* head) {
+            next_same_verb_object[index_of(node).sequence] = head;
+        });
 }
 
 // Sizes an empty table for `entries` entries, so that filling it moves nothing.
@@ -292,6 +284,18 @@ void build_groups(size_t objects) {
     }
     groups_built = true;
 }
+
+void build_groups_once() {
+    if (!groups_built) build_groups(objects_made);
+}
+
+uint32_t verb_exact_key(uint32_t subject_verb_key, uint32_t exact) {
+    return combine(subject_verb_key, exact);
+}
+
+uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
+    return combine(index_of(verb).sequence, exact);
+}
 }  // namespace
 
 PhraseHash hash_phrase(const Word* phrase) {
@@ -305,56 +309,65 @@ PhraseHash hash_phrase(const Word* phrase) {
     return PhraseHash{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose))};
 }
 
-uint32_t verb_exact_key(uint32_t subject_exact, uint32_t exact) {
-    return combine(subject_exact, exact);
-}
-
-uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
-    return combine(verb->sequence, exact);
-}
-
-void prefetch_lookups(uint32_t subject_exact, uint32_t verb_key) {
+void prefetch_lookups(PhraseHash subject, PhraseHash verb) {
     if (!subject_table.slots.empty()) {
-        __builtin_prefetch(&subject_table.slots[subject_exact & (subject_table.slots.size() - 1)]);
+        __builtin_prefetch(&subject_table.slots[subject.exact & (subject_table.slots.size() - 1)]);
     }
     if (!verb_table.slots.empty()) {
-        __builtin_prefetch(&verb_table.slots[verb_key & (verb_table.slots.size() - 1)]);
+        // The key of the verb node under the first subject of that phrase.
+        uint32_t key = verb_exact_key(subject.exact, verb.exact);
+        __builtin_prefetch(&verb_table.slots[key & (verb_table.slots.size() - 1)]);
     }
 }
 
-void index_subject(SubjectNode* subject, bool known_new) {
+void index_subject(SubjectNode* subject, PhraseHash hash, bool known_new) {
+    SubjectIndex& index = index_of(subject);
+    index.exact_key = hash.exact;
+    index.loose_hash = hash.loose;
+    index.sequence = ++subjects_made;
     bool first = enter_exact(
         subject_table, subject, subject_key,
-        [subject](const SubjectNode* entry) {
-            return entry->exact_key == subject->exact_key &&
+        [subject, &index](const SubjectNode* entry) {
+            return index_of(entry).exact_key == index.exact_key &&
                    words_equal(entry->words, subject->words);
         },
         known_new);
-    // Verb nodes under later subjects of the same phrase get keys of their own, or
-    // they would all crowd one probe sequence.
-    subject->verb_key = first ? subject->exact_key : combine(subject->sequence, 0x2545f491u);
+    // A verb phrase's key takes the subject's `verb_key`, which is the subject's exact
+    // hash, so that the key under the subject that lookups find is known before the
+    // subject is found. Verb nodes under later subjects of the same phrase get keys
+    // of their own, or they would all crowd one probe sequence.
+    index.verb_key = first ? index.exact_key : combine(index.sequence, 0x2545f491u);
 }
 
-void index_verb(VerbNode* verb, bool known_new) {
+void index_verb(VerbNode* verb, SubjectNode* subject, PhraseHash hash, bool known_new) {
+    VerbIndex& index = index_of(verb);
+    index.subject = subject;
+    index.exact_key = verb_exact_key(index_of(subject).verb_key, hash.exact);
+    index.loose_hash = hash.loose;
+    index.sequence = ++verbs_made;
     enter_exact(
         verb_table, verb, verb_key,
-        [verb](const VerbNode* entry) {
-            return entry->exact_key == verb->exact_key && entry->subject == verb->subject &&
-                   words_equal(entry->words, verb->words);
+        [verb, &index](const VerbNode* entry) {
+            return index_of(entry).exact_key == index.exact_key &&
+                   subject_of(entry) == index.subject && words_equal(entry->words, verb->words);
         },
         known_new);
     if (groups_built) group_verb(verb);
 }
 
-void index_object(ObjectNode* object, bool known_new) {
-    ++objects_indexed;
-    const VerbNode* verb = object->verb;
-    if (verb->object_count == kWalkedObjects + 1) {
+void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool known_new) {
+    ObjectIndex& index = index_of(object);
+    index.verb = verb;
+    index.exact_key = object_exact_key(verb, hash.exact);
+    index.loose_hash = hash.loose;
+    index.sequence = ++objects_made;
+    uint32_t count = ++index_of(verb).object_count;
+    if (count == kWalkedObjects + 1) {
         // The list has grown past a short walk: enter all of it, first to last.
         for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
             enter_object(entry, false);
         }
-    } else if (verb->object_count > kWalkedObjects) {
+    } else if (count > kWalkedObjects) {
         enter_object(object, known_new);
     }
     if (groups_built) group_object(object);
@@ -362,20 +375,20 @@ void index_object(ObjectNode* object, bool known_new) {
 
 SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
     return find_in(subject_table, exact, [phrase, exact](const SubjectNode* entry) {
-        return entry->exact_key == exact && words_equal(entry->words, phrase);
+        return index_of(entry).exact_key == exact && words_equal(entry->words, phrase);
     });
 }
 
 VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t exact) {
-    uint32_t key = verb_exact_key(subject->verb_key, exact);
+    uint32_t key = verb_exact_key(index_of(subject).verb_key, exact);
     return find_in(verb_table, key, [subject, phrase, key](const VerbNode* entry) {
-        return entry->exact_key == key && entry->subject == subject &&
+        return index_of(entry).exact_key == key && subject_of(entry) == subject &&
                words_equal(entry->words, phrase);
     });
 }
 
 ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exact) {
-    if (verb->object_count <= kWalkedObjects) {
+    if (index_of(verb).object_count <= kWalkedObjects) {
         for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
             if (words_equal(object->words, phrase)) return object;
         }
@@ -383,7 +396,8 @@ ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exa
     }
     uint32_t key = object_exact_key(verb, exact);
     return find_in(object_table, key, [verb, phrase, key](const ObjectNode* entry) {
-        return entry->exact_key == key && entry->verb == verb && words_equal(entry->words, phrase);
+        return index_of(entry).exact_key == key && verb_of(entry) == verb &&
+               words_equal(entry->words, phrase);
     });
 }
 
@@ -418,59 +432,67 @@ FactRef find_fact_by_number(uint32_t number) {
         find_in(number_table, number_key(number),
                 [number](const ObjectNode* entry) { return entry->number == number; });
     if (found == nullptr) return FactRef{};
-    return FactRef{found->verb->subject, found->verb, found};
+    return fact_of(found);
 }
 
-void find_recall_matches(const Word* subject, const Word* verb, const Word* object,
-                         std::vector<ObjectNode*>& found) {
-    found.clear();
-    if (!groups_built) build_groups(objects_indexed);
-    PhraseHash subject_hash = hash_phrase(subject);
-    PhraseHash verb_hash = hash_phrase(verb);
-    PhraseHash object_hash = hash_phrase(object);
-    auto subject_matches = [&](const SubjectNode* node) {
-        return node->loose_hash == subject_hash.loose && loosely_equal(node->words, subject);
-    };
-    auto verb_matches = [&](const VerbNode* node) {
-        return node->loose_hash == verb_hash.loose && loosely_equal(node->words, verb);
-    };
-    auto object_matches = [&](const ObjectNode* node) {
-        return node->loose_hash == object_hash.loose && loosely_equal(node->words, object);
-    };
-    std::vector<Ordered>& ordered = recall_scratch;
-    ordered.clear();
+AskedPhrase asked_phrase(const Word* words) {
+    return AskedPhrase{words, hash_phrase(words)};
+}
 
-    // Subject and verb phrase match: every object of each verb node of the group.
-    const VerbNode* verbs =
-        find_in(subject_verb_table, combine(subject_hash.loose, verb_hash.loose),
-                [&](const VerbNode* entry) {
-                    return subject_matches(entry->subject) && verb_matches(entry);
-                });
-    for (const VerbNode* node = verbs; node != nullptr; node = node->next_same_sv) {
-        for (ObjectNode* o = node->objects; o != nullptr; o = o->next)
-            ordered.push_back(order_of(o));
-    }
-    // Subject and object match, the verb phrase not (else it was taken above).
-    ObjectNode* objects =
-        find_in(subject_object_table, combine(subject_hash.loose, object_hash.loose),
-                [&](const ObjectNode* entry) {
-                    return subject_matches(entry->verb->subject) && object_matches(entry);
-                });
-    for (ObjectNode* o = objects; o != nullptr; o = next_in(next_same_subject_object, o)) {
-        if (!verb_matches(o->verb)) ordered.push_back(order_of(o));
-    }
-    // Verb phrase and object match, the subject not.
-    objects = find_in(verb_object_table, combine(verb_hash.loose ^ 0x5bd1e995u, object_hash.loose),
-                      [&](const ObjectNode* entry) {
-                          return verb_matches(entry->verb) && object_matches(entry);
-                      });
-    for (ObjectNode* o = objects; o != nullptr; o = next_in(next_same_verb_object, o)) {
-        if (!subject_matches(o->verb->subject)) ordered.push_back(order_of(o));
-    }
+namespace {
+// Loose hashes tell most phrases apart without reading their words.
+template <typename Node>
+bool matches_asked(const Node* stored, const AskedPhrase& asked) {
+    return index_of(stored).loose_hash == asked.hash.loose &&
+           loosely_equal(stored->words, asked.words);
+}
+}  // namespace
 
-    std::sort(ordered.begin(), ordered.end(), before);
-    found.reserve(ordered.size());
-    for (const Ordered& entry : ordered) found.push_back(entry.node);
+bool matches(const SubjectNode* stored, const AskedPhrase& asked) {
+    return matches_asked(stored, asked);
+}
+bool matches(const VerbNode* stored, const AskedPhrase& asked) {
+    return matches_asked(stored, asked);
+}
+bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
+    return matches_asked(stored, asked);
+}
+
+VerbNode* subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb) {
+    build_groups_once();
+    return find_in(subject_verb_table, subject_verb_pair_key(subject.hash.loose, verb.hash.loose),
+                   [&](const VerbNode* entry) {
+                       return matches(subject_of(entry), subject) && matches(entry, verb);
+                   });
+}
+
+VerbNode* next_in_subject_verb_group(const VerbNode* verb) {
+    return index_of(verb).next_same_sv;
+}
+
+ObjectNode* subject_object_group(const AskedPhrase& subject, const AskedPhrase& object) {
+    build_groups_once();
+    return find_in(
+        subject_object_table, subject_object_pair_key(subject.hash.loose, object.hash.loose),
+        [&](const ObjectNode* entry) {
+            return matches(subject_of(verb_of(entry)), subject) && matches(entry, object);
+        });
+}
+
+ObjectNode* next_in_subject_object_group(const ObjectNode* object) {
+    return next_same_subject_object[index_of(object).sequence];
+}
+
+ObjectNode* verb_object_group(const AskedPhrase& verb, const AskedPhrase& object) {
+    build_groups_once();
+    return find_in(verb_object_table, verb_object_pair_key(verb.hash.loose, object.hash.loose),
+                   [&](const ObjectNode* entry) {
+                       return matches(verb_of(entry), verb) && matches(entry, object);
+                   });
+}
+
+ObjectNode* next_in_verb_object_group(const ObjectNode* object) {
+    return next_same_verb_object[index_of(object).sequence];
 }
 
 void clear_fact_index() {
@@ -483,8 +505,7 @@ void clear_fact_index() {
     release_table(number_table);
     numbers_stale = false;
     groups_built = false;
-    objects_indexed = 0;
+    subjects_made = verbs_made = objects_made = 0;
     std::vector<ObjectNode*>().swap(next_same_subject_object);
     std::vector<ObjectNode*>().swap(next_same_verb_object);
-    std::vector<Ordered>().swap(recall_scratch);
 }
