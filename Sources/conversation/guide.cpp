@@ -162,10 +162,11 @@ void clear_bar() {
     if (guide.look == kGuideDim) {
         write_terminal("\r\x1b[K");
     } else {
-        // Built by appending: GCC 12 at -O3 takes "\r" + std::string(...) for an
-        // overlapping copy and warns.
         std::string blank(1, '\r');
-        blank.append(reading.drawn_width, ' ');
+        // A "^C" that the terminal echoed after the bar goes too, within the line.
+        size_t columns = static_cast<size_t>(terminal_columns());
+        size_t width = reading.drawn_width + 2 < columns ? reading.drawn_width + 2 : columns - 1;
+        blank.append(width, ' ');
         blank += '\r';
         write_terminal(blank);
     }
@@ -201,18 +202,23 @@ void draw_bar(Clock::time_point now) {
     size_t width = room < kBarWidth ? room : kBarWidth;
     if (width >= 5) {
         size_t filled = static_cast<size_t>(share * static_cast<double>(width));
-        text += "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+        text += '[';
+        text.append(filled, '#');
+        text.append(width - filled, '.');
+        text += ']';
     }
     text += figures;
     if (text.size() >= columns) text.resize(columns - 1);
     if (reading.drawn_width == 0) console_flush();  // what the dialogue printed comes first
-    std::string bytes = "\r";
+    std::string bytes(1, '\r');
     if (guide.look == kGuideDim) {
-        bytes += kDim + text + kUndim + "\x1b[K";
+        bytes += kDim;
+        bytes += text;
+        bytes += kUndim;
+        bytes += "\x1b[K";
     } else {
         bytes += text;
-        if (text.size() < reading.drawn_width)
-            bytes += std::string(reading.drawn_width - text.size(), ' ');
+        if (text.size() < reading.drawn_width) bytes.append(reading.drawn_width - text.size(), ' ');
     }
     write_terminal(bytes);
     reading.drawn_width = text.size() > reading.drawn_width ? text.size() : reading.drawn_width;
