@@ -11,6 +11,7 @@ pipes and write no history.
 Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE [TEST_NAME...]
 """
 import fcntl
+import math
 import os
 import re
 import select
@@ -260,9 +261,10 @@ def read_history(name):
     return [decode(line) for line in lines[1:] if line != ""]
 
 
-def run_piped(directory, input_bytes):
+def run_piped(directory, input_bytes, timeout=WAIT):
     """factchat on plain pipes: gives what it printed and its exit status."""
-    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True, timeout=WAIT)
+    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
+                          timeout=timeout)
     return done.stdout, done.returncode
 
 
@@ -727,13 +729,24 @@ class NotesAtATerminal(unittest.TestCase):
 
 
 class ReadingAtATerminal(unittest.TestCase):
-    """A file large enough that its reading takes about a second."""
+    """A file large enough that its reading takes a second and a half or more: a few
+    megabytes of text, repeated as often as this build (optimised, or under a
+    memory checker) needs."""
 
     @classmethod
     def setUpClass(cls):
         maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "make_text.py")
         text = subprocess.run([sys.executable, maker, "6"], capture_output=True, check=True).stdout
-        cls.text = text * 6
+        trial = Directory()
+        try:
+            with open(trial.file("big.txt"), "wb") as file:
+                file.write(text)
+            started = time.monotonic()
+            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            seconds = time.monotonic() - started
+        finally:
+            trial.remove()
+        cls.text = text * max(1, math.ceil(1.5 / seconds))
 
     def setUp(self):
         self.directory = Directory()
@@ -787,7 +800,7 @@ class ReadingAtATerminal(unittest.TestCase):
         piped = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), piped.file("big.txt"))
-            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n")
+            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
             self.assertEqual(self.directory.read("memory.ia"), piped.read("memory.ia"))
         finally:
             piped.remove()
@@ -798,7 +811,7 @@ class ReadingAtATerminal(unittest.TestCase):
         full = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
-            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n")
+            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
             self.assertLess(len(self.directory.read("memory.ia")), len(full.read("memory.ia")))
         finally:
             full.remove()
