@@ -13,6 +13,7 @@ Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE [TEST_NAME...]
 import fcntl
 import math
 import os
+import resource
 import re
 import select
 import shutil
@@ -729,7 +730,7 @@ class NotesAtATerminal(unittest.TestCase):
 
 
 class ReadingAtATerminal(unittest.TestCase):
-    """A file large enough that its reading takes a second and a half or more: a few
+    """A file large enough that its reading takes a second or more: a few
     megabytes of text, repeated as often as this build (optimised, or under a
     memory checker) needs."""
 
@@ -741,12 +742,16 @@ class ReadingAtATerminal(unittest.TestCase):
         try:
             with open(trial.file("big.txt"), "wb") as file:
                 file.write(text)
-            started = time.monotonic()
+            # Processor time, which other work on the machine changes little: the
+            # reading's time on the clock is at least that.
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
             run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
-            seconds = time.monotonic() - started
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
         finally:
             trial.remove()
-        cls.text = text * max(1, math.ceil(1.5 / seconds))
+        # The repeats are known facts, learnt faster than the trial's new ones: aim high.
+        cls.text = text * max(1, math.ceil(4.0 / max(seconds, 0.01)))
 
     def setUp(self):
         self.directory = Directory()
