@@ -233,6 +233,10 @@ InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, 
                                 good);
 }
 
+void prepare_recall() {
+    prepare_recall_groups();
+}
+
 void number_fact(ObjectNode* object) {
     if (object->number != 0) return;
     if (next_number == 0) next_number = 1;
