@@ -221,13 +221,14 @@ void enter_object(ObjectNode* object, bool known_new) {
         known_new);
 }
 
-// The recall groups are made when the first question is asked and kept up to date
-// from then on: a run that asks nothing (loading a large memory and saying bye, or
-// reading a text) never pays for them; the memory file's loader has them made at
-// its end. The nodes the tree holds then are grouped in bulk: their keys are
-// bucketed by a counting sort on their top bits, which reads the tree in order and
-// touches no hash table, and a group is found by scanning one bucket. Nodes made after it join
-// chained groups, each headed from a hash table by its latest member.
+// The recall groups are made when a question needs them (start-up has them made
+// once the memory is loaded) and brought up to date at every question after: a run
+// that asks nothing never pays for them. Grouping is done in bulk: the keys of all
+// nodes are bucketed by a counting sort on their top bits, which reads the tree in
+// order and touches no hash table, and a group is found by scanning one bucket. The
+// few nodes made between two questions join chained groups instead, each headed
+// from a hash table by its latest member; when many were made (reading a text), the
+// whole tree is grouped in bulk again, which costs a few node groupings a node.
 bool groups_built = false;
 
 template <typename Node>
@@ -436,8 +437,51 @@ void build_groups() {
     groups_built = true;
 }
 
-void build_groups_once() {
-    if (!groups_built) build_groups();
+// Nodes made since the tree was last grouped, until there are so many that grouping
+// the whole tree again costs less than chaining them: then `regroup` is set and
+// they are not kept.
+std::vector<VerbNode*> ungrouped_verbs;
+std::vector<ObjectNode*> ungrouped_objects;
+bool regroup = false;
+constexpr size_t kFewUngrouped = 64;
+
+template <typename Node>
+void note_ungrouped(std::vector<Node*>& ungrouped, Node* node) {
+    if (!groups_built || regroup) return;
+    ungrouped.push_back(node);
+    size_t waiting = ungrouped_verbs.size() + ungrouped_objects.size();
+    if (waiting > kFewUngrouped && waiting > objects_made / 4) {
+        regroup = true;
+        std::vector<VerbNode*>().swap(ungrouped_verbs);
+        std::vector<ObjectNode*>().swap(ungrouped_objects);
+    }
+}
+
+void forget_groups() {
+    release_table(subject_verb_table);
+    release_table(subject_object_table);
+    release_table(verb_object_table);
+    release_bulk(subject_verb_bulk);
+    release_bulk(subject_object_bulk);
+    release_bulk(verb_object_bulk);
+    std::vector<ObjectNode*>().swap(next_same_subject_object);
+    std::vector<ObjectNode*>().swap(next_same_verb_object);
+    std::vector<VerbNode*>().swap(ungrouped_verbs);
+    std::vector<ObjectNode*>().swap(ungrouped_objects);
+    objects_in_bulk = 0;
+    groups_built = regroup = false;
+}
+
+void bring_groups_up_to_date() {
+    if (regroup) forget_groups();
+    if (!groups_built) {
+        build_groups();
+        return;
+    }
+    for (VerbNode* verb : ungrouped_verbs) group_verb(verb);
+    for (ObjectNode* object : ungrouped_objects) group_object(object);
+    ungrouped_verbs.clear();
+    ungrouped_objects.clear();
 }
 
 uint32_t verb_exact_key(uint32_t subject_verb_key, uint32_t exact) {
@@ -450,7 +494,7 @@ uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
 }  // namespace
 
 void prepare_recall_groups() {
-    build_groups_once();
+    bring_groups_up_to_date();
 }
 
 PhraseHash hash_phrase(const Word* phrase) {
@@ -507,7 +551,7 @@ void index_verb(VerbNode* verb, SubjectNode* subject, PhraseHash hash, bool know
                    subject_of(entry) == index.subject && words_equal(entry->words, verb->words);
         },
         known_new);
-    if (groups_built) group_verb(verb);
+    note_ungrouped(ungrouped_verbs, verb);
 }
 
 void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool known_new) {
@@ -525,7 +569,7 @@ void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool know
     } else if (count > kWalkedObjects) {
         enter_object(object, known_new);
     }
-    if (groups_built) group_object(object);
+    note_ungrouped(ungrouped_objects, object);
 }
 
 SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
@@ -625,7 +669,7 @@ bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
 
 void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
                              std::vector<VerbNode*>& out) {
-    build_groups_once();
+    bring_groups_up_to_date();
     auto member = [&](const VerbNode* entry) {
         return matches(subject_of(entry), subject) && matches(entry, verb);
     };
@@ -639,7 +683,7 @@ void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb
 
 void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
                                std::vector<ObjectNode*>& out) {
-    build_groups_once();
+    bring_groups_up_to_date();
     auto member = [&](const ObjectNode* entry) {
         return matches(subject_of(verb_of(entry)), subject) && matches(entry, object);
     };
@@ -653,7 +697,7 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
 
 void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
                             std::vector<ObjectNode*>& out) {
-    build_groups_once();
+    bring_groups_up_to_date();
     auto member = [&](const ObjectNode* entry) {
         return matches(verb_of(entry), verb) && matches(entry, object);
     };
@@ -669,17 +713,8 @@ void clear_fact_index() {
     release_table(subject_table);
     release_table(verb_table);
     release_table(object_table);
-    release_table(subject_verb_table);
-    release_table(subject_object_table);
-    release_table(verb_object_table);
     release_table(number_table);
     numbers_stale = false;
-    groups_built = false;
-    release_bulk(subject_verb_bulk);
-    release_bulk(subject_object_bulk);
-    release_bulk(verb_object_bulk);
-    objects_in_bulk = 0;
+    forget_groups();
     subjects_made = verbs_made = objects_made = 0;
-    std::vector<ObjectNode*>().swap(next_same_subject_object);
-    std::vector<ObjectNode*>().swap(next_same_verb_object);
 }
