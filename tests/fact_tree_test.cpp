@@ -176,7 +176,7 @@ TEST_F(FactTree, NumberFactHandsOutEachNumberOnceAndNeverZero) {
     insert("john", "is", "happy", fact);
     for (const Case& c : cases) {
         next_number = c.counter_before;
-        fact.object->number = c.number_before;
+        set_fact_number(fact.object, c.number_before);
         number_fact(fact.object);
         EXPECT_EQ(fact.object->number, c.want_number) << c.counter_before << " " << c.number_before;
         EXPECT_EQ(next_number, c.want_counter) << c.counter_before << " " << c.number_before;

@@ -333,8 +333,8 @@ TEST_F(RandomTrees, ShowFactFindsTheFirstBearerOfANumber) {
                 case 2:  // a number that another fact may bear already, as a file can hold
                     set_fact_number(fact, static_cast<uint32_t>(random() % (next_number + 2)));
                     break;
-                case 3:  // an unnumbered fact given a fresh number directly: found by a walk
-                    if (fact->number == 0) fact->number = 1000u + static_cast<uint32_t>(i);
+                case 3:  // a number far past the counter, which numbering must pass over
+                    set_fact_number(fact, 1000u + static_cast<uint32_t>(i));
                     break;
                 default:
                     break;
@@ -359,7 +359,7 @@ TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
             if (HasFatalFailure()) return;
             ObjectNode* fact = some_fact(random).object;
             if (random() % 3 == 0) number_fact(fact);
-            if (random() % 9 == 0) fact->number = static_cast<uint32_t>(random() % 8);
+            if (random() % 9 == 0) set_fact_number(fact, static_cast<uint32_t>(random() % 8));
         }
         save_memory();
         std::string saved = read_file("memory.ia");

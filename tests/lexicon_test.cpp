@@ -1,6 +1,6 @@
 // The shipped verb lexicon, data/verbs.ia: its shape, its codes, and how well
-// it cuts everyday statements (tests/data/lexicon: a tuning set the generator was
-// adjusted against and a held-out set it never was).
+// it cuts everyday statements (tests/data/lexicon: a tuning set and a development
+// set the generator was adjusted against, and held-out sets it never was).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -226,7 +226,7 @@ TEST_F(ShippedLexicon, CodesFollowTheScheme) {
 // first, then verb phrase and object interleaved, opened by a verb word. This
 // checks the labels themselves, whatever the lexicon.
 TEST_F(ShippedLexicon, DevelopmentCasesAreWellFormed) {
-    for (const char* name : {"tuning.txt", "heldout.txt"}) {
+    for (const char* name : {"tuning.txt", "heldout.txt", "development.txt", "everyday.txt"}) {
         for (const Case& c : read_cases(name)) {
             if (!c.stored) continue;
             std::vector<std::string> all = split_words(rewritten(c.typed));

@@ -121,7 +121,7 @@ TEST_F(MemoryFile, RoundTripKeepsEveryAttributeAndTheBytes) {
     add_link(fact.object, kLinkWhy, 4294967295u);  // repeated entry
     add_link(other.object, kLinkSo, 0);
     insert("the big dog", "likes", "-7 0 cats", 2147483647, 5, 2, fact);
-    fact.object->number = 9;
+    set_fact_number(fact.object, 9);
     insert("12", "is", "", 1, 0, 1, fact);  // a subject that looks like a number
     add_link(fact.object, kLinkSo, 9);
     add_link(fact.object, kLinkWhy, 1);
@@ -412,6 +412,9 @@ int run_limited(const std::string& input, const ChildLimits& limits, std::string
 TEST_F(MemoryFile, AbsurdCountsInASmallFileNeedLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+#if defined(FACTCHAT_UNDER_VALGRIND)
+    GTEST_SKIP() << "valgrind's own memory does not fit an address-space limit";
 #endif
     write_file("verbs.ia", kTestVerbs);
     const std::string files[] = {

@@ -3,10 +3,17 @@
 // runs leave behind. Each case checks what the run says on standard error, how it
 // ends, and that no file outside its own is touched.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversation/exit_status.h"
@@ -14,11 +21,87 @@
 
 namespace {
 
+// About how many times longer each run of the program takes in this build.
+#if defined(FACTCHAT_UNDER_VALGRIND)
+constexpr int kSlowdown = 30;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 6;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 const std::string kKept = "keep me\n";
 
 bool is_regular_file(const std::string& name) {
     struct stat info;
     return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Every name in the working directory with its bytes.
+std::map<std::string, std::string> directory_contents() {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        contents[name] = read_file(name);
+    }
+    return contents;
+}
+
+// While one run talks in a directory, a second one says so in one line on standard
+// error and ends with a status of its own at once, printing and writing nothing;
+// the first goes on unharmed, and once it has ended, or was killed, the next run
+// talks as usual.
+TEST(Misuse, ASecondRunInTheDirectoryOnlySaysThatItIsBusy) {
+    struct Case {
+        const char* what;
+        const char* first_typed;  // what the first run has been given
+        const char* first_shows;  // what it has printed by then
+        bool killed;              // the first run is then killed instead of ending
+        std::string saved;        // memory.ia after the first run
+    };
+    const std::string old_memory = file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @e");
+    const Case cases[] = {
+        {"at the name prompt", "", "\nYour name:", false, old_memory},
+        {"in the conversation", "anna\nmary is sad .\n", ">>>>", false,
+         file_of("3 @o john @v 1 0 is @a 0 0 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad @e")},
+        {"at the file name prompt", "anna\nread a file .\n", "\nFile name:", false, old_memory},
+        {"killed in the conversation", "anna\nmary is sad .\n", ">>>>", true, old_memory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("memory.ia", old_memory);
+        LiveRun first;
+        ASSERT_TRUE(first.started());
+        first.type(c.first_typed);
+        ASSERT_TRUE(first.wait_for_ending(c.first_shows)) << visible(first.seen());
+
+        const auto before = directory_contents();
+        int status = -1;
+        std::string err;
+        std::string printed =
+            run_program("anna\nbob is here .\nbye .\n", &status, ProgramOutput::file, &err);
+        EXPECT_EQ(status, kExitDirectoryBusy);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(err, "factchat: another factchat is talking in " + dir.path() +
+                           "; try again when it has ended\n");
+        EXPECT_EQ(directory_contents(), before);
+
+        if (c.killed) {
+            first.signal(SIGKILL);
+        } else {
+            first.close_input();
+        }
+        int first_status = first.wait_end();
+        EXPECT_EQ(WIFEXITED(first_status) ? WEXITSTATUS(first_status) : -1,
+                  c.killed ? -1 : kExitNormal);
+        EXPECT_EQ(read_file("memory.ia"), c.saved);
+
+        run_program("anna\nbob is here .\nbye .\n", &status);
+        EXPECT_EQ(status, kExitNormal);
+        EXPECT_NE(read_file("memory.ia").find("bob"), std::string::npos);
+    }
 }
 
 // A link in the place of every file the program writes is replaced by a file of its
@@ -150,6 +233,91 @@ TEST(Misuse, StaleTemporariesAreRemovedAtStartUp) {
     write_file("memory.ia.tmp.7.7", "left by a killed run");
     run_program("", &status);
     EXPECT_TRUE(file_exists("memory.ia.tmp.7.7"));
+}
+
+// Runs killed at random moments of start-up and shut-down, over a memory large
+// enough that its save takes a while: memory.ia is always the old file or the new
+// one whole, and what killed runs leave is removed by the next run that talks.
+TEST(Misuse, ARunKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
+    ScratchDirectory dir;
+    write_file("verbs.ia", kTestVerbs);
+    std::string tokens = "0";
+    for (int i = 0; i < 60000; ++i)
+        tokens += " @o subject" + std::to_string(i) + " @v 1 0 is @a 0 0 0 0 here";
+    std::string memory = file_of(tokens + " @e");
+    write_file("memory.ia", memory);
+    const std::string end_line = file_of("@e");
+    uint32_t random = 2463534242u;
+    int whole_new = 0;
+    const int runs = kSlowdown > 10 ? 6 : 40;
+    for (int run = 0; run < runs; ++run) {
+        std::string subject = "killed" + std::to_string(run);
+        std::string grown = memory.substr(0, memory.size() - end_line.size()) +
+                            file_of("@o " + subject + " @v 1 0 is @a 0 0 0 0 here @e");
+        LiveRun live;
+        ASSERT_TRUE(live.started());
+        live.type("anna\n" + subject + " is here .\nbye .\n");
+        live.close_input();
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        std::this_thread::sleep_for(std::chrono::microseconds(random % (120000 * kSlowdown)));
+        live.signal(SIGKILL);
+        ASSERT_NE(live.wait_end(), -1);
+        std::string now = read_file("memory.ia");
+        ASSERT_TRUE(now == memory || now == grown)
+            << "run " << run << ": " << now.size() << " bytes, neither old nor new";
+        if (now == grown) ++whole_new;
+        memory = now;
+    }
+    int status = -1;
+    run_program("anna\nbye .\n", &status);
+    EXPECT_EQ(status, kExitNormal);
+    EXPECT_EQ(read_file("memory.ia"), memory);
+    EXPECT_EQ(temporaries(), "");
+    RecordProperty("runs_killed_after_their_save", whole_new);
+}
+
+// Fact numbers stay unique whatever the counter a whole memory.ia holds: behind its
+// own facts, or at the largest number, where numbering wraps and passes over the
+// numbers in use. "why ?" then reaches the fact that was linked, not an older one.
+TEST(Misuse, FactNumbersStayUniqueAfterAnyLoadAndOnWrap) {
+    struct Case {
+        const char* what;
+        const char* file;  // memory.ia before the run
+        const char* want;  // after "bob is old . so bob is wise ."
+    };
+    const Case cases[] = {
+        {"a counter behind its facts", "2 @o john @v 1 0 is @a 0 5 0 0 tall @a 0 7 0 0 sad @e",
+         "10 @o john @v 1 0 is @a 0 5 0 0 tall @a 0 7 0 0 sad @o bob @v 1 0 is @a 0 8 0 1 9 old "
+         "@a 0 9 1 8 0 wise @e"},
+        {"a counter of 0 beside numbered facts", "0 @o john @v 1 0 is @a 0 1 0 0 tall @e",
+         "4 @o john @v 1 0 is @a 0 1 0 0 tall @o bob @v 1 0 is @a 0 2 0 1 3 old @a 0 3 1 2 0 "
+         "wise @e"},
+        {"the largest number in use: numbering wraps and passes over 1",
+         "4294967295 @o john @v 1 0 is @a 0 4294967295 0 0 tall @a 0 1 0 0 sad @e",
+         "4 @o john @v 1 0 is @a 0 4294967295 0 0 tall @a 0 1 0 0 sad @o bob @v 1 0 is @a 0 2 0 "
+         "1 3 old @a 0 3 1 2 0 wise @e"},
+        {"the largest number free: it is handed out, then numbering wraps past 1",
+         "4294967295 @o john @v 1 0 is @a 0 1 0 0 tall @e",
+         "3 @o john @v 1 0 is @a 0 1 0 0 tall @o bob @v 1 0 is @a 0 4294967295 0 1 2 old @a 0 2 1 "
+         "4294967295 0 wise @e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("memory.ia", file_of(c.file));
+        int status = -1;
+        std::string printed =
+            run_program("anna\nbob is old .\nso bob is wise .\nwhy ?\nbye .\n", &status);
+        EXPECT_EQ(status, kExitNormal);
+        const std::string tail = ">>>>>>bob    is    old  \n>>";
+        EXPECT_EQ(visible(printed.substr(printed.size() - std::min(printed.size(), tail.size()))),
+                  visible(tail));
+        EXPECT_EQ(read_file("memory.ia"), file_of(c.want));
+        EXPECT_FALSE(file_exists("memory.ia.bak"));
+    }
 }
 
 }  // namespace

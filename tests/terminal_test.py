@@ -8,7 +8,7 @@ same lines store on pipes and show what they print there, and runs where only on
 side is a terminal, which must read and write exactly the bytes of a run on plain
 pipes and write no history.
 
-Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE
+Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE [TEST_NAME...]
 """
 import fcntl
 import os
@@ -31,11 +31,13 @@ HISTORY = ".factchat_history"
 COLUMNS = 250  # wide enough that the banner does not wrap
 ROWS = 60
 WAIT = 10.0  # seconds to wait for any one expected reply
+READING_WAIT = 120.0  # seconds to wait for a large reading (sanitizer builds are slow)
 
 # The number of the read system call, as /proc/PID/syscall shows it.
 READ_SYSCALL = {"x86_64": "0", "aarch64": "63", "riscv64": "63"}[os.uname().machine]
 
 LEFT, UP, HOME, BACKSPACE = b"\x1b[D", b"\x1b[A", b"\x1b[H", b"\x7f"
+CTRL_BACKSLASH = b"\x1c"
 CTRL_C, CTRL_D, CTRL_E, ENTER = b"\x03", b"\x04", b"\x05", b"\r"
 
 
@@ -137,7 +139,7 @@ class Person:
     person starts it from a shell. The test keeps the terminal's own end open too,
     to see whether the program is waiting for keys."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, arguments=(), environment=None):
         self.master, self.terminal = os.openpty()
         self.pid = os.fork()
         if self.pid == 0:
@@ -146,8 +148,10 @@ class Person:
             for fd in (0, 1, 2):
                 os.dup2(self.terminal, fd)
             os.chdir(directory)
+            os.environ.pop("NO_COLOR", None)
             os.environ["TERM"] = "xterm"
-            os.execv(BINARY, [BINARY])
+            os.environ.update(environment or {})
+            os.execv(BINARY, [BINARY] + list(arguments))
         self.resize(COLUMNS)
         self.output = b""
         self.mark = 0
@@ -180,10 +184,10 @@ class Person:
         unread = struct.unpack("i", fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4))[0]
         return unread == 0
 
-    def wait_for(self, text):
+    def wait_for(self, text, timeout=WAIT):
         """Reads until `text` appears in what was written since the last wait."""
         wanted = text.encode()
-        deadline = time.monotonic() + WAIT
+        deadline = time.monotonic() + timeout
         while wanted not in self.output[self.mark :]:
             if time.monotonic() > deadline or not self._read(0.1):
                 raise AssertionError(
@@ -191,6 +195,21 @@ class Person:
                     % (text, "\n".join(self.screen()))
                 )
         self.mark = self.output.index(wanted, self.mark) + len(wanted)
+
+    def wait_for_process(self, name):
+        """Waits until a process called `name` runs in the program's process group."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            for entry in os.listdir("/proc"):
+                try:
+                    if entry.isdigit() and os.getpgid(int(entry)) == self.pid:
+                        with open("/proc/%s/comm" % entry) as comm:
+                            if comm.read().strip() == name:
+                                return
+                except OSError:
+                    pass  # the process ended meanwhile
+            self._read(0.01)
+        raise AssertionError("no %s process started" % name)
 
     def type(self, keys, then_wait_for=None):
         """Types `keys` once the editor reads them (see _waiting_for_keys)."""
@@ -242,8 +261,10 @@ def read_history(name):
 
 
 def run_piped(directory, input_bytes):
-    """factchat on plain pipes: gives what it printed and its exit status."""
-    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True, timeout=WAIT)
+    """factchat on plain pipes: gives what it printed and its exit status. Some inputs
+    read a large file, which takes long under valgrind or a sanitizer."""
+    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
+                          timeout=READING_WAIT)
     return done.stdout, done.returncode
 
 
@@ -302,6 +323,10 @@ class Directory:
 
 
 BANNER_START = "factchat learns what you tell it"
+BANNER = (BANNER_START + '. End every sentence with ".", "," or "?" typed as a word of its '
+          'own (john is happy .  who is happy ?); type "bye ." to save and quit.\n')
+NOTE = "-- "  # how every note starts on the screen
+CONTINUATION = ".. "  # the prompt of a line that the dialogue leaves without one
 ANSWER = "john    is    happy  \n"
 
 
@@ -313,7 +338,7 @@ class TypingAtATerminal(unittest.TestCase):
         self.directory.remove()
 
     def test_editing_recall_and_history_across_runs(self):
-        person = Person(self.directory.path)
+        person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         # A typo fixed in the middle of the line, with the window resized meanwhile:
@@ -367,7 +392,7 @@ class TypingAtATerminal(unittest.TestCase):
 
         # The next run recalls the last run's lines; Ctrl-D on an empty line ends
         # the input, and the history is saved then too.
-        person = Person(self.directory.path)
+        person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         person.type(UP * 3, then_wait_for="who is happy ?")
@@ -424,8 +449,21 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(read_history(self.directory.file(HISTORY)), ["anna", "bye ."])
         self.assertFalse(os.path.lexists(self.directory.file(HISTORY + ".tmp")))
 
-    def test_interrupt_ends_the_run_unsaved(self):
+    def test_a_link_in_the_place_of_the_history_is_replaced(self):
+        with open(self.directory.file("elsewhere.txt"), "w") as file:
+            file.write("keep me\n")
+        os.symlink("elsewhere.txt", self.directory.file(HISTORY))
         person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
+        self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
+        self.assertEqual(read_history(self.directory.file(HISTORY))[-2:], ["anna", "bye ."])
+
+    def test_interrupt_with_plain_ends_the_run_unsaved(self):
+        person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         person.enter(b"john is happy .")
@@ -454,15 +492,28 @@ DIALOGUE_LINES = [
 DIALOGUE = b"\n".join(DIALOGUE_LINES + [b"mary\tis \xa3rich\xff .", b"bye .", b""])
 
 
+def without_notes(lines):
+    """Screen lines with the notes and continuation prompts taken out."""
+    return [line[len(CONTINUATION) :] if line.startswith(CONTINUATION) else line
+            for line in lines if not line.startswith(NOTE)]
+
+
 class TypingADialogue(unittest.TestCase):
     def test_tokens_and_output_as_on_pipes(self):
+        # With --plain the screen is the design's; with notes it is the same once the
+        # notes and continuation prompts are taken out. Either way the same is stored.
+        for arguments in (["--plain"], []):
+            with self.subTest(arguments=arguments):
+                self.check_dialogue(arguments)
+
+    def check_dialogue(self, arguments):
         reference = Directory()
         typed = Directory()
         try:
             lines = DIALOGUE_LINES + [b"bye ."]
             printed, status = run_piped(reference.path, b"".join(line + b"\n" for line in lines))
             self.assertEqual(status, 1)
-            person = Person(typed.path)
+            person = Person(typed.path, arguments)
             for line in lines:
                 # The editor's echo of the line and its Enter shows that the line was
                 # taken: only then can a read seen by type() be the next line's. (Keys
@@ -476,7 +527,12 @@ class TypingADialogue(unittest.TestCase):
             # where it was read and ended by Enter.
             expected = Screen()
             expected.feed(printed.replace(b"\n", b"\r\n"))
-            shown = "\n".join(person.screen())
+            screen = person.screen()
+            if arguments == ["--plain"]:
+                self.assertEqual(without_notes(screen), screen)
+            else:
+                self.assertIn(NOTE + "learnt: mary | is | sad", screen)
+            shown = "\n".join(without_notes(screen))
             position = 0
             for line in lines:
                 echo = line.decode() + "\n"
@@ -490,7 +546,297 @@ class TypingADialogue(unittest.TestCase):
             typed.remove()
 
 
+# Lines that give every kind of note, each with the screen lines it leaves after it
+# (its own line first, as the editor shows it after its prompt).
+NOTES_SESSION = [
+    ("^", [">>^", "-- nothing learnt yet"]),
+    ("john is happy.", [">>john is happy.",
+                        '-- "happy." is one word, so the sentence is still open; '
+                        'type the "." apart: happy .']),
+    ("who is happy ?", [".. who is happy ?", "I don't know",
+                        '-- a question matches the stored words exactly, letter case '
+                        'included; "^" lists everything known']),
+    ("john is happy .", [">>john is happy .", "-- learnt: john | is | happy"]),
+    ("john is happy .", [">>john is happy .", "-- already known: john | is | happy"]),
+    ("so john is rich .", [">>so john is rich .",
+                           "-- learnt: john | is | rich, linked as following from "
+                           "john | is | happy"]),
+    ("that is why mary is sad .", [">>that is why mary is sad .",
+                                   "-- learnt: mary | is | sad, linked as the reason for "
+                                   "john | is | rich"]),
+    ("hello .", [">>hello .", '-- not learnt: "hello" has 1 word; a statement needs 3 or more']),
+    ("is john happy .", [">>is john happy .",
+                         '-- not learnt: "is john happy" starts with the verb "is"; '
+                         'put what it is about first']),
+    ("the big dog .", [">>the big dog .",
+                       '-- not learnt: no word of "the big dog" is a verb I know']),
+    ("what is zed ?", [">>what is zed ?", "I don't know"]),  # the hint comes once a run
+    ("and so ?", [">>and so ?", "john    is    rich  ", "-- now talking about: john | is | rich"]),
+    ("why ?", [">>why ?", "john    is    happy  ", "mary    is    sad  ",
+               "-- now talking about: mary | is | sad"]),
+    ("good .", [">>good .", "-- judged good: mary | is | sad"]),
+    # Teaching on one line: the note goes before the line that the prompts share.
+    ("special answer . hello . hi there .", [">>special answer . hello . hi there .", "",
+                                            '-- taught: "hello" gets the reply "hi there"',
+                                            "You:I:>>hello ."]),
+    ("hello .", ["hi  there  "]),
+    ("john is happy . mary", [">>john is happy . mary", "-- already known: john | is | happy"]),
+    ("is glad .", [">>is glad .", "-- learnt: mary | is | glad"]),
+    ("mary is", [">>mary is"]),
+]
+
+
+class NotesAtATerminal(unittest.TestCase):
+    def setUp(self):
+        self.directory = Directory()
+
+    def tearDown(self):
+        self.directory.remove()
+
+    def start(self, arguments=(), environment=None):
+        person = Person(self.directory.path, arguments, environment)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        return person
+
+    def test_each_kind_of_note_where_it_belongs(self):
+        person = self.start()
+        for line, _ in NOTES_SESSION:
+            person.type(line.encode() + ENTER, then_wait_for=line + "\r\n")
+        person.type(CTRL_D)  # at the continuation prompt, with "mary is" open
+        self.assertEqual(person.finish(), 1)
+        expected = [
+            BANNER_START,
+            "-- notes like this one tell what factchat did; factchat --plain goes without them",
+            "",
+            "Your name:anna",
+            "",
+        ]
+        for _, shown in NOTES_SESSION:
+            # The line after one that leaves no prompt shows its own prompt and text,
+            # which the next entry's first line stands for.
+            if expected[-1].endswith(">>" + shown[0][2:]) and shown[0].startswith(">>"):
+                shown = shown[1:]
+            expected += shown
+        expected += [
+            CONTINUATION + "^D",  # the editor shows the key
+            '-- the unfinished sentence "mary is" was dropped',
+            "-- saved 4 facts and 1 taught rule in %s (memory.ia, spdans.ia, commands.ia)"
+            % os.path.realpath(self.directory.path),
+            "",  # the shell's prompt comes on a line of its own
+        ]
+        screen = person.screen()
+        screen[0] = screen[0][: len(BANNER_START)]
+        self.assertEqual(screen, expected)
+        # Notes are dim unless asked otherwise.
+        self.assertIn(b"\x1b[2m-- learnt: john | is | happy\x1b[22m", person.output)
+
+        # What the notes run stored is what the same lines store on pipes.
+        piped = Directory()
+        try:
+            lines = ["anna"] + [line for line, _ in NOTES_SESSION]
+            run_piped(piped.path, "".join(line + "\n" for line in lines).encode())
+            for name in ("memory.ia", "spdans.ia", "commands.ia"):
+                self.assertEqual(self.directory.read(name), piped.read(name), name)
+        finally:
+            piped.remove()
+
+    def test_notes_without_colour(self):
+        for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"NO_COLOR": ""}):
+            with self.subTest(environment=environment):
+                self.directory.remove()
+                self.directory = Directory()
+                person = self.start(environment=environment)
+                person.enter(b"john is happy .")
+                person.type(b"bye ." + ENTER)
+                self.assertEqual(person.finish(), 1)
+                self.assertIn(b"-- learnt: john | is | happy", person.output)
+                dim = b"\x1b[2m" in person.output
+                self.assertEqual(dim, environment == {"NO_COLOR": ""}, person.output)
+
+    def test_ctrl_c_at_each_prompt(self):
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.type(b"an" + CTRL_C, then_wait_for="Ctrl-D to leave without saving")
+        person.enter(b"anna", reply="\n")
+        person.enter(b"john is happy .")
+        # While typing: the words of earlier lines go with the line being edited.
+        person.type(b"mary is" + ENTER, then_wait_for="mary is\r\n")
+        person.type(b"sad" + CTRL_C, then_wait_for='dropped "mary is" and the line being typed')
+        person.wait_for(">>")
+        # While teaching, and at the file-name prompt.
+        person.type(b"special answer ." + ENTER, then_wait_for="You:")
+        person.type(b"hello" + CTRL_C, then_wait_for="the rule being taught was dropped")
+        person.wait_for(">>")
+        person.type(b"read a file ." + ENTER, then_wait_for="File name:")
+        person.type(CTRL_C, then_wait_for="Ctrl-C: no file was read")
+        person.wait_for(">>")
+        # While a special command runs, Ctrl-C goes to the command.
+        person.type(b"special command . wait . echo started ; sleep 20 ; echo finished ." + ENTER,
+                    then_wait_for="You:Command:>>")
+        started = time.monotonic()
+        person.type(b"wait ." + ENTER, then_wait_for="started")
+        # The shell may let a Ctrl-C typed before it starts "sleep" pass unseen.
+        person.wait_for_process("sleep")
+        os.write(person.master, CTRL_C)
+        person.wait_for(">>")
+        self.assertLess(time.monotonic() - started, 15)
+        person.enter(b"mary is glad .")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        self.assertNotIn(b"\r\nfinished\r\n", person.output)
+        self.assertIn(b"\r\nstarted\r\n", person.output)
+        screen = person.screen()
+        self.assertEqual(screen.count("Your name:anna"), 1, screen)
+
+        piped = Directory()
+        try:
+            run_piped(piped.path, b"anna\njohn is happy .\nspecial command . wait . echo started"
+                      b" ; sleep 20 ; echo finished .\nmary is glad .\nbye .\n")
+            for name in ("memory.ia", "spdans.ia", "commands.ia"):
+                self.assertEqual(self.directory.read(name), piped.read(name), name)
+        finally:
+            piped.remove()
+
+
+    def test_ctrl_d_leaves_the_terminal_on_a_fresh_line(self):
+        # The last screen line is the one the shell's prompt comes on: it must be empty.
+        cases = [
+            ([], False, ["Your name:^D", "-- the input ended before a name: nothing was read or saved", ""]),
+            (["--plain"], False, ["Your name:^D", ""]),
+            (["--plain"], True, [">>john is happy .", ">>^D", ""]),
+        ]
+        for arguments, named, last_lines in cases:
+            with self.subTest(arguments=arguments, named=named):
+                self.directory.remove()
+                self.directory = Directory()
+                person = Person(self.directory.path, arguments)
+                person.wait_for("Your name:")
+                if named:
+                    person.enter(b"anna", reply="\n")
+                    person.enter(b"john is happy .")
+                person.type(CTRL_D)
+                person.finish()
+                self.assertEqual(person.screen()[-len(last_lines) :], last_lines)
+                self.assertEqual(os.path.exists(self.directory.file("memory.ia")), named)
+
+    def test_ctrl_backslash_still_quits_unsaved(self):
+        person = self.start()
+        person.enter(b"john is happy .")
+        person.type(b"mary" + CTRL_BACKSLASH)
+        self.assertEqual(person.finish(), -signal.SIGQUIT)
+        self.assertFalse(os.path.exists(self.directory.file("memory.ia")))
+
+
+class ReadingAtATerminal(unittest.TestCase):
+    """A file large enough that its reading takes about a second."""
+
+    @classmethod
+    def setUpClass(cls):
+        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "make_text.py")
+        text = subprocess.run([sys.executable, maker, "6"], capture_output=True, check=True).stdout
+        cls.text = text * 6
+
+    def setUp(self):
+        self.directory = Directory()
+        with open(self.directory.file("big.txt"), "wb") as file:
+            file.write(self.text)
+
+    def tearDown(self):
+        self.directory.remove()
+
+    SUMMARY = re.compile(r"-- (read|Ctrl-C stopped reading) big\.txt: ([0-9,]+) facts? learnt "
+                         r"\(([0-9,]+) new\), ([0-9,]+) sentences? not understood, [0-9.]+ s")
+
+    def read_big_file(self, stop, environment=None):
+        person = Person(self.directory.path, environment=environment)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        person.type(b"read a file . big.txt" + ENTER)
+        if stop:
+            person.wait_for("reading [")
+            os.write(person.master, CTRL_C)
+        person.wait_for(" not understood, ", timeout=READING_WAIT)
+        person.wait_for(">>")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        screen = person.screen()
+        summary = [line for line in screen if self.SUMMARY.match(line)]
+        self.assertEqual(len(summary), 1, screen)
+        number = lambda text: int(text.replace(",", ""))
+        kind, learnt, new, _ = self.SUMMARY.match(summary[0]).groups()
+        self.assertEqual(kind, "Ctrl-C stopped reading" if stop else "read")
+        # The bar was drawn on one line and cleared: none of it stays on the screen.
+        self.assertIn(b"reading [", person.output)
+        bar = rb"reading \[#*\.*\] +[0-9]+%  [0-9.]+ MB/s  [0-9.]+ s left"
+        if environment is None:
+            self.assertRegex(person.output, rb"\r\x1b\[2m" + bar + rb"\x1b\[22m\x1b\[K")
+        else:  # redrawn over with blanks, no escape sequence
+            self.assertRegex(person.output, rb"\r" + bar + rb"(\^C)?\r +\r")
+            self.assertNotIn(b"\x1b[2m", person.output)
+        self.assertFalse([line for line in screen if "reading [" in line], screen)
+        place = screen.index(summary[0])
+        self.assertEqual(screen[place - 3 : place + 2],
+                         [">>read a file . big.txt", "", "File name:", summary[0], ">>bye ."])
+        saved = re.search(r"-- saved ([0-9,]+) facts", "\n".join(screen))
+        self.assertEqual(number(saved.group(1)), number(new))
+        return number(learnt), number(new)
+
+    def test_progress_then_a_summary(self):
+        learnt, new = self.read_big_file(stop=False)
+        self.assertGreater(new, 10000)
+        self.assertGreaterEqual(learnt, new)
+        piped = Directory()
+        try:
+            shutil.copy(self.directory.file("big.txt"), piped.file("big.txt"))
+            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n")
+            self.assertEqual(self.directory.read("memory.ia"), piped.read("memory.ia"))
+        finally:
+            piped.remove()
+
+    def test_ctrl_c_stops_a_reading_and_keeps_what_was_learnt(self):
+        learnt, new = self.read_big_file(stop=True, environment={"NO_COLOR": "1"})
+        self.assertGreater(new, 0)
+        full = Directory()
+        try:
+            shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
+            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n")
+            self.assertLess(len(self.directory.read("memory.ia")), len(full.read("memory.ia")))
+        finally:
+            full.remove()
+
+
 class AwayFromATerminal(unittest.TestCase):
+    def test_pipes_get_the_designs_bytes_and_no_note(self):
+        # The lines that give every kind of note at a terminal, ending without "bye .".
+        lines = ["anna"] + [line for line, _ in NOTES_SESSION]
+        expected = (
+            BANNER + "\nYour name:\n>>"
+            ">>"  # ^ with nothing known
+            "I don't know\n>>"  # the sentence of "happy." and the question after it
+            + ">>" * 7  # statements stored, known, linked and not learnt
+            + "I don't know\n>>"
+            "john    is    rich  \n>>"
+            "john    is    happy  \nmary    is    sad  \n>>"
+            ">>"  # good .
+            "\nYou:I:>>"
+            "hi  there  \n>>"
+            ">>>>"
+        ).encode()
+        for arguments, environment in (([], {}), (["--plain"], {}), ([], {"TERM": "dumb"})):
+            with self.subTest(arguments=arguments, environment=environment):
+                directory = Directory()
+                try:
+                    done = subprocess.run(
+                        [BINARY] + arguments, cwd=directory.path,
+                        input="".join(line + "\n" for line in lines).encode(),
+                        capture_output=True, timeout=WAIT, env=dict(os.environ, **environment))
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stdout, expected)
+                    self.assertEqual(done.stderr, b"")
+                finally:
+                    directory.remove()
+
     def test_one_terminal_side_changes_no_byte(self):
         reference = Directory()
         try:
@@ -517,7 +863,7 @@ class AwayFromATerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     BINARY, VERBS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

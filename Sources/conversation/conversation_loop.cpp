@@ -7,6 +7,7 @@
 
 #include "conversation/current_fact.h"
 #include "conversation/exit_status.h"
+#include "conversation/guide.h"
 #include "conversation/questions.h"
 #include "conversation/sentence.h"
 #include "conversation/start_shut.h"
@@ -39,11 +40,23 @@ bool is_one_of(const char* token, std::initializer_list<const char*> texts) {
 // What a row asks of the loop.
 enum Next { kPrompt, kNoPrompt, kEnd };
 
+// Teaches a special command or answer; the run ends when the input does.
+Next teach(RuleNode*& list, bool command) {
+    int taught = teach_rule(list, command ? "Command:" : "I:");
+    if (guide_on && taught == 1) guide_taught(list, command);
+    if (guide_on && taught == kTeachingInterrupted) guide_teaching_interrupted();
+    return taught == 0 ? kEnd : kPrompt;
+}
+
 Next dispatch(const char* token, FactRef& current) {
     bool have_current = current.object != nullptr;
     bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->words);
     bool full_stop = is_token(token, ".");
     bool question = is_token(token, "?");
+    // A sentence too long to be held whole is no sentence of any kind.
+    if ((full_stop || question || is_token(token, ",")) && drop_too_long_sentence()) {
+        return kPrompt;
+    }
     if (full_stop && starts_with("bye")) {
         free_words(sentence);
         return kEnd;
@@ -54,11 +67,11 @@ Next dispatch(const char* token, FactRef& current) {
     }
     if (full_stop && starts_with("special", "answer")) {
         free_words(sentence);
-        return teach_rule(special_answers, "I:") ? kPrompt : kEnd;
+        return teach(special_answers, false);
     }
     if (full_stop && starts_with("special", "command")) {
         free_words(sentence);
-        return teach_rule(special_commands, "Command:") ? kPrompt : kEnd;
+        return teach(special_commands, true);
     }
     if (full_stop && starts_with("good") && have_current) {
         judge_fact(kJudgedGood, current);
@@ -86,6 +99,7 @@ Next dispatch(const char* token, FactRef& current) {
     }
     if (is_token(token, "^")) {
         list_memory();
+        if (guide_on && memory == nullptr) guide_listed_nothing();
         return kPrompt;
     }
     if (is_token(token, "!") && have_current) {
@@ -101,7 +115,8 @@ Next dispatch(const char* token, FactRef& current) {
         append_pronoun_subject(current.subject->words, true);
         return kNoPrompt;
     }
-    append_word(sentence, token);
+    append_sentence_word(token);
+    if (guide_on) guide_word_typed(token);
     return kNoPrompt;
 }
 }  // namespace
@@ -111,13 +126,23 @@ int conversation_loop() {
     char token[kWordMax + 1];
     console_print(">>");
     for (;;) {
-        if (read_console_token(token, sizeof token) < 0) break;  // unfinished input dropped
+        int64_t got = read_console_token(token, sizeof token);
+        if (got == kTokenInterrupted) {
+            // Ctrl-C: the sentence so far goes with the line being typed.
+            if (guide_on) guide_sentence_interrupted();
+            free_words(sentence);
+            console_print(">>");
+            continue;
+        }
+        if (got < 0) break;  // unfinished input dropped
         Next next = dispatch(token, current);
         if (next == kEnd) break;
         if (next == kPrompt) console_print(">>");
     }
+    if (guide_on) guide_before_shut_down();
     free_words(sentence);
     int status = shut_down();
+    if (guide_on) guide_after_shut_down(status == kExitNormal);
     console_flush();
     return status;
 }

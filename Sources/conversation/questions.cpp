@@ -5,6 +5,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/recall.h"
@@ -28,12 +29,14 @@ void take_question(FactRef& current) {
     rewrite_dialogue(sentence);
     if (split_question(sentence) != 1) {
         console_print("Sorry, I do not understand...\n");
+        if (guide_on) guide_not_understood();
         free_words(sentence);
         return;
     }
     if (recall(subject_words, verb_words, object_words, current) == 0 &&
         recall(object_words, verb_words, subject_words, current) == 0) {
         console_print("I don't know\n");
+        if (guide_on) guide_not_known();
     }
     free_words(sentence);
     free_split_lists();

@@ -7,6 +7,16 @@
 // The sentence being typed or read, without its closing token.
 extern WordList sentence;
 
+// Appends a copy of `text` to the sentence while it holds fewer than
+// kSentenceWordsMax words; a word past that is left out, and the sentence counts as
+// too long until it is next emptied.
+void append_sentence_word(const char* text);
+// True when words were left out of the sentence since it was last empty.
+bool sentence_too_long();
+// Empties a sentence that is too long and says on standard error, in one line, that
+// it was dropped. Gives true when it did, false (changing nothing) otherwise.
+bool drop_too_long_sentence();
+
 // The longest subject, in words, that a pronoun stands for. A pronoun whose subject
 // is longer stays a word of its own: otherwise two pronouns in every sentence would
 // double the subject from one sentence to the next, and a page of input would ask
@@ -15,5 +25,5 @@ constexpr int kPronounSubjectMax = 100;
 // True when `subject` has at most kPronounSubjectMax words; reads no further.
 bool pronoun_may_stand_for(const Word* subject);
 // Appends copies of the words of `subject` to the sentence in place of a pronoun,
-// then the word "'s" when `possessive` (his, her, its).
+// then the word "'s" when `possessive` (his, her, its), as append_sentence_word does.
 void append_pronoun_subject(const Word* subject, bool possessive);

@@ -9,6 +9,7 @@
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
 #include "conversation/exit_status.h"
+#include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "io/console.h"
 #include "io/damaged_files.h"
@@ -28,7 +29,15 @@ constexpr size_t kNameMax = kWordMax - 2;
 int ask_user_name() {
     console_print("\nYour name:");
     char name[kNameMax + 1];
-    if (read_console_token(name, sizeof name) < 0) return 0;
+    int64_t got;
+    while ((got = read_console_token(name, sizeof name)) == kTokenInterrupted) {
+        if (guide_on) guide_name_interrupted();
+        console_print("Your name:");
+    }
+    if (got < 0) {
+        if (guide_on) guide_ended_before_name();
+        return 0;
+    }
     console_print("\n");
     std::strcpy(user_name, name);
     std::strcpy(user_possessive, name);
@@ -40,8 +49,11 @@ int start_up() {
     if (!ask_user_name()) return 0;
     // What a killed run was writing is of no use, and may fill the disk that this
     // run's saves need. The editor's history file is the terminal's.
-    remove_stale_temporaries({"memory.ia", "commands.ia", "spdans.ia", "memory.ia.bak",
-                              "commands.ia.bak", "spdans.ia.bak", ".factchat_history"});
+    const std::string memory_backup = std::string(kMemoryFile) + kBackupSuffix;
+    const std::string commands_backup = std::string(kCommandsFile) + kBackupSuffix;
+    const std::string answers_backup = std::string(kAnswersFile) + kBackupSuffix;
+    remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
+                              commands_backup.c_str(), answers_backup.c_str(), kHistoryFile});
     free_verbs();
     load_verbs();
     free_rules(special_commands);

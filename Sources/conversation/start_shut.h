@@ -7,7 +7,8 @@ extern const char kBanner[];
 
 // Prints "\nYour name:", reads one token as the name (cut to 17 bytes so that the
 // possessive fits), prints "\n" and sets user_name and user_possessive. Gives 0
-// when the console input ended before a name, having printed nothing more.
+// when the console input ended before a name, having printed nothing more. After
+// Ctrl-C (see read_console_token) it prints "Your name:" again and waits on.
 int ask_user_name();
 
 // Asks the name, removes the temporaries that killed runs left of the data files,

@@ -5,6 +5,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "io/console.h"
 #include "rules/taught_replies.h"
@@ -33,9 +34,10 @@ LinkMode take_link_opening() {
 }
 }  // namespace
 
-void store_split_fact(FactRef& fact, int32_t type, int32_t time) {
-    insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
+int store_split_fact(FactRef& fact, int32_t type, int32_t time) {
+    InsertResult result = insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
     free_split_lists();
+    return result;
 }
 
 void take_statement(const char* closing, FactRef& current) {
@@ -45,25 +47,35 @@ void take_statement(const char* closing, FactRef& current) {
         free_words(sentence);
         return;
     }
+    const FactRef previous_fact = current;
     ObjectNode* previous = current.object;
     LinkMode mode = !comma && previous != nullptr ? take_link_opening() : kNoLink;
+    if (guide_on) guide_keep_typed();
     rewrite_dialogue(sentence);
     int32_t type = 0, time = 0;
     if (take_statement_split(sentence, type, time) != 1) {
+        if (guide_on) guide_not_learnt();
         free_words(sentence);
         free_split_lists();
         return;
     }
-    store_split_fact(current, type, time);
+    int stored = store_split_fact(current, type, time);
     free_words(sentence);
-    if (mode == kNoLink) return;
-    number_fact(previous);
-    number_fact(current.object);
     if (mode == kSoLink) {
+        number_fact(previous);
+        number_fact(current.object);
         add_link(previous, kLinkSo, current.object->number);
         add_link(current.object, kLinkWhy, previous->number);
-    } else {
+    } else if (mode == kThatIsWhyLink) {
+        number_fact(previous);
+        number_fact(current.object);
         add_link(previous, kLinkWhy, current.object->number);
         add_link(current.object, kLinkSo, previous->number);
+    }
+    if (guide_on) {
+        GuideLink link = mode == kSoLink          ? kGuideSoLink
+                         : mode == kThatIsWhyLink ? kGuideThatIsWhyLink
+                                                  : kGuideNoLink;
+        guide_learnt(current, stored != 0, link, previous_fact);
     }
 }

@@ -14,5 +14,6 @@ void take_statement(const char* closing, FactRef& current);
 
 // Hands the split lists to the fact tree as a fact with `good` 0 (unjudged) and
 // points `fact` at the stored or already known fact. The lists the tree takes over
-// are its own afterwards and the others are released: all three are empty.
-void store_split_fact(FactRef& fact, int32_t type, int32_t time);
+// are its own afterwards and the others are released: all three are empty. Gives
+// insert_fact's result: 0 when the fact was known, else how it was stored.
+int store_split_fact(FactRef& fact, int32_t type, int32_t time);

@@ -12,6 +12,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "conversation/statements.h"
 #include "io/console.h"
@@ -24,8 +25,10 @@ constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
-// written whole; then none of it is left, so a full disk is not kept full.
-bool write_work_file(Input& text) {
+// written whole; then none of it is left, so a full disk is not kept full. Sets
+// `stopped` when Ctrl-C (seen only while notes are on) cut the copy short; the
+// ending is written all the same.
+bool write_work_file(Input& text, bool& stopped) {
     int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
     std::string out;
@@ -50,6 +53,10 @@ bool write_work_file(Input& text) {
             ok = write_all(fd, out.data(), out.size()) == 1;
             out.clear();
             if (!ok) break;  // nothing will be learnt: stop reading the file
+        }
+        if (guide_on && !guide_copying()) {
+            stopped = true;
+            break;
         }
     }
     out.append("\n.\n");
@@ -99,12 +106,15 @@ bool first_word_is(const char* text) {
     return sentence != nullptr && std::strcmp(sentence->text, text) == 0;
 }
 
-void end_sentence(FactRef& last_fact) {
+void end_sentence(FactRef& last_fact, TextCounts& counts) {
+    bool has_words = sentence != nullptr;
     rewrite_text(sentence);
     int32_t type = 0, time = 0;
     if (take_statement_split(sentence, type, time) == 1) {
-        store_split_fact(last_fact, type, time);
+        ++counts.learnt;
+        if (store_split_fact(last_fact, type, time) != 0) ++counts.new_facts;
     } else {
+        counts.not_understood += has_words;
         free_split_lists();
     }
     free_words(sentence);
@@ -113,6 +123,11 @@ void end_sentence(FactRef& last_fact) {
 }  // namespace
 
 void learn_text_tokens(Input& work) {
+    TextCounts counts;
+    learn_text_tokens(work, counts);
+}
+
+void learn_text_tokens(Input& work, TextCounts& counts) {
     FactRef last_fact;
     char token[kWordMax + 1];
     for (;;) {
@@ -126,20 +141,22 @@ void learn_text_tokens(Input& work) {
         TokenKind kind = classify(token);
         bool pronoun = (kind == kPronoun || kind == kPossessivePronoun) && have_last &&
                        pronoun_may_stand_for(last_fact.subject->words);
-        if (kind == kPeriod && have_last && first_word_is("good")) {
+        if ((kind == kPeriod || kind == kComma) && drop_too_long_sentence()) {
+            // dropped whole, as a typed one is
+        } else if (kind == kPeriod && have_last && first_word_is("good")) {
             last_fact.object->good = 1;
             free_words(sentence);
         } else if (kind == kPeriod && have_last && first_word_is("bad")) {
             last_fact.object->good = 2;
             free_words(sentence);
         } else if (kind == kPeriod || kind == kComma) {
-            end_sentence(last_fact);
+            end_sentence(last_fact, counts);
         } else if (kind == kEndMarker) {
             return;
         } else if (pronoun) {
             append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
         } else {
-            append_word(sentence, token);
+            append_sentence_word(token);
         }
     }
 }
@@ -147,20 +164,35 @@ void learn_text_tokens(Input& work) {
 TextReading read_text_file() {
     console_print("\nFile name:");
     char name[kFileNameMax + 1];
-    if (read_console_token(name, sizeof name) < 0) return kTextInputEnded;
+    int64_t got = read_console_token(name, sizeof name);
+    if (got == kTokenInterrupted) {
+        if (guide_on) guide_reading_cancelled();
+        return kTextCancelled;
+    }
+    if (got < 0) return kTextInputEnded;
     console_print("\n");
     Input text;
-    if (!open_file_input(text, name)) return kTextNotOpened;
-    bool written = write_work_file(text);
+    if (!open_file_input(text, name)) {
+        if (guide_on) guide_not_read(name);
+        return kTextNotOpened;
+    }
+    if (guide_on) guide_begin_reading(name);
+    bool stopped = false;
+    bool written = write_work_file(text, stopped);
     close_file_input(text);
     if (!written) {
         print_error(std::string("could not write ") + kWorkFile + ": " + save_failure +
                     "; nothing was learnt from " + name);
         return kTextNotOpened;
     }
+    TextCounts counts;
     Input work;
     if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
-    learn_text_tokens(work);
+    if (!stopped) {
+        if (guide_on) guide_watch_learning(work);
+        learn_text_tokens(work, counts);
+    }
     close_file_input(work);
+    if (guide_on) guide_end_reading(counts);
     return kTextRead;
 }

@@ -2,13 +2,23 @@
 // through the work file "trans.ia".
 #pragma once
 
+#include <cstdint>
+
 struct Input;
 
 // Result of read_text_file.
 enum TextReading {
     kTextInputEnded = -1,  // the console input ended at the file-name prompt
     kTextNotOpened = 0,    // the named file cannot be opened (or trans.ia not written)
-    kTextRead = 1,         // the file was read
+    kTextRead = 1,         // the file was read (or Ctrl-C stopped it, keeping what was learnt)
+    kTextCancelled = 2,    // Ctrl-C at the file-name prompt: nothing read
+};
+
+// What one reading learnt, sentence by sentence.
+struct TextCounts {
+    uint64_t learnt = 0;          // sentences stored as facts, new or already known
+    uint64_t new_facts = 0;       // of them, facts that were not known before
+    uint64_t not_understood = 0;  // sentences with words that could not be split
 };
 
 // Prints "\nFile name:", reads one console token as the file name (a longer one is
@@ -23,11 +33,15 @@ enum TextReading {
 // than a file in its place (a named pipe there is not waited for), also gives
 // kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
 // standard error says why. When the console ends before a name, nothing more is
-// printed and kTextInputEnded is given.
+// printed and kTextInputEnded is given. While notes are on (conversation/guide.h),
+// Ctrl-C at the file-name prompt gives kTextCancelled, and during the reading
+// stops it, keeping what was learnt.
 TextReading read_text_file();
 
 // The second pass on its own: learns from the tokens of `work` (trans.ia as the
 // first pass writes it) with a last fact of its own that starts empty. Stops at a
 // MARK_END token, leaving the words since the last sentence end in the sentence,
-// or at the end of `work`, dropping them. Expects the sentence empty.
+// or at the end of `work`, dropping them. Expects the sentence empty. Adds what it
+// learnt to `counts`.
+void learn_text_tokens(Input& work, TextCounts& counts);
 void learn_text_tokens(Input& work);

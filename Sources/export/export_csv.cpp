@@ -27,7 +27,7 @@ std::string numbers_text(const uint32_t* entries, uint32_t count) {
 }
 }  // namespace
 
-void write_csv(const FactList& list, ExportWriter& out) {
+void write_csv(const FactList& list, ByteSink& out) {
     write_text(out, "subject,verb,object,type,time,good,number,why,so\r\n");
     for (const FactRef& fact : list.facts) {
         std::string row;

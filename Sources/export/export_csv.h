@@ -8,4 +8,4 @@
 // single spaces, why and so their numbers joined by single spaces; a field holding
 // a comma, a double quote or a line end is quoted, its quotes doubled. Bytes that
 // are not UTF-8 become U+FFFD.
-void write_csv(const FactList& list, ExportWriter& out);
+void write_csv(const FactList& list, ByteSink& out);

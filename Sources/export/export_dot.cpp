@@ -63,7 +63,7 @@ std::string fact_label(const FactRef& fact) {
 }
 }  // namespace
 
-void write_dot(const FactList& list, ExportWriter& out) {
+void write_dot(const FactList& list, ByteSink& out) {
     write_text(out,
                "digraph memory {\n"
                "  graph [rankdir=LR, fontname=\"Helvetica\", fontsize=11, nodesep=0.2, "

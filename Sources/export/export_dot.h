@@ -8,4 +8,4 @@
 // Writes the facts as one `digraph`. A why or so entry that no fact bears becomes a
 // small dashed "?" node of its own (one per missing number); a link recorded in both
 // facts' lists, or recorded twice, is drawn once.
-void write_dot(const FactList& list, ExportWriter& out);
+void write_dot(const FactList& list, ByteSink& out);

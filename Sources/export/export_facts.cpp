@@ -1,13 +1,11 @@
-// Export support: fact lists, UTF-8 cleaning and the output writer.
+// Export support: fact lists and UTF-8 cleaning.
 #include "export/export_facts.h"
 
 #include <cstring>
 
-#include "io/console.h"
 #include "io/utf8.h"
 
 namespace {
-constexpr size_t kWriteBlock = 1 << 16;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 }  // namespace
 
@@ -51,29 +49,4 @@ std::string phrase_text(const Word* phrase) {
         append_clean_utf8(text, word->text);
     }
     return text;
-}
-
-static void write_pending(ExportWriter& out) {
-    if (!out.failed && !write_all(out.fd, out.pending.data(), out.pending.size())) {
-        out.failed = true;
-    }
-    out.pending.clear();
-}
-
-static void add_pending(ExportWriter& out, const char* data, size_t size) {
-    out.pending.append(data, size);
-    if (out.pending.size() >= kWriteBlock) write_pending(out);
-}
-
-void write_text(ExportWriter& out, const std::string& text) {
-    add_pending(out, text.data(), text.size());
-}
-
-void write_text(ExportWriter& out, const char* text) {
-    add_pending(out, text, std::strlen(text));
-}
-
-bool finish_writing(ExportWriter& out) {
-    write_pending(out);
-    return !out.failed;
 }

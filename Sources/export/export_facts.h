@@ -1,6 +1,5 @@
 // Export support: the loaded facts in tree order with a lookup by fact number, the
-// cleaning of word bytes into valid UTF-8, and a buffered writer that notices when
-// standard output fails.
+// cleaning of word bytes into valid UTF-8, and text written to a byte sink.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/console.h"
 #include "memory/fact_tree.h"
 
 // Every fact of `memory` in tree order, and where the first fact bearing a number
@@ -33,15 +33,10 @@ void append_clean_utf8(std::string& out, const char* text);
 // The words of a phrase joined by single spaces, cleaned as above.
 std::string phrase_text(const Word* phrase);
 
-// Output gathered in blocks and written to a descriptor.
-struct ExportWriter {
-    int fd = 1;
-    std::string pending;
-    bool failed = false;  // a write failed; later output is dropped
-};
-
-// Adds `text` to what is pending, writing a block once 64 KiB have gathered.
-void write_text(ExportWriter& out, const std::string& text);
-void write_text(ExportWriter& out, const char* text);
-// Writes what is pending. Gives true when every byte so far reached the descriptor.
-bool finish_writing(ExportWriter& out);
+// Adds `text` to `out` (see ByteSink for when it is written).
+inline void write_text(ByteSink& out, const std::string& text) {
+    out.append(text.data(), text.size());
+}
+inline void write_text(ByteSink& out, const char* text) {
+    out.append(text);
+}

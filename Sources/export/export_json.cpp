@@ -44,7 +44,7 @@ void append_numbers(std::string& out, const uint32_t* entries, uint32_t count) {
 }
 }  // namespace
 
-void write_json(const FactList& list, uint32_t counter, ExportWriter& out) {
+void write_json(const FactList& list, uint32_t counter, ByteSink& out) {
     write_text(out, "{\"next_number\": " + std::to_string(counter) + ", \"facts\": [");
     for (size_t i = 0; i < list.facts.size(); ++i) {
         const FactRef& fact = list.facts[i];

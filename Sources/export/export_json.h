@@ -8,4 +8,4 @@
 // Writes {"next_number": N, "facts": [...]}, one fact per line in tree order, each
 // with "subject", "verb" and "object" as arrays of words and "type", "time", "good",
 // "number", "why" and "so". Always valid JSON: bytes that are not UTF-8 become U+FFFD.
-void write_json(const FactList& list, uint32_t counter, ExportWriter& out);
+void write_json(const FactList& list, uint32_t counter, ByteSink& out);

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
 
     FactList list;
     collect_facts(list);
-    ExportWriter out;
+    ByteSink out;
+    out.fd = 1;
     switch (format) {
         case kDot:
             write_dot(list, out);
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
             write_csv(list, out);
             break;
     }
-    bool written = finish_writing(out);
+    bool written = out.write_pending();
     free_memory();
     if (!written) {
         std::fprintf(stderr, "factchat-export: cannot write the output: %s\n",

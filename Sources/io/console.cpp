@@ -62,7 +62,9 @@ const char* find_space(const char* p, const char* end) {
     return p;
 }
 
-size_t default_refill(Input& input) {
+}  // namespace
+
+size_t read_input_block(Input& input) {
     if (input.fd < 0) {
         size_t left = input.memory_size - input.memory_position;
         size_t take = left < input.capacity ? left : input.capacity;
@@ -86,6 +88,8 @@ size_t default_refill(Input& input) {
     }
 }
 
+namespace {
+
 // Makes bytes available at `position`; false once the input has ended.
 bool fill(Input& input) {
     if (input.position < input.length) return true;
@@ -95,10 +99,10 @@ bool fill(Input& input) {
         if (input.buffer == nullptr) std::abort();
         input.capacity = kInputBlock;
     }
-    size_t got = input.refill != nullptr ? input.refill(input) : default_refill(input);
+    size_t got = input.refill != nullptr ? input.refill(input) : read_input_block(input);
     input.position = 0;
     input.length = got;
-    if (got == 0) input.at_end = true;
+    if (got == 0 && !input.interrupted) input.at_end = true;
     return got > 0;
 }
 
@@ -125,6 +129,15 @@ void ByteSink::write_full_chunks() {
     }
     std::memmove(buffer.data(), buffer.data() + full, used - full);
     used -= full;
+}
+
+bool ByteSink::write_pending() {
+    if (fd >= 0 && !failed && !write_all(fd, buffer.data(), used)) {
+        failed = true;
+        error = errno;
+    }
+    used = 0;
+    return !failed;
 }
 
 void ByteSink::make_room(size_t size) {
@@ -208,13 +221,21 @@ void close_input(Input& input) {
     input.capacity = input.position = input.length = 0;
 }
 
+// What read_token gives when no byte can be had: the interrupt that the refill
+// reported (once), or the end.
+static int64_t take_interruption(Input& input) {
+    if (!input.interrupted) return -1;
+    input.interrupted = false;
+    return kTokenInterrupted;
+}
+
 // The general case: refills, tokens across blocks and tokens to be cut.
 static int64_t read_token_across_blocks(Input& input, char* out, size_t capacity) {
     // Skip white space.
     for (;;) {
         if (!fill(input)) {
             if (capacity > 0) out[0] = '\0';
-            return -1;
+            return take_interruption(input);
         }
         while (input.position < input.length &&
                is_space(static_cast<unsigned char>(input.buffer[input.position]))) {
@@ -239,7 +260,14 @@ static int64_t read_token_across_blocks(Input& input, char* out, size_t capacity
             ++length;
             ++input.position;
         }
-        if (!fill(input)) break;
+        if (!fill(input)) {
+            if (input.interrupted) {
+                if (seen != seen_bytes) std::free(seen);
+                if (capacity > 0) out[0] = '\0';
+                return take_interruption(input);
+            }
+            break;
+        }
     }
 done:
     size_t cut = static_cast<size_t>(length) <= kept ? static_cast<size_t>(length)
@@ -301,7 +329,7 @@ void console_write(const char* data, size_t size) {
         return;
     }
     out.pending.append(data, size);
-    if (out.pending.size() >= kOutputFlushAt) console_flush();
+    if (out.pending.used >= kOutputFlushAt) console_flush();
 }
 
 void console_print(const char* text) {
@@ -324,8 +352,25 @@ void console_flush() {
     Output& out = *console_out;
     if (out.capture != nullptr) return;
     // A closed or failing console: the output is dropped.
-    write_all(out.fd, out.pending.data(), out.pending.size());
+    write_all(out.fd, out.pending.buffer.data(), out.pending.used);
     out.pending.clear();
+}
+
+bool console_insert_before_line(const std::string& text) {
+    Output& out = *console_out;
+    const size_t line = out.current_line.size();
+    if (out.capture != nullptr) {
+        if (line > out.capture->size()) return false;
+        out.capture->insert(out.capture->size() - line, text);
+        return true;
+    }
+    ByteSink& pending = out.pending;
+    if (line > pending.used) return false;
+    std::string tail(pending.buffer.data() + pending.used - line, line);
+    pending.used -= line;
+    pending.append(text.data(), text.size());
+    pending.append(tail.data(), tail.size());
+    return true;
 }
 
 void print_error(const std::string& text) {

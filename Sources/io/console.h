@@ -1,6 +1,6 @@
 // Console and data-file I/O: buffered token input from a descriptor or from memory,
-// buffered console output to a descriptor or to a string, and byte sinks for the
-// files the program writes. Every read is a large block read, never one per token.
+// buffered console output to a descriptor or to a string, and the byte sink through
+// which all output is buffered. Every read is a large block read, never one per token.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-// Bytes on their way to a file. Without a descriptor they gather in the sink; with
-// one (see begin_atomic_file) every full chunk of kSinkChunk bytes is written as soon
-// as it fills, so a file of any size needs one chunk of memory. After a failed write
-// `failed` is set and further bytes are dropped. The appends of a few bytes, which
-// the data files are made of, are inline copies of fixed size into the buffer.
+// Bytes on their way to a file, a pipe or the console. Without a descriptor they
+// gather in the sink; with one every full chunk of kSinkChunk bytes is written as
+// soon as it fills, so output of any size needs one chunk of memory. After a failed
+// write `failed` is set and further bytes are dropped. The appends of a few bytes,
+// which the data files are made of, are inline copies of fixed size into the buffer.
 constexpr size_t kSinkChunk = 1 << 16;
 struct ByteSink {
     std::string buffer;  // its first `used` bytes are not yet written
@@ -53,23 +53,31 @@ struct ByteSink {
     void append_unsigned(uint32_t value);
     void append_signed(int32_t value);
     void write_full_chunks();  // writes every full chunk to `fd` and keeps the rest
+    // Writes every byte not yet written to `fd` (dropping them after a failure).
+    // Gives true when every byte so far reached the descriptor.
+    bool write_pending();
+    // Forgets the bytes not yet written, keeping the buffer.
+    void clear() { used = 0; }
 
     static constexpr size_t kSlack = 32;  // room always left for a fixed-size copy
     void make_room(size_t size);          // grows the buffer for `size` more bytes
     void append_decimal(uint32_t magnitude, bool minus, bool line_end);
 };
 
-// Where console output goes: a descriptor, or a string that a test reads.
+// Where console output goes: a descriptor, or a string that a test reads. A
+// failed write to the console is not sticky: what is printed later is still tried.
 struct Output {
     int fd = 1;  // used when `capture` is null
     std::string* capture = nullptr;
-    std::string pending;       // bytes not yet written to `fd`
+    ByteSink pending;          // bytes not yet written to `fd`; has no descriptor itself
     bool track_line = false;   // keep `current_line` up to date (for line editing)
     std::string current_line;  // bytes printed since the last line end
 };
 
 // A source of bytes read in blocks. `refill` fills up to `capacity` bytes and gives
-// how many it stored, 0 at the end of the input (and for every call after it).
+// how many it stored, 0 at the end of the input (and for every call after it). A
+// refill that gives 0 with `interrupted` set reports an interrupt instead: the input
+// goes on afterwards.
 struct Input {
     char* buffer = nullptr;
     size_t capacity = 0;
@@ -77,6 +85,7 @@ struct Input {
     size_t length = 0;
     bool at_end = false;
     bool failed = false;           // the default refill met a read error, taken as the end
+    bool interrupted = false;      // the refill gave 0 for an interrupt, not for the end
     int fd = -1;                   // descriptor read by the default refill
     const char* memory = nullptr;  // memory source, when `fd` is -1
     size_t memory_size = 0;
@@ -92,11 +101,19 @@ void open_memory_input(Input& input, const char* data, size_t size);
 // Releases the buffer of `input`; the descriptor is left alone.
 void close_input(Input& input);
 
+// What a refill of `input` does when it has none of its own: reads the next block
+// of its descriptor or memory into its buffer, giving the number of bytes, 0 at the
+// end. For refills that wrap it.
+size_t read_input_block(Input& input);
+
 // Reads the next token: a run of bytes that are not C-locale white space (space,
 // \t, \n, \v, \f, \r) nor NUL, which separates tokens as well. Stores at most
 // `capacity - 1` bytes in `out`, NUL-terminated, cut so that no UTF-8 sequence is
 // split; the rest of a longer token is dropped.
-// Gives the token's full length in bytes, or -1 at the end of the input.
+// Gives the token's full length in bytes, -1 at the end of the input, or
+// kTokenInterrupted (once, dropping a token cut by it) when the refill reported an
+// interrupt.
+constexpr int64_t kTokenInterrupted = -2;
 int64_t read_token(Input& input, char* out, size_t capacity);
 
 // The console of the running conversation; tests point these at their own streams.
@@ -112,12 +129,17 @@ void console_print_unsigned(uint32_t value);
 void console_print_signed(int32_t value);
 // Writes pending console output to its descriptor.
 void console_flush();
+// Puts `text` before the bytes printed since the last line end, when all of those
+// are still unwritten (the current line is tracked). Gives false, changing nothing,
+// when part of the line has already gone out.
+bool console_insert_before_line(const std::string& text);
 
 // Writes "factchat: ", `text` and a line end to standard error in one write: the
 // program's word on what went wrong, which never mixes with the dialogue.
 void print_error(const std::string& text);
 
-// Reads the next console token into a word field (see read_token); -1 at the end.
+// Reads the next console token into a word field (see read_token); -1 at the end,
+// kTokenInterrupted after Ctrl-C while interrupts are caught.
 int64_t read_console_token(char* out, size_t capacity);
 
 // Opens a data file for token reading. Gives 1 on success; 0 when it is missing,

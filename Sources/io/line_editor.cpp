@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/file_names.h"
+#include "io/interrupt.h"
 #include "io/utf8.h"
-
-const char kHistoryFile[] = ".factchat_history";
 
 namespace {
 constexpr char kLiteral = '\1';  // brackets prompt bytes sent to the terminal as is
@@ -28,10 +28,11 @@ struct LineEditor {
     History* history = nullptr;
     Output* output = nullptr;
     bool utf8 = false;
-    std::string prompt;  // what prompt_of_editor gives, valid while a line is read
-    std::string line;    // the last line read, with its line end
-    size_t given = 0;    // bytes of `line` already handed to the input
-    bool ended = false;  // the person ended the input (Ctrl-D on an empty line)
+    std::string prompt;               // what prompt_of_editor gives, valid while a line is read
+    std::string line;                 // the last line read, with its line end
+    size_t given = 0;                 // bytes of `line` already handed to the input
+    bool ended = false;               // the person ended the input (Ctrl-D on an empty line)
+    void (*before_line)() = nullptr;  // see set_before_line
 };
 LineEditor state;
 
@@ -70,32 +71,50 @@ std::string prompt_for_current_line(Output& output) {
     Output* saved = console_out;
     console_out = &output;
     size_t held = output.current_line.size();
-    if (held > output.pending.size()) held = output.pending.size();
-    std::string line = output.pending.substr(output.pending.size() - held);
-    output.pending.resize(output.pending.size() - held);
+    if (held > output.pending.used) held = output.pending.used;
+    std::string line(output.pending.contents().substr(output.pending.used - held));
+    output.pending.used -= held;
     console_flush();
     output.current_line.clear();  // the editor ends the line when Enter is pressed
     std::string prompt = editor_prompt_text(line, kLiteral, state.utf8);
     if (prompt.empty() && !line.empty()) {
         // Nothing visible: the bytes take no room and go to the terminal as they are.
-        output.pending = line;
+        output.pending.append(line.data(), line.size());
         console_flush();
     }
     console_out = saved;
     return prompt;
 }
 
-// Reads the next line from the editor into state.line; false at the end of input.
-bool read_edited_line() {
+// Writes a line end straight to the terminal, leaving the line the cursor is on.
+void leave_terminal_line() {
+    write_all(state.output->fd, "\n", 1);
+}
+
+enum LineRead { kLineRead, kLineEnded, kLineInterrupted };
+
+// Reads the next line from the editor into state.line. An interrupt that came
+// before or while the line was typed drops the line.
+LineRead read_edited_line() {
+    if (state.before_line != nullptr) state.before_line();
     state.prompt = prompt_for_current_line(*state.output);
     int count = 0;
     const char* text = nullptr;
-    for (;;) {
+    bool interrupted = take_interrupt() == 1;
+    bool shown = false;  // the editor showed the prompt and took keys
+    while (!interrupted) {
+        shown = true;
         text = el_gets(state.editor, &count);
         if (text != nullptr || count != -1 || errno != EINTR) break;
+        interrupted = take_interrupt() == 1;
     }
+    bool prompt_shown = shown && !state.prompt.empty();
     state.prompt.clear();
-    if (text == nullptr || count <= 0) return false;
+    if (interrupted || text == nullptr || count <= 0) {
+        // The cursor stays on the line shown; what follows starts on a line of its own.
+        if (prompt_shown || (shown && interrupted)) leave_terminal_line();
+        return interrupted ? kLineInterrupted : kLineEnded;
+    }
     state.line.assign(text, static_cast<size_t>(count));
     if (state.line.back() != '\n') state.line += '\n';  // a hang-up ended the line
     std::string entry = state.line.substr(0, state.line.size() - 1);
@@ -104,13 +123,15 @@ bool read_edited_line() {
         history(state.history, &event, H_ENTER, entry.c_str());
     }
     state.given = 0;
-    return true;
+    return kLineRead;
 }
 
 size_t refill_from_editor(Input& input) {
     if (state.given == state.line.size()) {
-        if (state.ended || !read_edited_line()) {
-            state.ended = true;
+        LineRead read = state.ended ? kLineEnded : read_edited_line();
+        if (read != kLineRead) {
+            state.ended = read == kLineEnded;
+            input.interrupted = read == kLineInterrupted;
             state.line.clear();
             state.given = 0;
             return 0;
@@ -225,8 +246,14 @@ int start_line_editor(Input& input, Output& output) {
     return 1;
 }
 
+void set_before_line(void (*hook)()) {
+    state.before_line = hook;
+}
+
 void stop_line_editor() {
     if (state.editor == nullptr) return;
+    // The shell's prompt comes next: it must not land on a line the program began.
+    if (!state.output->current_line.empty()) leave_terminal_line();
     save_history();
     el_end(state.editor);
     history_end(state.history);

@@ -18,12 +18,22 @@ constexpr int kHistoryLines = 1000;
 // output); both must outlive the editor. Loads the history file when there is one.
 // Afterwards `input` is filled one line (with its line end) at a time, and `output`
 // tracks its current line, which is shown as the editor's prompt instead of being
-// written before the line is read. Gives 1 on success; 0 when the editor could not be
+// written before the line is read. The input ends when the person ends it (Ctrl-D
+// on an empty line). An interrupt (io/interrupt.h) that came before or while a line
+// was typed drops that line and is reported as Input::interrupted. After either, the
+// terminal is on a fresh line. Gives 1 on success; 0 when the editor could not be
 // started, leaving `input` and `output` as they were.
 int start_line_editor(Input& input, Output& output);
 
-// Saves the history file (crash-safely, bounded as above) and releases the editor,
-// restoring the terminal. Does nothing when no editor runs.
+// Has `hook` called just before each line is read, while the text printed on the
+// current line since its last line end is still console output about to become the
+// editor's prompt: the hook may print lines before that text, or a prompt of its own
+// when there is none. Null: no hook.
+void set_before_line(void (*hook)());
+
+// Ends a line the program left unfinished, saves the history file (crash-safely,
+// bounded as above) and releases the editor, restoring the terminal. Does nothing
+// when no editor runs.
 void stop_line_editor();
 
 // The text the editor shows as its prompt for `line`, the bytes already printed on

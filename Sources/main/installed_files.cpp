@@ -17,7 +17,7 @@ std::string installed_lexicon_path() {
     std::filesystem::path directory = error || executable.empty()
                                           ? std::filesystem::path(FACTCHAT_DATA_DIRECTORY)
                                           : executable.parent_path() / FACTCHAT_DATA_FROM_BINARY;
-    return (directory / "verbs.ia").lexically_normal().string();
+    return (directory / kVerbsFile).lexically_normal().string();
 }
 
 void choose_lexicon() {

@@ -1,9 +1,10 @@
-// Entry point: reads the command line, enters the directory it names, prints the
-// banner and runs the conversation on the process's own console; the exit statuses
-// are those of exit_status.h. A bad command line ends the run before anything is
-// read or written. When a person types at a terminal (standard input and output
-// both terminals), lines are read through the line editor; otherwise the console's
-// bytes are read and written untouched.
+// Entry point: reads the command line, enters the directory it names, takes its
+// lock, prints the banner and runs the conversation on the process's own console;
+// the exit statuses are those of exit_status.h. A bad command line ends the run
+// before anything is read or written. When a person types at a terminal (standard
+// input and output both terminals), lines are read through the line editor and,
+// unless --plain is given, notes tell what the program did and Ctrl-C cancels what
+// is being typed; otherwise the console's bytes are read and written untouched.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +14,11 @@
 
 #include "conversation/conversation_loop.h"
 #include "conversation/exit_status.h"
+#include "conversation/guide.h"
 #include "conversation/start_shut.h"
 #include "io/console.h"
+#include "io/directory_lock.h"
+#include "io/interrupt.h"
 #include "io/line_editor.h"
 #include "main/installed_files.h"
 #include "main/options.h"
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
             break;
     }
     if (!enter_directories(options)) return kExitUsage;
+    // Before anything is read or printed: a second run in the directory only says so.
+    if (!lock_working_directory()) return kExitDirectoryBusy;
     choose_lexicon();
 
     // A reader that goes away must not kill the run before what it learnt is saved.
@@ -64,11 +70,18 @@ int main(int argc, char** argv) {
     console_out = &out;
     console_in = &in;
     bool editing = isatty(0) == 1 && isatty(1) == 1 && start_line_editor(in, out) == 1;
+    if (editing && !options.plain) {
+        start_guide(guide_look_from_environment());
+        set_before_line(guide_before_line);
+        catch_interrupts();
+    }
     console_print(kBanner);
+    if (guide_on) guide_introduce();
     int status = run_conversation();
     console_flush();
     // Reached after "bye ." and at the end of the input alike.
     if (editing) stop_line_editor();
+    stop_guide();
     close_input(in);
     return status;
 }

@@ -626,22 +626,12 @@ FactRef find_fact_by_number(uint32_t number) {
             }
         }
     }
-    if (number != 0) {
-        ObjectNode* found =
-            find_in(number_table, number_key(number),
-                    [number](const ObjectNode* entry) { return entry->number == number; });
-        if (found != nullptr) return fact_of(found);
-    }
-    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                if (object->number != number) continue;
-                enter_number(object);
-                return FactRef{subject, verb, object};
-            }
-        }
-    }
-    return FactRef{};
+    // The table holds every number in use, so a number it lacks is borne by no fact.
+    ObjectNode* found =
+        find_in(number_table, number_key(number),
+                [number](const ObjectNode* entry) { return entry->number == number; });
+    if (found == nullptr) return FactRef{};
+    return fact_of(found);
 }
 
 AskedPhrase asked_phrase(const Word* words) {

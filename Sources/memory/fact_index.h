@@ -127,10 +127,9 @@ void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool know
 void index_number(ObjectNode* object, uint32_t old_number);
 
 // The first fact in tree order whose number is `number`; all members null when no
-// fact bears it, and always for 0 (the number of every fact that has none). Numbers
-// change through number_fact and set_fact_number; a number the index does not hold
-// (one written directly into an unnumbered fact) is looked for by a walk over the
-// tree, and remembered when found.
+// fact bears it, and always for 0 (the number of every fact that has none). Costs
+// the same whatever the size of the tree, also for a number no fact bears. Numbers
+// must change only through number_fact and set_fact_number, which keep the index.
 FactRef find_fact_by_number(uint32_t number);
 
 // A phrase asked for in a question, with its hashes.

@@ -4,6 +4,7 @@
 // ask the index, other searches walk. The tree calls the index, never the reverse.
 #include "fact_tree.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -239,7 +240,13 @@ void prepare_recall() {
 
 void number_fact(ObjectNode* object) {
     if (object->number != 0) return;
-    if (next_number == 0) next_number = 1;
+    // A counter that wrapped past the largest number, or one set below numbers that
+    // facts bear, passes over the numbers in use, so none is handed out twice.
+    for (;;) {
+        if (next_number == 0) next_number = 1;
+        if (find_fact_by_number(next_number).object == nullptr) break;
+        ++next_number;
+    }
     object->number = next_number;
     ++next_number;
     index_number(object, 0);
@@ -252,13 +259,19 @@ void set_fact_number(ObjectNode* object, uint32_t number) {
 }
 
 namespace {
-// A link list of `count` entries, the first `kept` of them copied from `entries`;
-// null when `count` is 0.
-uint32_t* make_link_list(const uint32_t* entries, uint32_t kept, uint32_t count) {
+// The entries a link list of `count` numbers (not 0) has room for: the least power
+// of two not below it, so that add_link can grow it by doubling.
+size_t link_room(uint32_t count) {
+    return std::bit_ceil(size_t{count});
+}
+
+// A link list holding copies of the `count` numbers at `entries`, with the room
+// add_link expects; null when `count` is 0.
+uint32_t* make_link_list(const uint32_t* entries, uint32_t count) {
     if (count == 0) return nullptr;
-    uint32_t* list = static_cast<uint32_t*>(std::malloc(size_t{count} * sizeof(uint32_t)));
+    uint32_t* list = static_cast<uint32_t*>(std::malloc(link_room(count) * sizeof(uint32_t)));
     if (list == nullptr) std::abort();  // out of memory
-    if (kept > 0) std::memcpy(list, entries, size_t{kept} * sizeof(uint32_t));
+    std::memcpy(list, entries, size_t{count} * sizeof(uint32_t));
     ++link_lists;
     return list;
 }
@@ -274,10 +287,19 @@ void release_link_list(uint32_t*& list) {
 void add_link(ObjectNode* object, LinkList list, uint32_t number) {
     uint32_t& count = list == kLinkWhy ? object->why_number : object->so_number;
     uint32_t*& entries = list == kLinkWhy ? object->why : object->so;
-    uint32_t* grown = make_link_list(entries, count, count + 1);
-    grown[count] = number;
-    release_link_list(entries);
-    entries = grown;
+    // Full exactly when the count is a power of two (or 0): the room then doubles, so
+    // a list of n links is copied about n times in all, not n * n / 2.
+    if (count == 0) {
+        entries = make_link_list(&number, 1);
+        ++count;
+        return;
+    }
+    if (std::has_single_bit(count)) {
+        void* grown = std::realloc(entries, size_t{count} * 2 * sizeof(uint32_t));
+        if (grown == nullptr) std::abort();  // out of memory
+        entries = static_cast<uint32_t*>(grown);
+    }
+    entries[count] = number;
     ++count;
 }
 
@@ -287,9 +309,9 @@ void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, 
     release_link_list(object->why);
     release_link_list(object->so);
     object->why_number = why_number;
-    object->why = make_link_list(why, why_number, why_number);
+    object->why = make_link_list(why, why_number);
     object->so_number = so_number;
-    object->so = make_link_list(so, so_number, so_number);
+    object->so = make_link_list(so, so_number);
 }
 
 namespace {

@@ -114,14 +114,18 @@ InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, 
 // answers without waiting for the tree to be grouped. Changes no answer.
 void prepare_recall();
 
-// Gives the fact the next number unless it has one; 0 is never handed out.
+// Gives the fact the next number unless it has one; 0 is never handed out, nor a
+// number that a fact bears already (the counter passes over those, also when it
+// wraps past the largest number).
 void number_fact(ObjectNode* object);
 
 // Sets the fact's number as it is, so that looking a fact up by its number stays
 // right. No test of any kind.
 void set_fact_number(ObjectNode* object, uint32_t number);
 
-// Appends `number` to the object's why or so list; no test of any kind.
+// Appends `number` to the object's why or so list; no test of any kind. Amortised
+// constant time: an array of `count` links has room for the least power of two not
+// below `count`, and grows by doubling when full.
 void add_link(ObjectNode* object, LinkList list, uint32_t number);
 
 // Gives a fact read from a memory file its number and link lists as the file holds

@@ -278,10 +278,11 @@ int load_memory_from(const char* name) {
         }
     }
     if (kind == kEndOfFile) reader.damaged = true;
-    // The counter of a damaged file may be missing or behind its facts; numbers must
-    // stay unique, so it is moved past the highest number that was loaded.
-    if (reader.damaged && reader.highest_number != 0 && next_number <= reader.highest_number &&
-        reader.highest_number != UINT32_MAX) {
+    // A counter may be missing or behind its facts, in a damaged file or in one edited
+    // by hand; numbers must stay unique, so it is moved past the highest number that
+    // was loaded (past the largest number it wraps to 0, and number_fact passes over
+    // the numbers in use from there).
+    if (reader.highest_number != 0 && next_number <= reader.highest_number) {
         next_number = reader.highest_number + 1;
     }
     records.drop_subject();

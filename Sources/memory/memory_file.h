@@ -17,9 +17,9 @@ int save_memory();
 // are skipped, over-long words are kept cut, and a fact met twice takes the values of
 // its later record. A file with more than the counter before its first marker, or whose
 // first marker is neither a subject nor the end marker, loads nothing. Link arrays grow
-// with the entries present, never with the count written. The counter of a damaged file
-// is moved past its highest fact number. Notes the file as damaged for any of the
-// above, and for a file that exists but cannot be read (note_file_damage).
+// with the entries present, never with the count written. A counter that is not past
+// the highest fact number of the file is moved past it. Notes the file as damaged for
+// any of the above, and for a file that exists but cannot be read (note_file_damage).
 int load_memory();
 
 // The same for the file `name`, for tools that read a memory file of another name.

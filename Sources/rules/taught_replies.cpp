@@ -17,28 +17,50 @@
 
 extern char** environ;
 
-int teach_rule(RuleNode*& list, const char* second_prompt) {
+// Reads typed words into `list` up to "." (or "?" when `question_closes`), keeping
+// at most kSentenceWordsMax of them; `too_long` is set when one was left out. Gives 1
+// when the sentence was closed, 0 when the input ended first and kTeachingInterrupted
+// when Ctrl-C interrupted the typing.
+static int read_taught_sentence(WordList& list, bool question_closes, bool& too_long) {
     char token[kWordMax + 1];
+    size_t count = 0;
+    for (;;) {
+        int64_t got = read_console_token(token, sizeof token);
+        if (got < 0) return got == kTokenInterrupted ? kTeachingInterrupted : 0;
+        if (std::strcmp(token, ".") == 0) return 1;
+        if (question_closes && std::strcmp(token, "?") == 0) return 1;
+        if (count < kSentenceWordsMax) {
+            append_word(list, token);
+            ++count;
+        } else {
+            too_long = true;
+        }
+    }
+}
+
+int teach_rule(RuleNode*& list, const char* second_prompt) {
     WordList keys = nullptr;
     WordList words = nullptr;
+    bool too_long = false;
     console_print("\nYou:");
-    for (;;) {
-        if (read_console_token(token, sizeof token) < 0) {
-            free_words(keys);
-            return 0;
-        }
-        if (std::strcmp(token, ".") == 0 || std::strcmp(token, "?") == 0) break;
-        append_word(keys, token);
+    int got = read_taught_sentence(keys, true, too_long);
+    if (got != 1) {
+        free_words(keys);
+        return got;
     }
     console_print(second_prompt);
-    for (;;) {
-        if (read_console_token(token, sizeof token) < 0) {
-            free_words(keys);
-            free_words(words);
-            return 0;
-        }
-        if (std::strcmp(token, ".") == 0) break;
-        append_word(words, token);
+    got = read_taught_sentence(words, false, too_long);
+    if (got != 1) {
+        free_words(keys);
+        free_words(words);
+        return got;
+    }
+    if (too_long) {
+        free_words(keys);
+        free_words(words);
+        print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
+                    " words was dropped, and nothing was taught");
+        return 1;
     }
     RuleNode* rule = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));
     if (rule == nullptr) std::abort();

@@ -7,7 +7,11 @@
 // Asks for the keys after "\nYou:" (up to "." or "?") and for the words after
 // `second_prompt` (up to "."), reading the console, and pushes the new rule at the
 // front of `list`. Gives 1 when taught; 0 when the console input ended first, and
-// then nothing is taught.
+// then nothing is taught; kTeachingInterrupted when Ctrl-C interrupted the typing (see
+// read_console_token), and then nothing is taught either. Keys or words of more than
+// kSentenceWordsMax words are dropped with the whole rule, which one line on standard
+// error says; that gives 1.
+constexpr int kTeachingInterrupted = 2;
 int teach_rule(RuleNode*& list, const char* second_prompt);
 
 // When `sentence` equals a special command's keys exactly, runs the first such

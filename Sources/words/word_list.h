@@ -12,6 +12,10 @@
 // Longest word a Word holds, in bytes; its text field keeps one more for the NUL.
 constexpr int kWordMax = 19;
 
+// The most words a sentence (typed, taught or read from a text) may hold, so that no
+// input, however long its sentences, needs more than a bounded amount of memory.
+constexpr size_t kSentenceWordsMax = 1000000;
+
 struct Word {
     char text[kWordMax + 1];  // the word's bytes, NUL-terminated and NUL-filled
     uint32_t hash;            // hash_word_text(text), kept by whoever writes `text`

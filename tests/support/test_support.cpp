@@ -2,6 +2,8 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -9,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "conversation/conversation_loop.h"
@@ -215,6 +219,87 @@ ProgramRun run_with_arguments(const std::string& program, const std::vector<std:
     close(out);
     close(err);
     return run;
+}
+
+LiveRun::LiveRun() {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    posix_spawn_file_actions_addclose(&actions, to_child[1]);
+    posix_spawn_file_actions_addclose(&actions, from_child[0]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all_signals;
+    sigfillset(&all_signals);
+    posix_spawnattr_setsigdefault(&attributes, &all_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char program[] = FACTCHAT_BINARY;
+    char* arguments[] = {program, nullptr};
+    pid_t pid = -1;
+    started_ = posix_spawn(&pid, program, &actions, &attributes, arguments, environ) == 0;
+    pid_ = pid;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(to_child[0]);
+    close(from_child[1]);
+    input_ = to_child[1];
+    output_ = from_child[0];
+}
+
+LiveRun::~LiveRun() {
+    close_input();
+    if (started_ && !ended_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(output_);
+}
+
+void LiveRun::type(const std::string& text) {
+    if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::abort();
+    }
+}
+
+void LiveRun::close_input() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+}
+
+bool LiveRun::wait_for_ending(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen_.size() < text.size() ||
+           seen_.compare(seen_.size() - text.size(), text.size(), text) != 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd ready{output_, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+        char block[4096];
+        ssize_t got = read(output_, block, sizeof block);
+        if (got <= 0) return false;
+        seen_.append(block, static_cast<size_t>(got));
+    }
+    return true;
+}
+
+int LiveRun::wait_end() {
+    int status = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            ended_ = true;
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+void LiveRun::signal(int number) {
+    kill(pid_, number);
 }
 
 int run_program_for(const std::string& input, int seconds) {

@@ -100,6 +100,37 @@ struct ProgramRun {
 ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& input = "");
 
+// The real executable on pipes, started in the working directory, so that a test
+// sees what it prints while it waits for more input. Every signal starts with its
+// default handling, as from a shell. A run still going at the end is killed.
+class LiveRun {
+  public:
+    LiveRun();
+    ~LiveRun();
+    LiveRun(const LiveRun&) = delete;
+    LiveRun& operator=(const LiveRun&) = delete;
+    bool started() const { return started_; }
+
+    void type(const std::string& text);
+    void close_input();
+    // Reads what the program prints until everything seen so far ends with `text`;
+    // gives false after ten seconds without it.
+    bool wait_for_ending(const std::string& text);
+    // Waits up to ten seconds for the end of the process and gives its wait status;
+    // -1 when it is still running then.
+    int wait_end();
+    void signal(int number);
+    const std::string& seen() const { return seen_; }
+
+  private:
+    int pid_ = -1;
+    bool started_ = false;
+    bool ended_ = false;
+    int input_ = -1;
+    int output_ = -1;
+    std::string seen_;
+};
+
 // Runs the real executable like run_program, its output thrown away, and ends it
 // after `seconds`. Gives its exit status, or 124 when it had to be ended.
 int run_program_for(const std::string& input, int seconds);

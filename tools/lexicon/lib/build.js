@@ -32,14 +32,14 @@ function readAuxiliaries(file) {
   });
 }
 
-// Lines of "keep WORD", "drop WORD" or "regular LEMMA"; the reason follows
-// as a comment.
+// Lines of "keep WORD", "drop WORD", "subject WORD" or "regular LEMMA";
+// the reason follows as a comment.
 function readOverrides(file) {
   const verdicts = new Map();
   const alsoRegular = new Set();
   for (const { raw, line } of contentLines(file)) {
     const [action, word, extra] = line.split(/\s+/);
-    if (!['keep', 'drop', 'regular'].includes(action) || !word || extra) throw new Error(`bad override line: ${raw}`);
+    if (!['keep', 'drop', 'subject', 'regular'].includes(action) || !word || extra) throw new Error(`bad override line: ${raw}`);
     if (action === 'regular') alsoRegular.add(word);
     else verdicts.set(word, action);
   }
@@ -63,26 +63,40 @@ function loadSources(wordnetDir) {
   return { wordnet, tags, spoken, auxiliaries, overrides, forms };
 }
 
+// Puts an override's listing in place of the judged one.
+function overrule(verdict, override) {
+  const choice = { keep: 'codes', drop: 'out', subject: 'subject' }[override];
+  verdict.choice = choice;
+  verdict.keep = choice !== 'out';
+  verdict.time = choice === 'subject' ? 4 : verdict.ownTime;
+  verdict.gain = verdict.loss.out - verdict.loss[choice];
+}
+
 function buildRecords(sources, overrideParams = {}) {
-  const { wordnet, tags, spoken, auxiliaries, overrides, forms } = sources;
+  const { auxiliaries, overrides, forms } = sources;
   const params = { ...DEFAULTS, ...overrideParams };
   const judged = [];
   for (const form of forms.values()) {
     if (Buffer.byteLength(form.word) > MAX_WORD_BYTES) continue;
-    const verdict = judge(form, wordnet, tags, spoken, params);
-    const override = overrides.verdicts.get(form.word);
-    if (override) verdict.keep = override === 'keep';
-    verdict.override = override || '';
-    verdict.spoken = spoken.of(form.word);
-    verdict.rank = verdict.spoken * verdict.share;
+    const verdict = judge(form, sources, params);
+    const override = overrides.verdicts.get(form.word) || '';
+    if (override) overrule(verdict, override);
+    verdict.override = override;
+    verdict.spoken = sources.spoken.of(form.word);
+    verdict.rank = verdict.spoken * verdict.gain;
     judged.push(verdict);
   }
-  // Most used as a verb first: spoken frequency times verb share; words the
-  // spoken corpus lacks by their uses as verbs in WordNet's tagged texts;
-  // then alphabetically, so that the order never depends on the order of
-  // the input files.
+  // Words the override list keeps first, so that want of room never drops
+  // them; then most wrong cuts saved first: spoken frequency times the wrong
+  // cuts a use saves; words the spoken corpus lacks by their uses as verbs
+  // in WordNet's tagged texts; then alphabetically, so that the order never
+  // depends on the order of the input files. Only so many fit, so the order
+  // also decides which words are left out for want of room.
+  const forced = (v) => (v.override && v.keep ? 1 : 0);
   const kept = judged.filter((v) => v.keep);
-  kept.sort((a, b) => b.rank - a.rank || b.verbMass - a.verbMass || (a.word < b.word ? -1 : a.word > b.word ? 1 : 0));
+  kept.sort(
+    (a, b) => forced(b) - forced(a) || b.rank - a.rank || b.verbMass - a.verbMass || (a.word < b.word ? -1 : a.word > b.word ? 1 : 0),
+  );
   const room = MAX_RECORDS - auxiliaries.length;
   for (const v of kept.slice(room)) v.cut = true;
   return { records: auxiliaries.concat(kept.slice(0, room)), judged };
@@ -94,18 +108,23 @@ function render(records) {
 }
 
 function renderReport(judged) {
-  const header = 'word\tkeep\tcut\tname\toverride\treadings\tverb\tnoun\tadj\tadv\tlemma_share\tword_share\tshare\tspoken\n';
+  const columns = [
+    'word', 'choice', 'time', 'cut', 'name', 'override', 'readings', 'verb', 'noun', 'adj', 'adv', 'lemma_share', 'word_share',
+    'share', 'first', 'later', 'before', 'bare', 'after', 'loss_out', 'loss_codes', 'loss_subject', 'spoken',
+  ];
+  const f = (x) => x.toFixed(3);
   const rows = judged
     .slice()
     .sort((a, b) => (a.word < b.word ? -1 : a.word > b.word ? 1 : 0))
     .map((v) =>
       [
-        v.word, v.keep ? 1 : 0, v.cut ? 1 : 0, v.name ? 1 : 0, v.override, v.readings, v.verbMass.toFixed(2), v.nounMass.toFixed(2),
-        v.adjMass.toFixed(2), v.advMass.toFixed(2), v.lemmaShare.toFixed(3),
-        v.wordShare < 0 ? '' : v.wordShare.toFixed(3), v.share.toFixed(3), v.spoken,
+        v.word, v.choice, v.time, v.cut ? 1 : 0, v.name ? 1 : 0, v.override, v.readings, v.verbMass.toFixed(2), v.nounMass.toFixed(2),
+        v.adjMass.toFixed(2), v.advMass.toFixed(2), f(v.lemmaShare), v.wordShare < 0 ? '' : f(v.wordShare), f(v.share),
+        f(v.positions.first), f(v.positions.later), f(v.positions.before), f(v.positions.bare), f(v.positions.after),
+        f(v.loss.out), f(v.loss.codes), f(v.loss.subject), v.spoken,
       ].join('\t'),
     );
-  return header + rows.join('\n') + '\n';
+  return columns.join('\t') + '\n' + rows.join('\n') + '\n';
 }
 
 module.exports = { loadSources, buildRecords, render, renderReport, DEFAULTS, MAX_RECORDS };

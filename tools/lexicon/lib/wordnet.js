@@ -59,8 +59,80 @@ function readExceptions(dir, name) {
   return { byLemma, byForm };
 }
 
+// The lexicographer file of each verb's most used sense (index.verb lists
+// a lemma's synsets by frequency; data.verb gives each synset's file), so
+// that verbs of feeling ("worry", "bore": verb.emotion) can be told.
+function readFirstSenseFiles(dir) {
+  const fileAt = new Map();
+  for (const line of readLines(dir, 'data.verb')) {
+    const [offset, file] = line.split(' ');
+    fileAt.set(offset, Number(file));
+  }
+  const files = new Map();
+  for (const line of readLines(dir, 'index.verb')) {
+    const fields = line.trim().split(' ');
+    const synsets = Number(fields[2]);
+    files.set(fields[0], fileAt.get(fields[fields.length - synsets]));
+  }
+  return files;
+}
+
+// Number of the lexicographer file verb.emotion.
+const VERB_EMOTION = 37;
+
+// The words of a data.<pos> line: offset lex_filenum ss_type w_cnt (hex)
+// word lex_id ..., then p_cnt and the pointers (symbol offset pos
+// source/target).
+function parseSynset(line) {
+  const f = line.split(' ');
+  const wordCount = parseInt(f[3], 16);
+  const words = [];
+  for (let i = 0; i < wordCount; i++) words.push(f[4 + 2 * i].toLowerCase());
+  let at = 4 + 2 * wordCount;
+  const pointerCount = Number(f[at++]);
+  const pointers = [];
+  for (let i = 0; i < pointerCount; i++, at += 4) {
+    const [symbol, offset, pos, ends] = f.slice(at, at + 4);
+    pointers.push({ symbol, offset, pos, source: parseInt(ends.slice(0, 2), 16), target: parseInt(ends.slice(2), 16) });
+  }
+  return { offset: f[0], words, pointers };
+}
+
+// Nouns made from verbs: for every noun, the verbs its senses are derived
+// from or give (WordNet's "+" pointers from noun to verb senses), so that
+// "fishing" is known to name the act of fishing and "evening" not to be
+// the act of evening.
+function readNounVerbLinks(dir) {
+  const verbWords = new Map();
+  for (const line of readLines(dir, 'data.verb')) {
+    const synset = parseSynset(line);
+    verbWords.set(synset.offset, synset.words);
+  }
+  const links = new Map();
+  for (const line of readLines(dir, 'data.noun')) {
+    const synset = parseSynset(line);
+    for (const p of synset.pointers) {
+      if (p.symbol !== '+' || p.pos !== 'v') continue;
+      const nouns = p.source === 0 ? synset.words : [synset.words[p.source - 1]];
+      const targets = verbWords.get(p.offset) || [];
+      const verbs = p.target === 0 ? targets : [targets[p.target - 1]];
+      for (const noun of nouns) {
+        if (!links.has(noun)) links.set(noun, new Set());
+        for (const verb of verbs) links.get(noun).add(verb);
+      }
+    }
+  }
+  return links;
+}
+
 function loadWordNet(dir) {
+  const nounVerbLinks = readNounVerbLinks(dir);
+  const firstSenseFiles = readFirstSenseFiles(dir);
   return {
+    // Whether a sense of the noun is derivationally tied to the verb.
+    nounFromVerb: (noun, verb) => (nounVerbLinks.get(noun) || new Set()).has(verb),
+    // Whether the verb's most used sense is one of feeling.
+    isEmotionVerb: (lemma) => firstSenseFiles.get(lemma) === VERB_EMOTION,
     verbs: readIndex(dir, 'index.verb'),
     nouns: readIndex(dir, 'index.noun'),
     adjectives: readIndex(dir, 'index.adj'),

@@ -1,0 +1,105 @@
+// Guide: for a person at a terminal, short notes on what the program did with what
+// they typed, a prompt while the input waits on a line with none, and the progress
+// of a long reading. A note is a line of its own. When the line the output is on is
+// still empty it is printed at once; otherwise it waits until the next line is read
+// and then goes before that line's text (such as ">>"), so it never splits a line of
+// the dialogue and every prompt keeps its place. Notes are dim and marked, or only
+// marked. Nothing here is called unless guide_on is set: without it the dialogue
+// prints, learns and saves exactly what it does with it, minus the notes.
+#pragma once
+
+#include <cstdint>
+
+#include "memory/fact_tree.h"
+
+struct Input;
+struct RuleNode;
+
+// Whether notes are given; call sites test it before calling anything below.
+extern bool guide_on;
+
+enum GuideLook {
+    kGuideDim,    // notes dim (SGR 2) and marked; the progress bar redrawn with escapes
+    kGuidePlain,  // notes marked only and no escape sequence anywhere
+};
+
+// The look the environment asks for: plain when TERM is unset, empty or "dumb", or
+// when NO_COLOR is set to a non-empty value; else dim.
+GuideLook guide_look_from_environment();
+
+// Turns notes on in `look` for the console output, which must track its current
+// line (the line editor's output does), forgetting what an earlier run noted (the
+// once-per-run hint). stop_guide turns them off and drops notes not yet shown.
+void start_guide(GuideLook look);
+void stop_guide();
+
+// The text every note starts with, after the escape that dims it.
+extern const char kGuideMark[];
+// The prompt shown on a line that the dialogue leaves without one.
+extern const char kGuideContinuation[];
+
+// The note after the banner: what notes are and how to go without them.
+void guide_introduce();
+
+// The loop appended `word`, as typed, to the sentence.
+void guide_word_typed(const char* word);
+
+// For the line editor, just before each line is read: shows the notes waiting; a
+// note when the open sentence ends in a word with an attached ".", "," or "?";
+// and, when nothing is printed on the line, the continuation prompt.
+void guide_before_line();
+
+// Ctrl-C dropped the line being typed and `sentence` (still holding the words of
+// earlier lines): say so. Call before the sentence is emptied.
+void guide_sentence_interrupted();
+// Ctrl-C at the name prompt: the name is asked again.
+void guide_name_interrupted();
+// The input ended before a name was typed: nothing was read or saved.
+void guide_ended_before_name();
+
+// Statements. guide_keep_typed copies the sentence as typed (after a link opening
+// was taken off), before persons are rewritten, so that the notes use the person's
+// own words. guide_not_learnt explains, from the sentence and split lists just after
+// a statement split that gave 0, why nothing was stored. guide_learnt tells the fact
+// stored, new or already known, and for a link the fact it was linked to.
+enum GuideLink { kGuideNoLink, kGuideSoLink, kGuideThatIsWhyLink };
+void guide_keep_typed();
+void guide_not_learnt();
+void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous);
+
+// Questions: after "I don't know" a hint, once per run; a question too short to cut.
+void guide_not_known();
+void guide_not_understood();
+
+// The current fact: a judgement (1 good, 2 bad), and a walk of why (`why` true) or
+// so links from `before`, after which `current` is the fact reached.
+void guide_judged(const FactRef& fact, int32_t good);
+void guide_walked(bool why, const FactRef& before, const FactRef& current);
+// "^" listed nothing: nothing is known yet.
+void guide_listed_nothing();
+
+// Teaching: `rule` was just taught (a special command when `command`), or Ctrl-C
+// dropped the rule being taught.
+void guide_taught(const RuleNode* rule, bool command);
+void guide_teaching_interrupted();
+
+// Reading a text file, named `name`. guide_reading_cancelled: Ctrl-C at the
+// file-name prompt. guide_not_read: the file cannot be opened. Between
+// guide_begin_reading (the file is open) and guide_end_reading: guide_copying is
+// told after each block of the first pass and gives false when Ctrl-C asks to stop;
+// guide_watch_learning makes the second pass's input `work` show progress and end
+// early at Ctrl-C. A bar on one line shows the progress once the reading has taken
+// about half a second; it is cleared at the end, where one note sums up the reading.
+struct TextCounts;
+void guide_reading_cancelled();
+void guide_not_read(const char* name);
+void guide_begin_reading(const char* name);
+bool guide_copying();
+void guide_watch_learning(Input& work);
+void guide_end_reading(const TextCounts& counts);
+
+// Shut-down: guide_before_shut_down counts what is about to be saved (and tells of
+// an unfinished sentence dropped); guide_after_shut_down tells whether all of it was
+// saved, and where.
+void guide_before_shut_down();
+void guide_after_shut_down(bool saved);

@@ -1,0 +1,11 @@
+// Directory lock: one conversation at a time in a working directory. The lock is an
+// advisory lock on the directory itself, so taking it writes nothing there.
+#pragma once
+
+// Takes the lock on the working directory and holds it until the process ends,
+// however it ends; a process started by this one does not inherit it. Gives 1 when
+// this process may talk in the directory. Gives 0, having written one line on
+// standard error that names the directory, when another process holds the lock;
+// then nothing else is read or written. A directory that cannot be opened for
+// locking (no read permission, a file system without locks) is talked in unlocked.
+int lock_working_directory();
