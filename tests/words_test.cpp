@@ -1,6 +1,7 @@
 // Word lists and phrase matching.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "io/console.h"
@@ -31,6 +32,31 @@ TEST(WordList, KeepsNineteenBytesWhole) {
     append_word(list, "abcdefghijklmnopqrs");
     EXPECT_STREQ(list->text, "abcdefghijklmnopqrs");
     free_words(list);
+}
+
+// make_word is the text reader's way to a Word: it must give the very Word that
+// append_word gives, every byte of the field and the hash, at every length, over
+// pool pieces that held longer words before.
+TEST(WordList, MadeWordsEqualAppendedOnesAtEveryLength) {
+    std::mt19937 random(3);
+    const size_t live_before = live_word_count();
+    for (int round = 0; round < 2000; ++round) {
+        size_t length = round % (kWordMax + 1);
+        std::string text;
+        while (text.size() < length) text.push_back(static_cast<char>(1 + random() % 255));
+        WordList appended = nullptr;
+        append_word(appended, text.c_str());
+        Word* made = make_word(text.data(), length);
+        SCOPED_TRACE("length " + std::to_string(length));
+        EXPECT_EQ(std::memcmp(made->text, appended->text, sizeof made->text), 0);
+        EXPECT_EQ(made->hash, appended->hash);
+        EXPECT_EQ(made->hash, hash_word_text(text.c_str()));
+        EXPECT_EQ(made->next, nullptr);
+        EXPECT_EQ(words_equal(made, appended), 1);
+        free_words(appended);
+        free_words(made);
+    }
+    EXPECT_EQ(live_word_count(), live_before);
 }
 
 TEST(WordList, EqualityIsExactAndLengthAware) {

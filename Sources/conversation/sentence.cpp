@@ -8,23 +8,39 @@
 WordList sentence = nullptr;
 
 namespace {
-// Words in the sentence, and whether one was left out; both are stale once the
-// sentence has been emptied, which every path out of a sentence does.
+// Words in the sentence, whether one was left out, and its last Word; all are stale
+// once the sentence has been emptied, which every path out of a sentence does. Words
+// leave a sentence that stays non-empty only at its front, so the last Word stays.
 size_t sentence_words = 0;
 bool sentence_cut = false;
+Word* sentence_last = nullptr;
 }  // namespace
 
-void append_sentence_word(const char* text) {
+const Word* append_sentence_word(const char* text, size_t length) {
     if (sentence == nullptr) {
         sentence_words = 0;
         sentence_cut = false;
     }
     if (sentence_words >= kSentenceWordsMax) {
         sentence_cut = true;
-        return;
+        return nullptr;
     }
-    append_word(sentence, text);
+    Word* word = make_word(text, length);
+    if (sentence == nullptr) {
+        sentence = word;
+    } else {
+        while (sentence_last->next != nullptr) sentence_last = sentence_last->next;
+        sentence_last->next = word;
+    }
+    sentence_last = word;
     ++sentence_words;
+    return word;
+}
+
+void append_sentence_word(const char* text) {
+    size_t length = 0;
+    while (length < static_cast<size_t>(kWordMax) && text[length] != '\0') ++length;
+    append_sentence_word(text, length);
 }
 
 bool sentence_too_long() {

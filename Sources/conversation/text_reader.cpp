@@ -156,7 +156,7 @@ void learn_text_tokens(Input& work, TextCounts& counts) {
         } else if (pronoun) {
             append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
         } else {
-            append_sentence_word(token);
+            append_sentence_word(token, static_cast<size_t>(length));
         }
     }
 }

@@ -89,6 +89,19 @@ void set_word_text(Word* word, const char* text) {
     word->hash = hash;
 }
 
+Word* make_word(const char* bytes, size_t length) {
+    Word* word = take_word();
+    std::memset(word->text, 0, sizeof word->text);
+    std::memcpy(word->text, bytes, length);
+    uint32_t hash = kWordHashStart;
+    for (size_t i = 0; i < length; ++i) {
+        hash = word_hash_step(hash, static_cast<unsigned char>(bytes[i]));
+    }
+    word->hash = hash;
+    word->next = nullptr;
+    return word;
+}
+
 void append_word(WordList& list, const char* text) {
     Word* word = take_word();
     set_word_text(word, text);
