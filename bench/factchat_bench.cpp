@@ -74,10 +74,7 @@ struct FactMaker {
 void insert_owned(const std::string& s, const std::string& v, const std::string& o) {
     WordList subject = phrase_of(s), verb = phrase_of(v), object = phrase_of(o);
     FactRef fact;
-    int result = insert_fact(subject, verb, object, fact, 1, 0, 0);
-    if (result == 1) subject = nullptr;
-    if (result == 1 || result == 2) verb = nullptr;
-    if (result != 0) object = nullptr;
+    insert_fact(subject, verb, object, fact, 1, 0, 0);
     free_words(subject);
     free_words(verb);
     free_words(object);
@@ -162,10 +159,7 @@ void BM_InsertNewFact(benchmark::State& state) {
             state.ResumeTiming();
         }
         FactRef fact;
-        int result = insert_fact(batch[next], batch[next + 1], batch[next + 2], fact, 1, 0, 0);
-        if (result == 1) batch[next] = nullptr;
-        if (result == 1 || result == 2) batch[next + 1] = nullptr;
-        if (result != 0) batch[next + 2] = nullptr;
+        insert_fact(batch[next], batch[next + 1], batch[next + 2], fact, 1, 0, 0);
         next += 3;
     }
     for (WordList& list : batch) free_words(list);
@@ -186,10 +180,11 @@ void BM_InsertKnownFact(benchmark::State& state) {
     }
     size_t next = 0;
     for (auto _ : state) {
+        // The tree's own phrases, which insertion finds and so never takes.
         const FactRef& f = known[next++ % known.size()];
+        WordList subject = f.subject->words, verb = f.verb->words, object = f.object->words;
         FactRef fact;
-        benchmark::DoNotOptimize(
-            insert_fact(f.subject->words, f.verb->words, f.object->words, fact, 1, 0, 0));
+        benchmark::DoNotOptimize(insert_fact(subject, verb, object, fact, 1, 0, 0));
     }
 }
 BENCHMARK(BM_InsertKnownFact)->Arg(10000)->Arg(100000)->Arg(1000000);

@@ -1,28 +1,28 @@
 #!/usr/bin/env python3
 """Whole-program scale run: times the real factchat executable on deterministic
-workloads of N = 10,000, 100,000 and 1,000,000 and prints one table per binary and
-the ratios that the speed targets are stated in.
+workloads of N = 10,000, 100,000 and 1,000,000 and prints one table.
 
 Workloads, each in a fresh directory with the shipped data/verbs.ia:
   text     a text of N everyday sentences (names, noun phrases, pronouns, verbs of
            the lexicon), learnt with "read a file ." and then "bye ."
   memory   a memory.ia of N facts: start-up and "bye ." (load, save, release)
-  first    the same memory.ia, driven through pipes: the time from the prompt that
-           ends start-up to the prompt after the answer to the first question (which
-           groups the tree for recall), and to that of a second question (what the
-           pipes themselves cost)
   dialogue the same memory.ia and Q piped questions about ordinary subjects, whose
-           answers stay a few lines long at every N; the per-question cost is that
-           of all but the first (a dialogue of one question less the memory run)
-  distinct a memory.ia of N facts whose subjects are all different: start-up and
-           "bye .", and the first question as above
-Beside them, on the same files in the same run: `wc -w` on the text and on the
+           answers stay a few lines long at every N. The first question groups the
+           tree for recall; its cost is shown apart (a dialogue of one question less
+           the memory run), and the per-question cost is that of the others
+  distinct a memory.ia of N facts of which nearly every one has a subject of its
+           own: start-up and "bye .", and one question, for the peak memory
+  book     (--book-mb M, 0 for none) M megabytes of tools/make_text.py prose, learnt
+           with "read a file .", once at the end
+Beside them, on the same files in the same run: `wc -w` on the text and on each
 memory.ia, and the import of the triples learnt from the text, from CSV, into an
 SQLite table with an index on each column, with Debian's `sqlite3` shell.
 
-With --reference, every run of the binary is followed by the same run of the
-reference binary, so both meet the same machine load, and the ratios are printed
-for both side by side.
+With --reference BINARY every run is made with both programs in turn, on the same
+files, and a closing block sets the figures that the speed targets name side by
+side: the first question's wait after start-up, the peak bytes per fact, learning
+and start-up against `wc -w`, and the per-unit costs at the largest N over the
+smallest.
 
 Seconds are wall-clock seconds of the child process, the best of --repeat runs;
 peak memory is the child's maximum resident set size, from /usr/bin/time (GNU time,
@@ -30,7 +30,7 @@ Debian package time, installed like sqlite3 below when missing).
 
 Usage: bench/scale.py [--sizes 10000,100000,1000000] [--questions 500000]
                       [--repeat 3] [--binary build/factchat] [--reference BINARY]
-                      [--keep DIR]
+                      [--book-mb 50] [--keep DIR]
 Build first (tools/test, or cmake --preset default && cmake --build build).
 The sqlite3 shell comes from the Debian package sqlite3; when it is missing the
 script installs it with apt-get if it runs as root, and otherwise asks you to run
@@ -40,7 +40,6 @@ script installs it with apt-get if it runs as root, and otherwise asks you to ru
 import argparse
 import os
 import random
-import select
 import shutil
 import subprocess
 import sys
@@ -171,18 +170,6 @@ class Workload:
         return subject, verb, obj, rare and not main
 
 
-class DistinctWorkload(Workload):
-    """As Workload, but every fact has a subject of its own: a name and a serial."""
-
-    def __init__(self, n, seed=5):
-        super().__init__(n, seed)
-        self.serial = 0
-
-    def subject(self):
-        self.serial += 1
-        return self.rng.choice(FIRST) + " " + self.rng.choice(LAST) + " " + str(self.serial), False
-
-
 def write_text(path, n, workload):
     """N sentences; some use "he" or "she" for the subject of the sentence before."""
     with open(path, "w") as out:
@@ -243,6 +230,25 @@ def write_memory(path, n, workload, lexicon):
     with open(path, "wb") as out:
         out.write(b"\n".join(lines) + b"\n")
     return ordinary
+
+
+def write_distinct_memory(path, n, workload, lexicon):
+    """A memory.ia of N facts where every fact but a few has a subject of its own
+    (a name and a serial word), as a memory of many people met once would be."""
+    lines = [b"1"]
+    for i in range(n):
+        subject, verb, obj, _ = workload.fact()
+        words = verb.split()
+        lines.append(MARK["o"])
+        lines.extend(word.encode() for word in (subject.split()[:2] + ["n%d" % i]))
+        lines += [MARK["v"], str(lexicon[words[-1]][0]).encode(),
+                  str(lexicon[words[0]][1]).encode()]
+        lines.extend(word.encode() for word in words)
+        lines += [MARK["a"], b"0", b"0", b"0", b"0"]
+        lines.extend(word.encode() for word in obj.split())
+    lines.append(MARK["e"])
+    with open(path, "wb") as out:
+        out.write(b"\n".join(lines) + b"\n")
 
 
 def write_questions(path, q, facts, seed=11):
@@ -309,55 +315,21 @@ def run(command, stdin_path, cwd):
         return seconds, peak_kb * 1024, stdout.read()
 
 
-def side_by_side(repeat, binaries, one_run):
-    """The best (least seconds) of `repeat` calls of one_run(binary) for each binary,
-    the binaries taking turns so that they meet the same load."""
-    runs = {name: [] for name, _ in binaries}
+def best(repeat, command, stdin_path, cwd):
+    runs = [run(command, stdin_path, cwd) for _ in range(repeat)]
+    return min(runs, key=lambda r: r[0])
+
+
+def best_each(repeat, binaries, stdin_path, cwd, before=None):
+    """The best run of each binary, the binaries taking turns so that both see the
+    same load of the machine; `before` runs ahead of every run (to remove a file)."""
+    runs = {binary: [] for binary in binaries}
     for _ in range(repeat):
-        for name, binary in binaries:
-            runs[name].append(one_run(binary))
-    return {name: min(results, key=lambda r: r[0]) for name, results in runs.items()}
-
-
-def wait_for_prompt(child, seen):
-    """Reads the child's output until one more prompt than `seen` has been printed;
-    gives the number of prompts printed so far."""
-    while True:
-        select.select([child.stdout], [], [])
-        chunk = os.read(child.stdout.fileno(), 1 << 16)
-        if not chunk:
-            sys.exit("factchat ended before its prompt")
-        child.buffer += chunk
-        prompts = child.buffer.count(b">>")
-        if prompts > seen:
-            return prompts
-
-
-def first_answers(binary, question, cwd):
-    """Runs the binary through pipes: waits for the prompt that ends start-up, asks
-    `question` twice, each time waiting for the prompt after the answer. Gives the
-    seconds from sending each question to that prompt, and the peak resident bytes
-    of the whole run."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        child = subprocess.Popen([TIME, "-f", "%M", "-o", report.name, binary], cwd=cwd,
-                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        child.buffer = b""
-        child.stdin.write(b"bench\n")
-        child.stdin.flush()
-        prompts = wait_for_prompt(child, 0)
-        answers = []
-        for _ in range(2):
-            sent = time.perf_counter()
-            child.stdin.write(question.encode() + b"\n")
-            child.stdin.flush()
-            prompts = wait_for_prompt(child, prompts)
-            answers.append(time.perf_counter() - sent)
-        child.stdin.write(b"bye .\n")
-        child.stdin.close()
-        child.stdout.read()
-        child.wait()
-        peak_kb = int(report.read().split()[-1])
-    return answers[0], peak_kb * 1024, answers[1]
+        for binary in binaries:
+            if before:
+                before()
+            runs[binary].append(run([binary], stdin_path, cwd))
+    return {binary: min(runs[binary], key=lambda r: r[0]) for binary in binaries}
 
 
 def find_tool(program, package):
@@ -376,83 +348,52 @@ def find_tool(program, package):
     return False
 
 
-def write_bye(path):
-    with open(path, "w") as out:
-        out.write("bench\nbye .\n")
+def fresh_directory(*parts):
+    directory = os.path.join(*parts)
+    os.makedirs(directory)
+    shutil.copy(os.path.join(ROOT, "data", "verbs.ia"), directory)
+    return directory
 
 
-def measure_memory(memory_dir, work, binaries, repeat, question, rows, prefix):
-    """Start-up and "bye ." on the memory.ia in `memory_dir`, and the first questions
-    through pipes, for each binary; the memory.ia is the same for every run."""
-    bye = os.path.join(work, "bye.in")
-    write_bye(bye)
-    memory = os.path.join(memory_dir, "memory.ia")
-    with open(memory, "rb") as f:
-        original = f.read()
-
-    def restore():  # each run saves the memory again; all start from the same file
-        with open(memory, "wb") as f:
-            f.write(original)
-
-    def startup(binary):
-        restore()
-        return run([binary], bye, memory_dir)
-
-    for name, (seconds, peak, _) in side_by_side(repeat, binaries, startup).items():
-        rows[name][prefix + "_s"], rows[name][prefix + "_peak"] = seconds, peak
-
-    def first(binary):
-        restore()
-        return first_answers(binary, question, memory_dir)
-
-    for name, (latency, peak, second) in side_by_side(repeat, binaries, first).items():
-        rows[name][prefix + "_first_s"] = latency
-        rows[name][prefix + "_second_s"] = second
-        rows[name][prefix + "_first_peak"] = peak
-    restore()
-    wc_s = min(run(["wc", "-w", "memory.ia"], os.devnull, memory_dir)[0] for _ in range(repeat))
-    for row in rows.values():
-        row[prefix + "_wc_s"] = wc_s
-
-
-def measure(n, args, lexicon, sqlite, base, binaries):
-    work = os.path.join(base, str(n))
-    text_dir = os.path.join(work, "text")
-    memory_dir = os.path.join(work, "memory")
-    distinct_dir = os.path.join(work, "distinct")
-    for directory in (text_dir, memory_dir, distinct_dir):
-        os.makedirs(directory)
-        shutil.copy(os.path.join(ROOT, "data", "verbs.ia"), directory)
-    rows = {name: {"n": n} for name, _ in binaries}
-
-    # Learning a text file.
-    text = os.path.join(text_dir, "book.txt")
-    write_text(text, n, Workload(n))
+def learn_text(args, binaries, work, text_dir, text):
+    """Learns `text` (in text_dir) with every binary; gives each one's row part and
+    the triples learnt (the same for every binary, or the run stops)."""
     dialogue = os.path.join(work, "read.in")
     with open(dialogue, "w") as out:
-        out.write("bench\nread a file .\nbook.txt\nbye .\n")
+        out.write("bench\nread a file .\n" + os.path.basename(text) + "\nbye .\n")
+    saved = os.path.join(text_dir, "memory.ia")
+
+    def remove_memory():
+        if os.path.exists(saved):
+            os.remove(saved)
+
+    runs = best_each(args.repeat, binaries, dialogue, text_dir, remove_memory)
     learnt = {}
+    for binary in binaries:  # once more each, to compare what they learnt
+        remove_memory()
+        run([binary], dialogue, text_dir)
+        learnt[binary] = open(saved, "rb").read()
+    if len(set(learnt.values())) != 1:
+        sys.exit("the binaries learnt different memories from " + text)
+    wc_s = best(args.repeat, ["wc", "-w", os.path.basename(text)], os.devnull, text_dir)[0]
+    parts = {b: {"text_s": runs[b][0], "text_peak": runs[b][1], "wc_s": wc_s}
+             for b in binaries}
+    return parts, memory_triples(saved)
 
-    def read_text(binary):
-        if os.path.exists(os.path.join(text_dir, "memory.ia")):
-            os.remove(os.path.join(text_dir, "memory.ia"))
-        result = run([binary], dialogue, text_dir)
-        with open(os.path.join(text_dir, "memory.ia"), "rb") as f:
-            learnt[binary] = f.read()
-        return result
 
-    for name, (seconds, peak, _) in side_by_side(args.repeat, binaries, read_text).items():
-        rows[name]["text_s"], rows[name]["text_peak"] = seconds, peak
-    memory_files = set(learnt.values())
-    if len(memory_files) != 1:
-        print(f"N={n:,}: the binaries saved different memory.ia files from the text",
-              file=sys.stderr)
-    triples = memory_triples(os.path.join(text_dir, "memory.ia"))
-    wc_s = min(run(["wc", "-w", "book.txt"], os.devnull, text_dir)[0]
-               for _ in range(args.repeat))
-    for row in rows.values():
-        row["learnt"] = len(triples)
-        row["wc_s"] = wc_s
+def measure(n, args, binaries, lexicon, sqlite, base):
+    """Every workload at N, for every binary: {binary: row}."""
+    work = os.path.join(base, str(n))
+    rows = {binary: {"n": n} for binary in binaries}
+
+    # Learning a text file.
+    text_dir = fresh_directory(work, "text")
+    text = os.path.join(text_dir, "book.txt")
+    write_text(text, n, Workload(n))
+    parts, triples = learn_text(args, binaries, work, text_dir, text)
+    for binary in binaries:
+        rows[binary].update(parts[binary])
+        rows[binary]["learnt"] = len(triples)
 
     if sqlite:
         csv = os.path.join(work, "triples.csv")
@@ -473,36 +414,63 @@ def measure(n, args, lexicon, sqlite, base, binaries):
             if os.path.exists(database):
                 os.remove(database)
             times.append(run(["sqlite3", database], script, work)[0])
-        for row in rows.values():
-            row["sqlite_s"] = min(times)
+        for binary in binaries:
+            rows[binary]["sqlite_s"] = min(times)
 
-    # Start-up and shut-down with a memory of N facts, and its first questions.
-    facts = write_memory(os.path.join(memory_dir, "memory.ia"), n, Workload(n, seed=3), lexicon)
-    subject, verb, obj = facts[0]
-    measure_memory(memory_dir, work, binaries, args.repeat, f"who {verb} {obj} ?", rows,
-                   "memory")
+    # Start-up and shut-down with a memory of N facts.
+    memory_dir = fresh_directory(work, "memory")
+    memory = os.path.join(memory_dir, "memory.ia")
+    facts = write_memory(memory, n, Workload(n, seed=3), lexicon)
+    wc_memory_s = best(args.repeat, ["wc", "-w", "memory.ia"], os.devnull, memory_dir)[0]
+    bye = os.path.join(work, "bye.in")
+    with open(bye, "w") as out:
+        out.write("bench\nbye .\n")
+    runs = best_each(args.repeat, binaries, bye, memory_dir)
+    for binary in binaries:
+        rows[binary]["memory_s"], rows[binary]["memory_peak"], _ = runs[binary]
+        rows[binary]["wc_memory_s"] = wc_memory_s
 
-    # Many questions against it: one, then Q.
+    # Questions against it: one, then Q.
     one = os.path.join(work, "question.in")
     write_questions(one, 1, facts)
+    runs = best_each(args.repeat, binaries, one, memory_dir)
+    first_s = {binary: runs[binary][0] for binary in binaries}
+    for binary in binaries:
+        rows[binary]["first_s"] = first_s[binary] - rows[binary]["memory_s"]
     questions = os.path.join(work, "questions.in")
     write_questions(questions, args.questions, facts)
-    ones = side_by_side(args.repeat, binaries, lambda b: run([b], one, memory_dir))
-    many = side_by_side(args.repeat, binaries, lambda b: run([b], questions, memory_dir))
-    for name, row in rows.items():
-        first_s = ones[name][0]
-        row["first_s"] = first_s - row["memory_s"]
-        row["dialogue_s"], row["dialogue_peak"], printed = many[name]
+    runs = best_each(args.repeat, binaries, questions, memory_dir)
+    for binary in binaries:
+        row = rows[binary]
+        row["dialogue_s"], row["dialogue_peak"], printed = runs[binary]
         row["lines"] = printed.count(b"    ") / args.questions
-        row["question_us"] = (row["dialogue_s"] - first_s) / (args.questions - 1) * 1e6
+        row["question_us"] = (row["dialogue_s"] - first_s[binary]) / (args.questions - 1) * 1e6
+    if len({runs[binary][2] for binary in binaries}) != 1:
+        sys.exit(f"the binaries answered the questions differently at N={n:,}")
 
-    # A memory whose subjects are all different.
-    distinct = write_memory(os.path.join(distinct_dir, "memory.ia"), n, DistinctWorkload(n),
-                            lexicon)
-    subject, verb, obj = distinct[len(distinct) // 2]
-    measure_memory(distinct_dir, work, binaries, args.repeat, f"{subject} {verb} ?", rows,
-                   "distinct")
+    # A memory of as many subjects as facts: start-up and bye, then one question.
+    distinct_dir = fresh_directory(work, "distinct")
+    write_distinct_memory(os.path.join(distinct_dir, "memory.ia"), n, Workload(n, seed=5),
+                          lexicon)
+    runs_bye = best_each(args.repeat, binaries, bye, distinct_dir)
+    runs_one = best_each(args.repeat, binaries, one, distinct_dir)
+    for binary in binaries:
+        rows[binary]["distinct_peak"] = max(runs_bye[binary][1], runs_one[binary][1])
     return rows
+
+
+def measure_book(megabytes, args, binaries, base):
+    """tools/make_text.py prose learnt by every binary: {binary: row part}."""
+    work = os.path.join(base, "book")
+    text_dir = fresh_directory(work, "text")
+    text = os.path.join(text_dir, "prose.txt")
+    with open(text, "wb") as out:
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_text.py"),
+                        str(megabytes)], stdout=out, check=True)
+    parts, triples = learn_text(args, binaries, work, text_dir, text)
+    for binary in binaries:
+        parts[binary]["learnt"] = len(triples)
+    return parts
 
 
 def main():
@@ -512,12 +480,14 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "factchat"))
     parser.add_argument("--reference", help="a second factchat to measure side by side")
+    parser.add_argument("--book-mb", type=int, default=50,
+                        help="megabytes of tools/make_text.py prose to learn (0: none)")
     parser.add_argument("--keep", help="work in this directory and keep the files")
     args = parser.parse_args()
-    binaries = [("this", os.path.abspath(args.binary))]
+    binaries = [os.path.abspath(args.binary)]
     if args.reference:
-        binaries.append(("reference", os.path.abspath(args.reference)))
-    for _, binary in binaries:
+        binaries.append(os.path.abspath(args.reference))
+    for binary in binaries:
         if not os.access(binary, os.X_OK):
             sys.exit(f"no executable at {binary}: build first")
     lexicon = load_lexicon(os.path.join(ROOT, "data", "verbs.ia"))
@@ -527,16 +497,18 @@ def main():
     base = args.keep or tempfile.mkdtemp(prefix="factchat-scale-")
     os.makedirs(base, exist_ok=True)
     try:
-        sizes = [int(n) for n in args.sizes.split(",")]
-        measured = [measure(n, args, lexicon, sqlite, base, binaries) for n in sizes]
+        measured = [measure(int(n), args, binaries, lexicon, sqlite, base)
+                    for n in args.sizes.split(",")]
+        book = measure_book(args.book_mb, args, binaries, base) if args.book_mb > 0 else None
     finally:
         if not args.keep:
             shutil.rmtree(base, ignore_errors=True)
-    for name, binary in binaries:
-        print(f"{name}: {binary}")
-        report([rows[name] for rows in measured], args.questions)
+    for binary in binaries:
+        if len(binaries) > 1:
+            print(f"{binary}:")
+        report([rows[binary] for rows in measured], args.questions)
         print()
-    report_targets(measured, [name for name, _ in binaries])
+    report_targets(binaries, measured, book, args.book_mb)
 
 
 def report(rows, questions):
@@ -556,13 +528,18 @@ def report(rows, questions):
             f"{max(r['memory_peak'], r['dialogue_peak']) / r['n']:.0f}",
             f"{r['first_s']:.3f}", f"{r['dialogue_s']:.3f}", f"{r['question_us']:.1f}",
             f"{r['lines']:.1f}"))
-    print_table(lines)
+    widths = [max(len(line[i]) for line in lines) for i in range(len(head))]
+    for line in lines:
+        print("  ".join(cell.rjust(width) for cell, width in zip(line, widths)))
     first, last = rows[0], rows[-1]
     if last["n"] != first["n"]:
+        def growth(key, per):
+            return (last[key] / per(last)) / (first[key] / per(first))
+        facts = lambda r: r["n"]
         print(f"per-unit cost at N={last['n']:,} over N={first['n']:,}: "
-              f"learning a text {growth(first, last, 'text_s'):.2f}x, "
-              f"start-up+shut-down {growth(first, last, 'memory_s'):.2f}x, "
-              f"question {growth(first, last, 'question_us', per_fact=False):.2f}x "
+              f"learning a text {growth('text_s', facts):.2f}x, "
+              f"start-up+shut-down {growth('memory_s', facts):.2f}x, "
+              f"question {last['question_us'] / max(first['question_us'], 1e-9):.2f}x "
               "(target: each within 2x)")
     print("text: facts learnt from the text were "
           + ", ".join(f"{r['learnt']:,} of {r['n']:,}" for r in rows)
@@ -571,64 +548,54 @@ def report(rows, questions):
           " question, printing included")
 
 
-def print_table(lines):
-    widths = [max(len(line[i]) for line in lines) for i in range(len(lines[0]))]
-    for line in lines:
-        print("  ".join(cell.rjust(width) for cell, width in zip(line, widths)))
+def report_targets(binaries, measured, book, book_mb):
+    """The figures that the speed targets name, at the largest N, each binary in a
+    column of its own."""
+    last, first = measured[-1], measured[0]
+    n = last[binaries[0]]["n"]
+    names = ["this binary"] + (["reference"] if len(binaries) > 1 else [])
 
+    def line(label, cell, target):
+        cells = [cell(b) for b in binaries]
+        return [label] + cells + [target]
 
-def growth(first, last, key, per_fact=True):
-    """How much more one unit costs at the last N than at the first."""
-    if per_fact:
-        return (last[key] / last["n"]) / (first[key] / first["n"])
-    return last[key] / max(first[key], 1e-9)
+    def growth(binary, value):
+        return value(last[binary]) / value(first[binary])
 
-
-def report_targets(measured, names):
-    """The targets' ratios at every N, one column per binary."""
-    head = ["N", "measure", "target"] + names
-    lines = [head]
-
-    for rows in measured:
-        n = f"{rows[names[0]]['n']:,}"
-        cells = lambda f: [f(rows[name]) for name in names]
-        lines.append([n, "1st question after start-up, ms (memory)", "<= 20"]
-                     + cells(lambda r: f"{r['memory_first_s'] * 1e3:.1f}"))
-        lines.append([n, "1st question after start-up, ms (distinct)", "<= 20"]
-                     + cells(lambda r: f"{r['distinct_first_s'] * 1e3:.1f}"))
-        lines.append([n, "2nd question, ms (the pipes' own cost)", "-"]
-                     + cells(lambda r: f"{r['memory_second_s'] * 1e3:.1f}"))
-        lines.append([n, "start-up+bye s (memory)", "no slower"]
-                     + cells(lambda r: f"{r['memory_s']:.3f}"))
-        lines.append([n, "start-up+bye / wc -w memory.ia", "keep"]
-                     + cells(lambda r: f"{r['memory_s'] / r['memory_wc_s']:.2f}"))
-        lines.append([n, "start-up+bye / wc -w memory.ia (distinct)", "keep"]
-                     + cells(lambda r: f"{r['distinct_s'] / r['distinct_wc_s']:.2f}"))
-        lines.append([n, "peak B/fact, text read", "<= 200"]
-                     + cells(lambda r: f"{r['text_peak'] / max(r['learnt'], 1):.0f}"))
-        lines.append([n, "peak B/fact, memory: start-up+bye", "<= 200"]
-                     + cells(lambda r: f"{r['memory_peak'] / r['n']:.0f}"))
-        lines.append([n, "peak B/fact, memory: with questions", "<= 200"]
-                     + cells(lambda r: f"{max(r['memory_first_peak'], r['dialogue_peak']) / r['n']:.0f}"))
-        lines.append([n, "peak B/fact, distinct: with a question", "<= 200"]
-                     + cells(lambda r: f"{max(r['distinct_peak'], r['distinct_first_peak']) / r['n']:.0f}"))
-        lines.append([n, "learning the text / wc -w on it", "<= 5"]
-                     + cells(lambda r: f"{r['text_s'] / r['wc_s']:.2f}"))
-    first, last = measured[0], measured[-1]
-    if first[names[0]]["n"] != last[names[0]]["n"]:
-        span = f"{last[names[0]]['n']:,}/{first[names[0]]['n']:,}"
-        for label, key, per_fact in (("learning a text", "text_s", True),
-                                     ("start-up+bye", "memory_s", True),
-                                     ("start-up+bye (distinct)", "distinct_s", True),
-                                     ("a further question", "question_us", False)):
-            lines.append([span, f"per-unit cost growth: {label}", "<= 2"]
-                         + [f"{growth(first[name], last[name], key, per_fact):.2f}"
-                            for name in names])
-    print("targets (each on 1,000,000 facts; peak includes the first question's grouping):")
-    widths = [max(len(line[i]) for line in lines) for i in range(len(head))]
-    for line in lines:
-        print("  ".join(cell.ljust(width) if i == 1 else cell.rjust(width)
-                        for i, (cell, width) in enumerate(zip(line, widths))))
+    per_fact = lambda key: (lambda r: r[key] / r["n"])
+    lines = [["at N=%s" % f"{n:,}"] + names + ["target"]]
+    lines.append(line("first question after start-up, s",
+                      lambda b: f"{last[b]['first_s']:.3f}", "<= 0.020"))
+    lines.append(line("start-up + bye / wc -w on memory.ia",
+                      lambda b: f"{last[b]['memory_s'] / last[b]['wc_memory_s']:.2f}",
+                      "keep (1.3 to 2.7)"))
+    lines.append(line("peak bytes per fact, memory and questions",
+                      lambda b: "%.0f" % (max(last[b]["memory_peak"], last[b]["dialogue_peak"])
+                                          / last[b]["n"]), "<= 200"))
+    lines.append(line("peak bytes per fact, distinct subjects",
+                      lambda b: "%.0f" % (last[b]["distinct_peak"] / last[b]["n"]), "<= 200"))
+    lines.append(line("peak bytes per fact learnt, text",
+                      lambda b: "%.0f" % (last[b]["text_peak"] / last[b]["learnt"]), "<= 200"))
+    lines.append(line("learning the text / wc -w",
+                      lambda b: f"{last[b]['text_s'] / last[b]['wc_s']:.2f}", "<= 5"))
+    if book:
+        lines.append(line(f"peak bytes per fact learnt, make_text {book_mb} MB",
+                          lambda b: "%.0f" % (book[b]["text_peak"] / book[b]["learnt"]), "<= 200"))
+        lines.append(line(f"learning make_text {book_mb} MB / wc -w",
+                          lambda b: f"{book[b]['text_s'] / book[b]['wc_s']:.2f}", "<= 5"))
+    if last[binaries[0]]["n"] != first[binaries[0]]["n"]:
+        over = f"{n:,} over {first[binaries[0]]['n']:,}"
+        lines.append(line(f"per-unit cost {over}: learning",
+                          lambda b: f"{growth(b, per_fact('text_s')):.2f}", "<= 2"))
+        lines.append(line(f"per-unit cost {over}: start-up + bye",
+                          lambda b: f"{growth(b, per_fact('memory_s')):.2f}", "<= 2"))
+        lines.append(line(f"per-unit cost {over}: question",
+                          lambda b: "%.2f" % (last[b]["question_us"]
+                                              / max(first[b]["question_us"], 1e-9)), "<= 2"))
+    widths = [max(len(row[i]) for row in lines) for i in range(len(lines[0]))]
+    for row in lines:
+        print("  ".join([row[0].ljust(widths[0])] +
+                        [cell.rjust(width) for cell, width in zip(row[1:], widths[1:])]))
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@ const char kFuzzVerbs[] =
     "\xA3$#e#$\xA3\n";
 
 int spawn_attempts = 0;
+void (*open_observer)(const char* path, int flags) = nullptr;
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
@@ -45,6 +46,7 @@ int __wrap_open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
+    if (open_observer != nullptr) open_observer(path, flags);
     if (std::strchr(path, '/') != nullptr && std::strcmp(path, "./") != 0) {
         errno = EACCES;
         return -1;

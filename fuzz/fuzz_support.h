@@ -41,6 +41,9 @@ extern const char kFuzzVerbs[];
 // lets it.
 extern int spawn_attempts;
 
+// Called with every path the program opens, before the sandbox decides, when set.
+extern void (*open_observer)(const char* path, int flags);
+
 // Output of the whole tree and of both rule lists in the data-file layout, and the
 // result of loading that text back: true when memory.ia and both rule files, saved
 // now, load complete and save again to the same bytes. Resets program-wide state.

@@ -107,19 +107,13 @@ TEST_F(FactTree, InsertTakesOverExactlyTheListsItsResultNames) {
         EXPECT_EQ(text_of(fact.subject->words), c.subject);
         EXPECT_EQ(text_of(fact.verb->words), c.verb);
         EXPECT_EQ(text_of(fact.object->words), c.object);
-        // A list not taken is still the caller's, as it was.
-        if (!c.subject_taken) {
-            EXPECT_EQ(text_of(s), c.subject);
-            free_words(s);
-        }
-        if (!c.verb_taken) {
-            EXPECT_EQ(text_of(v), c.verb);
-            free_words(v);
-        }
-        if (!c.object_taken) {
-            EXPECT_EQ(text_of(o), c.object);
-            free_words(o);
-        }
+        // A list taken is emptied; one not taken is still the caller's, as it was.
+        EXPECT_EQ(text_of(s), c.subject_taken ? "" : c.subject);
+        EXPECT_EQ(text_of(v), c.verb_taken ? "" : c.verb);
+        EXPECT_EQ(text_of(o), c.object_taken ? "" : c.object);
+        free_words(s);
+        free_words(v);
+        free_words(o);
     }
     free_memory();
     EXPECT_EQ(live_word_count(), live_before);

@@ -34,11 +34,19 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+#if defined(FACTCHAT_UNDER_VALGRIND)
+// The program runs under valgrind, whose own time and memory are no measure of it.
+constexpr bool kUnderValgrind = true;
+#else
+constexpr bool kUnderValgrind = false;
+#endif
+
 constexpr size_t kMB = size_t{1} << 20;
-// Under the sanitizer every byte costs about ten times as much: the cases whose
-// size only makes them slow use an eighth of it there, with the same checks.
+// Under the sanitizer every byte costs about ten times as much, and under valgrind
+// some fifty times: the cases whose size only makes them slow use an eighth or a
+// sixty-fourth of it there, with the same checks.
 constexpr size_t scaled(size_t bytes) {
-    return kSanitized ? bytes / 8 : bytes;
+    return kSanitized ? bytes / 8 : kUnderValgrind ? bytes / 64 : bytes;
 }
 // Peak memory of a run that must not hold its input whole (the sanitizer's own
 // shadow and bookkeeping take more).
@@ -224,6 +232,8 @@ struct Case {
 };
 
 const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
+// The verb lexicon that ships with the program, for the cases that bound its memory.
+const char kShippedVerbs[] = FACTCHAT_SOURCE_DIR "/data/verbs.ia";
 const std::string kWords = "is 1 0\nlikes 2 0\n" + E + "\n";
 // A memory file around a word of 1 GB: "big <word>" is a subject, two facts follow.
 const std::string kGigabyteHead = file_of("5 @o big");
@@ -322,7 +332,7 @@ const Case kCases[] = {
      "the statement is one fact of 999998 object words, saved one per line; the question and "
      "the taught answer work on it; the time grows linearly with the sentence",
      [] {
-         write_file("verbs.ia", kWords);
+         write_file("verbs.ia", read_file(kShippedVerbs));
          std::string sentence;
          for (int i = 0; i < 999998; ++i) sentence += "w" + std::to_string(i % 1000) + " ";
          return "anna john is " + sentence + ". who is " + sentence + "? special answer . " +
@@ -333,7 +343,7 @@ const Case kCases[] = {
          EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 999998 + 13);
          EXPECT_NE(run.out.find(">>fine  \n>>"), std::string::npos);
      },
-     false, 30, 512 * 1024},  // the sentence and its split copies are held
+     false, 30, kSanitized ? 512 * 1024 : 300 * 1024},  // the sentence and its copies are held
 
     {"SentencesPastAMillionWords",
      "a statement, a question, taught keys and a taught command line of a million and one "
@@ -341,21 +351,26 @@ const Case kCases[] = {
      "each is dropped whole when it ends, with one line on standard error; the sentences after "
      "them are learnt as usual, and memory stays bounded",
      [] {
-         write_file("verbs.ia", kWords);
-         write_big_file("notes.txt", "", ' ', 0, repeat("w ", scaled(20000000)));
+         write_file("verbs.ia", read_file(kShippedVerbs));
+         write_big_file("notes.txt", "", ' ', 0,
+                        repeat("w ", std::max(scaled(20000000), size_t{1000001})));
          const std::string big = repeat("w ", 1000001);
          return "anna john is " + big + ". who is " + big + "? special answer . " + big +
                 ". hi . special command . greet . " + big +
                 ". read a file . notes.txt mary is sad . bye .\n";
      },
      [](const ProgramRun&) {
-         EXPECT_EQ(read_file("memory.ia"), file_of("0 @o mary @v 1 0 is @a 0 0 0 0 sad @e"));
+         const std::string saved = read_file("memory.ia");
+         EXPECT_EQ(saved.rfind(file_of("0 @o mary @v"), 0), 0u) << visible(saved);
+         EXPECT_EQ(saved.size() - saved.rfind(file_of("is @a 0 0 0 0 sad @e")),
+                   file_of("is @a 0 0 0 0 sad @e").size())
+             << visible(saved);
          EXPECT_EQ(read_file("spdans.ia"), file_of("@e"));
          EXPECT_EQ(read_file("commands.ia"), file_of("@e"));
      },
      false,
      30,
-     300 * 1024,
+     kSanitized ? 512 * 1024 : 300 * 1024,
      kExitNormal,
      {"a sentence of more than 1000000 words was dropped",
       "a sentence of more than 1000000 words was dropped",
@@ -453,7 +468,7 @@ const Case kCases[] = {
          return "anna john is happy . why ? bye .\n"s;
      },
      [](const ProgramRun&) { EXPECT_FALSE(file_exists("memory.ia.bak")); }, false,
-     5,  // a walk of the tree per link took 13 s
+     kSanitized ? 20.0 : 5.0,  // a walk of the tree per link took 19 s
      256 * 1024},
 
     {"LinksAddedOneByOne", "200000 statements \"so a is b .\" after \"a is b .\"",
@@ -467,7 +482,7 @@ const Case kCases[] = {
                    file_of("2 @o a @v 1 0 is @a 0 1 200000" + repeat(" 1", 200000) + " 200000" +
                            repeat(" 1", 200000) + " b @e"));
      },
-     false, 10},  // copying the lists on every link took 38 s
+     false, kSanitized ? 20.0 : 10.0},  // copying the lists on every link took 35 s
 
     {"RuleFilesThatNeverEnd",
      "commands.ia of 100000 records without its end marker, spdans.ia a named pipe with no "
@@ -621,8 +636,10 @@ TEST_P(HostileInput, IsSurvived) {
     std::string complaints;
     for (const std::string& line : c.complaints) complaints += line + "|";
     EXPECT_EQ(without_reasons(run.err), complaints) << run.err;
-    EXPECT_LT(run.seconds, c.max_seconds);
-    EXPECT_LT(run.peak_kb, c.max_kb);
+    if (!kUnderValgrind) {
+        EXPECT_LT(run.seconds, c.max_seconds);
+        EXPECT_LT(run.peak_kb, c.max_kb);
+    }
     c.check(run);
 }
 

@@ -127,9 +127,18 @@ class RandomTrees : public EmptyTreeTest {
         }
 
         const std::string given[] = {text_of(s), text_of(v), text_of(o)};
+        // A third of the facts under a known subject go in as the memory file's reader
+        // stores them, under the subject node and, half of those, the verb node too.
         FactRef fact;
-        int result = insert_fact(s, v, o, fact, 1, 0, 0);
-        ASSERT_EQ(result, want) << text_of(s) << " | " << text_of(v) << " | " << text_of(o);
+        int result;
+        if (want_subject != nullptr && random() % 3 == 0) {
+            fact.subject = want_subject;
+            if (random() % 2 == 0) fact.verb = want_verb;
+            result = insert_fact_under(fact, v, o, 1, 0, 0);
+        } else {
+            result = insert_fact(s, v, o, fact, 1, 0, 0);
+        }
+        ASSERT_EQ(result, want) << given[0] << " | " << given[1] << " | " << given[2];
         // Known nodes are the ones the walks found; new ones stand at the tails of
         // their lists and hold the phrases given.
         EXPECT_EQ(fact.subject, want_subject != nullptr ? want_subject : last_of(memory));
@@ -138,20 +147,15 @@ class RandomTrees : public EmptyTreeTest {
         EXPECT_EQ(text_of(fact.subject->words), given[0]);
         EXPECT_EQ(text_of(fact.verb->words), given[1]);
         EXPECT_EQ(text_of(fact.object->words), given[2]);
-        // A list not taken is still the caller's, as it was; a taken one is not
-        // looked at again.
-        if (result != 1) {
-            EXPECT_EQ(text_of(s), given[0]);
-            free_words(s);
-        }
-        if (result != 1 && result != 2) {
-            EXPECT_EQ(text_of(v), given[1]);
-            free_words(v);
-        }
-        if (result == 0) {
-            EXPECT_EQ(text_of(o), given[2]);
-            free_words(o);
-        }
+        // A list taken is emptied; one not taken is still the caller's, as it was.
+        const bool taken[] = {result == kNewSubject, result == kNewSubject || result == kNewVerb,
+                              result != kFactKnown};
+        EXPECT_EQ(text_of(s), taken[0] ? "" : given[0]);
+        EXPECT_EQ(text_of(v), taken[1] ? "" : given[1]);
+        EXPECT_EQ(text_of(o), taken[2] ? "" : given[2]);
+        free_words(s);
+        free_words(v);
+        free_words(o);
     }
 
     // Asks random questions of the tree and compares recall with the walk.
@@ -191,14 +195,16 @@ class RandomTrees : public EmptyTreeTest {
     }
 
     // Picks a random fact of the tree.
-    static ObjectNode* some_fact(std::mt19937& random) {
-        std::vector<ObjectNode*> all;
+    static FactRef some_fact(std::mt19937& random) {
+        std::vector<FactRef> all;
         for (SubjectNode* s = memory; s != nullptr; s = s->next) {
             for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-                for (ObjectNode* o = v->objects; o != nullptr; o = o->next) all.push_back(o);
+                for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                    all.push_back(FactRef{s, v, o});
+                }
             }
         }
-        return all.empty() ? nullptr : all[random() % all.size()];
+        return all.empty() ? FactRef{} : all[random() % all.size()];
     }
 };
 
@@ -227,9 +233,10 @@ TEST_F(RandomTrees, InsertAndExactLookupsAgreeWithWalks) {
             // and asking for the loose result, agree with walking.
             for (int i = 0; i < 200; ++i) {
                 WordList p = phrase(random, shape.vocabulary);
-                ObjectNode* fact = some_fact(random);
-                VerbNode* verb = fact->verb;
-                SubjectNode* subject = verb->subject;
+                FactRef some = some_fact(random);
+                SubjectNode* subject = some.subject;
+                VerbNode* verb = some.verb;
+                ObjectNode* fact = some.object;
                 for (PhraseMatch wanted : {kMatchExact, kMatchLoose, kMatchNone}) {
                     EXPECT_EQ(find_subject(p, memory, wanted), walk_find(p, memory, wanted));
                     EXPECT_EQ(find_subject(p, subject, wanted), walk_find(p, subject, wanted));
@@ -317,7 +324,7 @@ TEST_F(RandomTrees, ShowFactFindsTheFirstBearerOfANumber) {
         for (int i = 0; i < 300; ++i) {
             insert_and_check(random, 14);
             if (HasFatalFailure()) return;
-            ObjectNode* fact = some_fact(random);
+            ObjectNode* fact = some_fact(random).object;
             switch (random() % 6) {
                 case 0:
                 case 1:
@@ -350,7 +357,7 @@ TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
         for (int i = 0; i < 400; ++i) {
             insert_and_check(random, 16);
             if (HasFatalFailure()) return;
-            ObjectNode* fact = some_fact(random);
+            ObjectNode* fact = some_fact(random).object;
             if (random() % 3 == 0) number_fact(fact);
             if (random() % 9 == 0) set_fact_number(fact, static_cast<uint32_t>(random() % 8));
         }

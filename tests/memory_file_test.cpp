@@ -413,6 +413,9 @@ TEST_F(MemoryFile, AbsurdCountsInASmallFileNeedLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #endif
+#if defined(FACTCHAT_UNDER_VALGRIND)
+    GTEST_SKIP() << "valgrind's own memory does not fit an address-space limit";
+#endif
     write_file("verbs.ia", kTestVerbs);
     const std::string files[] = {
         file_of("3 @o john @v 1 0 is @a 0 0 4000000000 1 2 3 @a 0 0 0 0 sad @e"),

@@ -21,8 +21,11 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 6;  // the sanitizer makes each run take about this much longer
+// About how many times longer each run of the program takes in this build.
+#if defined(FACTCHAT_UNDER_VALGRIND)
+constexpr int kSlowdown = 30;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 6;
 #else
 constexpr int kSlowdown = 1;
 #endif
@@ -246,7 +249,8 @@ TEST(Misuse, ARunKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
     const std::string end_line = file_of("@e");
     uint32_t random = 2463534242u;
     int whole_new = 0;
-    for (int run = 0; run < 40; ++run) {
+    const int runs = kSlowdown > 10 ? 6 : 40;
+    for (int run = 0; run < runs; ++run) {
         std::string subject = "killed" + std::to_string(run);
         std::string grown = memory.substr(0, memory.size() - end_line.size()) +
                             file_of("@o " + subject + " @v 1 0 is @a 0 0 0 0 here @e");

@@ -37,6 +37,7 @@ READING_WAIT = 120.0  # seconds to wait for a large reading (sanitizer builds ar
 READ_SYSCALL = {"x86_64": "0", "aarch64": "63", "riscv64": "63"}[os.uname().machine]
 
 LEFT, UP, HOME, BACKSPACE = b"\x1b[D", b"\x1b[A", b"\x1b[H", b"\x7f"
+CTRL_BACKSLASH = b"\x1c"
 CTRL_C, CTRL_D, CTRL_E, ENTER = b"\x03", b"\x04", b"\x05", b"\r"
 
 
@@ -260,8 +261,10 @@ def read_history(name):
 
 
 def run_piped(directory, input_bytes):
-    """factchat on plain pipes: gives what it printed and its exit status."""
-    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True, timeout=WAIT)
+    """factchat on plain pipes: gives what it printed and its exit status. Some inputs
+    read a large file, which takes long under valgrind or a sanitizer."""
+    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
+                          timeout=READING_WAIT)
     return done.stdout, done.returncode
 
 
@@ -445,6 +448,19 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
         self.assertEqual(read_history(self.directory.file(HISTORY)), ["anna", "bye ."])
         self.assertFalse(os.path.lexists(self.directory.file(HISTORY + ".tmp")))
+
+    def test_a_link_in_the_place_of_the_history_is_replaced(self):
+        with open(self.directory.file("elsewhere.txt"), "w") as file:
+            file.write("keep me\n")
+        os.symlink("elsewhere.txt", self.directory.file(HISTORY))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
+        self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
+        self.assertEqual(read_history(self.directory.file(HISTORY))[-2:], ["anna", "bye ."])
 
     def test_interrupt_with_plain_ends_the_run_unsaved(self):
         person = Person(self.directory.path, ["--plain"])
@@ -683,6 +699,35 @@ class NotesAtATerminal(unittest.TestCase):
             piped.remove()
 
 
+    def test_ctrl_d_leaves_the_terminal_on_a_fresh_line(self):
+        # The last screen line is the one the shell's prompt comes on: it must be empty.
+        cases = [
+            ([], False, ["Your name:^D", "-- the input ended before a name: nothing was read or saved", ""]),
+            (["--plain"], False, ["Your name:^D", ""]),
+            (["--plain"], True, [">>john is happy .", ">>^D", ""]),
+        ]
+        for arguments, named, last_lines in cases:
+            with self.subTest(arguments=arguments, named=named):
+                self.directory.remove()
+                self.directory = Directory()
+                person = Person(self.directory.path, arguments)
+                person.wait_for("Your name:")
+                if named:
+                    person.enter(b"anna", reply="\n")
+                    person.enter(b"john is happy .")
+                person.type(CTRL_D)
+                person.finish()
+                self.assertEqual(person.screen()[-len(last_lines) :], last_lines)
+                self.assertEqual(os.path.exists(self.directory.file("memory.ia")), named)
+
+    def test_ctrl_backslash_still_quits_unsaved(self):
+        person = self.start()
+        person.enter(b"john is happy .")
+        person.type(b"mary" + CTRL_BACKSLASH)
+        self.assertEqual(person.finish(), -signal.SIGQUIT)
+        self.assertFalse(os.path.exists(self.directory.file("memory.ia")))
+
+
 class ReadingAtATerminal(unittest.TestCase):
     """A file large enough that its reading takes about a second."""
 
@@ -703,8 +748,8 @@ class ReadingAtATerminal(unittest.TestCase):
     SUMMARY = re.compile(r"-- (read|Ctrl-C stopped reading) big\.txt: ([0-9,]+) facts? learnt "
                          r"\(([0-9,]+) new\), ([0-9,]+) sentences? not understood, [0-9.]+ s")
 
-    def read_big_file(self, stop):
-        person = Person(self.directory.path)
+    def read_big_file(self, stop, environment=None):
+        person = Person(self.directory.path, environment=environment)
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
         person.type(b"read a file . big.txt" + ENTER)
@@ -723,8 +768,12 @@ class ReadingAtATerminal(unittest.TestCase):
         self.assertEqual(kind, "Ctrl-C stopped reading" if stop else "read")
         # The bar was drawn on one line and cleared: none of it stays on the screen.
         self.assertIn(b"reading [", person.output)
-        self.assertRegex(person.output, rb"\r\x1b\[2mreading \[#*\.*\] +[0-9]+%  [0-9.]+ MB/s  "
-                         rb"[0-9.]+ s left\x1b\[22m\x1b\[K")
+        bar = rb"reading \[#*\.*\] +[0-9]+%  [0-9.]+ MB/s  [0-9.]+ s left"
+        if environment is None:
+            self.assertRegex(person.output, rb"\r\x1b\[2m" + bar + rb"\x1b\[22m\x1b\[K")
+        else:  # redrawn over with blanks, no escape sequence
+            self.assertRegex(person.output, rb"\r" + bar + rb"(\^C)?\r +\r")
+            self.assertNotIn(b"\x1b[2m", person.output)
         self.assertFalse([line for line in screen if "reading [" in line], screen)
         place = screen.index(summary[0])
         self.assertEqual(screen[place - 3 : place + 2],
@@ -746,7 +795,7 @@ class ReadingAtATerminal(unittest.TestCase):
             piped.remove()
 
     def test_ctrl_c_stops_a_reading_and_keeps_what_was_learnt(self):
-        learnt, new = self.read_big_file(stop=True)
+        learnt, new = self.read_big_file(stop=True, environment={"NO_COLOR": "1"})
         self.assertGreater(new, 0)
         full = Directory()
         try:

@@ -92,9 +92,9 @@ TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
     };
     FactRef fact;
     for (int i = 0; i < 3000; ++i) {  // Words over several blocks
-        ASSERT_EQ(insert_fact(words(("s" + std::to_string(i)).c_str()), words("is"), long_object(i),
-                              fact, 1, 0, 0),
-                  1);
+        WordList subject = words(("s" + std::to_string(i)).c_str()), verb = words("is"),
+                 object = long_object(i);
+        ASSERT_EQ(insert_fact(subject, verb, object, fact, 1, 0, 0), kNewSubject);
     }
     number_fact(fact.object);
     add_link(fact.object, kLinkWhy, 1);
@@ -106,9 +106,10 @@ TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
     EXPECT_EQ(live_word_count(), 0u);
     EXPECT_EQ(release_word_pool(), 1);
 
-    EXPECT_EQ(insert_fact(words("s7"), words("is"), long_object(7), fact, 1, 0, 0), 1);
-    WordList subject = words("s7"), verb = words("is");
-    EXPECT_EQ(insert_fact(subject, verb, long_object(8), fact, 1, 0, 0), 3);
+    WordList subject = words("s7"), verb = words("is"), object = long_object(7);
+    EXPECT_EQ(insert_fact(subject, verb, object, fact, 1, 0, 0), kNewSubject);
+    subject = words("s7"), verb = words("is"), object = long_object(8);
+    EXPECT_EQ(insert_fact(subject, verb, object, fact, 1, 0, 0), kNewObject);
     free_words(subject);
     free_words(verb);
     EXPECT_EQ(text_of(memory->verbs->objects->next->words).substr(0, 2), "o8");

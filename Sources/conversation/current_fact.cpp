@@ -8,11 +8,12 @@
 
 void judge_fact(Judgement judgement, const FactRef& current) {
     current.object->good = judgement;
-    if (guide_on) guide_judged(current.object, judgement);
+    if (guide_on) guide_judged(current, judgement);
     free_words(sentence);
 }
 
 void follow_links(LinkList list, FactRef& current) {
+    const FactRef before = current;
     const ObjectNode* fact = current.object;
     uint32_t count = list == kLinkWhy ? fact->why_number : fact->so_number;
     const uint32_t* entries = list == kLinkWhy ? fact->why : fact->so;
@@ -26,7 +27,7 @@ void follow_links(LinkList list, FactRef& current) {
         }
         current = reached;
     }
-    if (guide_on) guide_walked(list == kLinkWhy, fact, current);
+    if (guide_on) guide_walked(list == kLinkWhy, before, current);
     free_words(sentence);
 }
 

@@ -96,14 +96,14 @@ void append_words(std::string& out, const Word* words) {
     }
 }
 
-// "subject | verb phrase | object" of the fact whose object node is `object`.
-std::string fact_text(const ObjectNode* object) {
+// "subject | verb phrase | object" of `fact`.
+std::string fact_text(const FactRef& fact) {
     std::string text;
-    append_words(text, object->verb->subject->words);
+    append_words(text, fact.subject->words);
     text += " | ";
-    append_words(text, object->verb->words);
+    append_words(text, fact.verb->words);
     text += " | ";
-    append_words(text, object->words);
+    append_words(text, fact.object->words);
     return text;
 }
 
@@ -162,7 +162,13 @@ void clear_bar() {
     if (guide.look == kGuideDim) {
         write_terminal("\r\x1b[K");
     } else {
-        write_terminal("\r" + std::string(reading.drawn_width, ' ') + "\r");
+        std::string blank(1, '\r');
+        // A "^C" that the terminal echoed after the bar goes too, within the line.
+        size_t columns = static_cast<size_t>(terminal_columns());
+        size_t width = reading.drawn_width + 2 < columns ? reading.drawn_width + 2 : columns - 1;
+        blank.append(width, ' ');
+        blank += '\r';
+        write_terminal(blank);
     }
     reading.drawn_width = 0;
 }
@@ -196,18 +202,23 @@ void draw_bar(Clock::time_point now) {
     size_t width = room < kBarWidth ? room : kBarWidth;
     if (width >= 5) {
         size_t filled = static_cast<size_t>(share * static_cast<double>(width));
-        text += "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+        text += '[';
+        text.append(filled, '#');
+        text.append(width - filled, '.');
+        text += ']';
     }
     text += figures;
     if (text.size() >= columns) text.resize(columns - 1);
     if (reading.drawn_width == 0) console_flush();  // what the dialogue printed comes first
-    std::string bytes = "\r";
+    std::string bytes(1, '\r');
     if (guide.look == kGuideDim) {
-        bytes += kDim + text + kUndim + "\x1b[K";
+        bytes += kDim;
+        bytes += text;
+        bytes += kUndim;
+        bytes += "\x1b[K";
     } else {
         bytes += text;
-        if (text.size() < reading.drawn_width)
-            bytes += std::string(reading.drawn_width - text.size(), ' ');
+        if (text.size() < reading.drawn_width) bytes.append(reading.drawn_width - text.size(), ' ');
     }
     write_terminal(bytes);
     reading.drawn_width = text.size() > reading.drawn_width ? text.size() : reading.drawn_width;
@@ -320,8 +331,8 @@ void guide_not_learnt() {
     }
 }
 
-void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const ObjectNode* previous) {
-    std::string text = (is_new ? "learnt: " : "already known: ") + fact_text(fact.object);
+void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous) {
+    std::string text = (is_new ? "learnt: " : "already known: ") + fact_text(fact);
     if (link == kGuideSoLink) {
         text += ", linked as following from " + fact_text(previous);
     } else if (link == kGuideThatIsWhyLink) {
@@ -342,19 +353,19 @@ void guide_not_understood() {
     note("a question needs two words or more besides its question word");
 }
 
-void guide_judged(const ObjectNode* fact, int32_t good) {
+void guide_judged(const FactRef& fact, int32_t good) {
     note(std::string(good == 1 ? "judged good: " : "judged bad: ") + fact_text(fact));
 }
 
-void guide_walked(bool why, const ObjectNode* before, const FactRef& current) {
-    uint32_t count = why ? before->why_number : before->so_number;
+void guide_walked(bool why, const FactRef& before, const FactRef& current) {
+    uint32_t count = why ? before.object->why_number : before.object->so_number;
     if (count == 0) {
         note(std::string(why ? "no reason is linked to " : "nothing is linked as following from ") +
              fact_text(before) + " yet");
     } else if (current.object == nullptr) {
         note("no fact has that number; there is no current fact now");
     } else {
-        note("now talking about: " + fact_text(current.object));
+        note("now talking about: " + fact_text(current));
     }
 }
 

@@ -65,7 +65,7 @@ void guide_ended_before_name();
 enum GuideLink { kGuideNoLink, kGuideSoLink, kGuideThatIsWhyLink };
 void guide_keep_typed();
 void guide_not_learnt();
-void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const ObjectNode* previous);
+void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous);
 
 // Questions: after "I don't know" a hint, once per run; a question too short to cut.
 void guide_not_known();
@@ -73,8 +73,8 @@ void guide_not_understood();
 
 // The current fact: a judgement (1 good, 2 bad), and a walk of why (`why` true) or
 // so links from `before`, after which `current` is the fact reached.
-void guide_judged(const ObjectNode* fact, int32_t good);
-void guide_walked(bool why, const ObjectNode* before, const FactRef& current);
+void guide_judged(const FactRef& fact, int32_t good);
+void guide_walked(bool why, const FactRef& before, const FactRef& current);
 // "^" listed nothing: nothing is known yet.
 void guide_listed_nothing();
 

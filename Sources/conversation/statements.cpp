@@ -35,10 +35,7 @@ LinkMode take_link_opening() {
 }  // namespace
 
 int store_split_fact(FactRef& fact, int32_t type, int32_t time) {
-    int result = insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
-    if (result == 1) subject_words = nullptr;
-    if (result == 1 || result == 2) verb_words = nullptr;
-    if (result != 0) object_words = nullptr;
+    InsertResult result = insert_fact(subject_words, verb_words, object_words, fact, type, time, 0);
     free_split_lists();
     return result;
 }
@@ -50,6 +47,7 @@ void take_statement(const char* closing, FactRef& current) {
         free_words(sentence);
         return;
     }
+    const FactRef previous_fact = current;
     ObjectNode* previous = current.object;
     LinkMode mode = !comma && previous != nullptr ? take_link_opening() : kNoLink;
     if (guide_on) guide_keep_typed();
@@ -78,6 +76,6 @@ void take_statement(const char* closing, FactRef& current) {
         GuideLink link = mode == kSoLink          ? kGuideSoLink
                          : mode == kThatIsWhyLink ? kGuideThatIsWhyLink
                                                   : kGuideNoLink;
-        guide_learnt(current, stored != 0, link, previous);
+        guide_learnt(current, stored != 0, link, previous_fact);
     }
 }

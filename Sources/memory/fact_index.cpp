@@ -1,12 +1,15 @@
 // Fact index: open-addressing tables of node pointers (linear probing, a power of
-// two in size, at most 70% full). A node's hashes are stored in the node, so a table
-// grows without reading any phrase again. A recall group is a chain, through the
+// two in size, at most 70% full). A node's hashes are kept in its index part, so a
+// table grows without reading any phrase again. A recall group is a chain, through the
 // verb nodes themselves or, for objects, through arrays beside them; the table holds
 // the latest member of each group.
 #include "fact_index.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "words/phrase_match.h"
 
@@ -99,23 +102,51 @@ NodeTable<ObjectNode> subject_object_table;  // recall: by loose subject and obj
 NodeTable<ObjectNode> verb_object_table;     // recall: by loose verb phrase and object
 NodeTable<ObjectNode> number_table;          // by number, numbered facts only
 
+// Nodes made so far at each level; a node's sequence is its place in this count.
+uint32_t subjects_made = 0;
+uint32_t verbs_made = 0;
+uint32_t objects_made = 0;
+
+const SubjectNode* subject_of(const VerbNode* verb) {
+    return index_of(verb).subject;
+}
+const VerbNode* verb_of(const ObjectNode* object) {
+    return index_of(object).verb;
+}
+
 uint32_t subject_key(const SubjectNode* subject) {
-    return subject->exact_key;
+    return index_of(subject).exact_key;
 }
 uint32_t verb_key(const VerbNode* verb) {
-    return verb->exact_key;
+    return index_of(verb).exact_key;
 }
 uint32_t object_key(const ObjectNode* object) {
-    return object->exact_key;
+    return index_of(object).exact_key;
+}
+// Recall's keys pair two loose hashes, which are well mixed already: one
+// multiplication spreads both over the key's top bits, which pick its bucket.
+uint32_t pair_key(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(((static_cast<uint64_t>(a) << 32 | b) * 0x9E3779B97F4A7C15ull) >>
+                                 32);
+}
+uint32_t subject_verb_pair_key(uint32_t subject_loose, uint32_t verb_loose) {
+    return pair_key(subject_loose, verb_loose);
+}
+uint32_t subject_object_pair_key(uint32_t subject_loose, uint32_t object_loose) {
+    return pair_key(subject_loose, object_loose);
+}
+uint32_t verb_object_pair_key(uint32_t verb_loose, uint32_t object_loose) {
+    return pair_key(verb_loose ^ 0x5bd1e995u, object_loose);
 }
 uint32_t subject_verb_key(const VerbNode* verb) {
-    return combine(verb->subject->loose_hash, verb->loose_hash);
+    return subject_verb_pair_key(index_of(subject_of(verb)).loose_hash, index_of(verb).loose_hash);
 }
 uint32_t subject_object_key(const ObjectNode* object) {
-    return combine(object->verb->subject->loose_hash, object->loose_hash);
+    return subject_object_pair_key(index_of(subject_of(verb_of(object))).loose_hash,
+                                   index_of(object).loose_hash);
 }
 uint32_t verb_object_key(const ObjectNode* object) {
-    return combine(object->verb->loose_hash ^ 0x5bd1e995u, object->loose_hash);
+    return verb_object_pair_key(index_of(verb_of(object)).loose_hash, index_of(object).loose_hash);
 }
 uint32_t number_key(uint32_t number) {
     return static_cast<uint32_t>(mix(number));
@@ -124,9 +155,11 @@ uint32_t numbered_key(const ObjectNode* object) {
     return number_key(object->number);
 }
 
-// Loose equality of two stored phrases with known loose hashes.
-bool same_class(const Word* a, uint32_t a_hash, const Word* b, uint32_t b_hash) {
-    return a == b || (a_hash == b_hash && loosely_equal(a, b));
+// Loose equality of two stored phrases, told by their loose hashes where they differ.
+template <typename Node>
+bool same_class(const Node* a, const Node* b) {
+    return a->words == b->words ||
+           (index_of(a).loose_hash == index_of(b).loose_hash && loosely_equal(a->words, b->words));
 }
 
 // Adds `node` to the group of its key, or starts the group. `same_group` tells
@@ -157,27 +190,6 @@ bool enter_exact(NodeTable<Node>& table, Node* node, KeyOf key_of, Equal equal, 
     return true;
 }
 
-// Tree order of two facts: by subject, then verb node, then object node.
-struct Ordered {
-    uint32_t subject;
-    uint32_t verb;
-    uint32_t object;
-    ObjectNode* node;
-};
-
-Ordered order_of(ObjectNode* object) {
-    return Ordered{object->verb->subject->sequence, object->verb->sequence, object->sequence,
-                   object};
-}
-
-bool before(const Ordered& a, const Ordered& b) {
-    if (a.subject != b.subject) return a.subject < b.subject;
-    if (a.verb != b.verb) return a.verb < b.verb;
-    return a.object < b.object;
-}
-
-std::vector<Ordered> recall_scratch;  // reused by every recall
-
 // Set when a numbered fact was renumbered: the number table is rebuilt before use.
 bool numbers_stale = false;
 
@@ -190,7 +202,7 @@ void enter_number(ObjectNode* object) {
     ObjectNode* holder = number_table.at(i);
     if (holder == nullptr) {
         ++number_table.count;
-    } else if (holder == object || !before(order_of(object), order_of(holder))) {
+    } else if (holder == object || !comes_before(tree_place(object), tree_place(holder))) {
         return;
     }
     number_table.put(i, object, number_key(number));
@@ -200,97 +212,263 @@ void enter_number(ObjectNode* object) {
 // table holds only the objects of longer lists, which saves most of its memory.
 constexpr uint32_t kWalkedObjects = 8;
 
-size_t objects_indexed = 0;  // objects the tree has made
-
 void enter_object(ObjectNode* object, bool known_new) {
+    const ObjectIndex& index = index_of(object);
     enter_exact(
         object_table, object, object_key,
-        [object](const ObjectNode* entry) {
-            return entry->exact_key == object->exact_key && entry->verb == object->verb &&
+        [object, &index](const ObjectNode* entry) {
+            return index_of(entry).exact_key == index.exact_key && verb_of(entry) == index.verb &&
                    words_equal(entry->words, object->words);
         },
         known_new);
 }
 
-// The recall groups are built when the first question is asked, in one walk over
-// the tree, and kept up to date from then on: a run that asks nothing (loading a
-// large memory and saying bye, or reading a text) never pays for them.
+// The recall groups are made when the first question is asked and kept up to date
+// from then on: a run that asks nothing (loading a large memory and saying bye, or
+// reading a text) never pays for more than their keys. The nodes the tree holds at
+// that question are grouped in bulk: the keys kept as each node was made are
+// bucketed by a counting sort on their top bits, which walks no tree and touches no
+// hash table, and a group is found by scanning one bucket. Nodes made after it join
+// chained groups, each headed from a hash table by its latest member.
 bool groups_built = false;
 
-// The object chains of the recall groups stand beside the nodes, by sequence, so
-// that a run that never asks a question does not carry them.
+template <typename Node>
+struct BulkGroups {
+    unsigned shift = 31;           // an entry's bucket is its key >> shift
+    std::vector<uint32_t> starts;  // bucket b holds the entries [starts[b], starts[b + 1])
+    std::vector<uint32_t> keys;    // each entry's key, bucket by bucket
+    std::vector<Node*> nodes;      // and its node
+};
+
+BulkGroups<VerbNode> subject_verb_bulk;
+BulkGroups<ObjectNode> subject_object_bulk;
+BulkGroups<ObjectNode> verb_object_bulk;
+
+// Objects made before the groups were: the chains hold only objects made after.
+uint32_t objects_in_bulk = 0;
+
+// The object chains stand beside the nodes, by sequence after objects_in_bulk.
 std::vector<ObjectNode*> next_same_subject_object;
 std::vector<ObjectNode*> next_same_verb_object;
+
+ObjectNode*& chain_link(std::vector<ObjectNode*>& chain, const ObjectNode* object) {
+    return chain[index_of(object).sequence - objects_in_bulk - 1];
+}
 
 void group_verb(VerbNode* verb) {
     join_group(
         subject_verb_table, verb, subject_verb_key,
         [verb](const VerbNode* entry) {
-            return same_class(entry->subject->words, entry->subject->loose_hash,
-                              verb->subject->words, verb->subject->loose_hash) &&
-                   same_class(entry->words, entry->loose_hash, verb->words, verb->loose_hash);
+            return same_class(subject_of(entry), subject_of(verb)) && same_class(entry, verb);
         },
-        [](VerbNode* node, VerbNode* head) { node->next_same_sv = head; });
+        [](VerbNode* node, VerbNode* head) { index_of(node).next_same_sv = head; });
 }
 
 void group_object(ObjectNode* object) {
-    uint32_t sequence = object->sequence;
-    if (next_same_subject_object.size() <= sequence) {
-        next_same_subject_object.resize(sequence + 1, nullptr);
-        next_same_verb_object.resize(sequence + 1, nullptr);
+    size_t place = index_of(object).sequence - objects_in_bulk;
+    if (next_same_subject_object.size() < place) {
+        next_same_subject_object.resize(place, nullptr);
+        next_same_verb_object.resize(place, nullptr);
     }
-    const SubjectNode* subject = object->verb->subject;
+    const VerbNode* verb = verb_of(object);
+    const SubjectNode* subject = subject_of(verb);
     join_group(
         subject_object_table, object, subject_object_key,
         [object, subject](const ObjectNode* entry) {
-            const SubjectNode* other = entry->verb->subject;
-            return same_class(other->words, other->loose_hash, subject->words,
-                              subject->loose_hash) &&
-                   same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
+            return same_class(subject_of(verb_of(entry)), subject) && same_class(entry, object);
         },
         [](ObjectNode* node, ObjectNode* head) {
-            next_same_subject_object[node->sequence] = head;
+            chain_link(next_same_subject_object, node) = head;
         });
-    const VerbNode* verb = object->verb;
     join_group(
         verb_object_table, object, verb_object_key,
         [object, verb](const ObjectNode* entry) {
-            return same_class(entry->verb->words, entry->verb->loose_hash, verb->words,
-                              verb->loose_hash) &&
-                   same_class(entry->words, entry->loose_hash, object->words, object->loose_hash);
+            return same_class(verb_of(entry), verb) && same_class(entry, object);
         },
-        [](ObjectNode* node, ObjectNode* head) { next_same_verb_object[node->sequence] = head; });
+        [](ObjectNode* node, ObjectNode* head) { chain_link(next_same_verb_object, node) = head; });
 }
 
-// The next object of a chain, or null at its end.
-ObjectNode* next_in(const std::vector<ObjectNode*>& chain, const ObjectNode* object) {
-    return chain[object->sequence];
-}
-
-// Sizes an empty table for `entries` entries, so that filling it moves nothing.
+// A bulk grouping under construction: the counting sort that puts its entries in
+// their buckets goes in two passes. Scattering a million entries at random over the
+// whole array would miss the caches at every entry; so the first pass writes each
+// entry to the run of its bucket's top bits (a few hundred runs, written one after
+// another), and the second sorts each run, now small enough for the caches, by the
+// rest of the bucket number.
 template <typename Node>
-void size_for(NodeTable<Node>& table, size_t entries) {
-    size_t size = 16;
-    while (size * 7 < entries * 10) size *= 2;
-    table.slots.assign(size, 0);
+struct BulkBuild {
+    unsigned run_shift = 31;           // an entry's run is its key >> run_shift
+    std::vector<uint32_t> run_starts;  // counted first, then the runs' starts
+    std::vector<uint32_t> run_next;    // where each run's next entry goes
+    std::vector<uint32_t> keys;        // entries in run order
+    std::vector<Node*> nodes;
+};
+
+constexpr unsigned kRunBits = 8;
+
+// Buckets for `entries` entries, about two to a bucket, and runs of them.
+template <typename Node>
+void start_bulk(BulkGroups<Node>& groups, BulkBuild<Node>& build, size_t entries) {
+    unsigned bits = 1;
+    while (bits < 31 && (size_t{2} << bits) < entries) ++bits;
+    groups.shift = 32 - bits;
+    unsigned run_bits = bits < kRunBits ? bits : kRunBits;
+    build.run_shift = 32 - run_bits;
+    build.run_starts.assign((size_t{1} << run_bits) + 1, 0);
 }
 
-void build_groups(size_t objects) {
-    next_same_subject_object.assign(objects + 1, nullptr);
-    next_same_verb_object.assign(objects + 1, nullptr);
-    size_for(subject_verb_table, verb_table.count);
-    size_for(subject_object_table, objects);
-    // Far fewer pairs of verb phrase and object than facts are usual: this table
-    // grows as groups appear instead of being sized for every fact.
-    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            group_verb(verb);
-            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                group_object(object);
-            }
+template <typename Node>
+void count_in_run(BulkBuild<Node>& build, uint32_t key) {
+    ++build.run_starts[(key >> build.run_shift) + 1];
+}
+
+template <typename Node>
+void place_runs(BulkBuild<Node>& build) {
+    std::vector<uint32_t>& starts = build.run_starts;
+    for (size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+    build.run_next.assign(starts.begin(), starts.end() - 1);
+    build.keys.resize(starts.back());
+    build.nodes.resize(starts.back());
+}
+
+template <typename Node>
+void put_in_run(BulkBuild<Node>& build, uint32_t key, Node* node) {
+    uint32_t at = build.run_next[key >> build.run_shift]++;
+    build.keys[at] = key;
+    build.nodes[at] = node;
+}
+
+// The second pass: every run sorted, in place, into the buckets of `groups`, through
+// a copy of the run that the caches hold; takes over the entries of `build`.
+template <typename Node>
+void finish_bulk(BulkGroups<Node>& groups, BulkBuild<Node>& build) {
+    size_t buckets = size_t{1} << (32 - groups.shift);
+    size_t per_run = buckets >> (32 - build.run_shift);
+    groups.starts.assign(buckets + 1, 0);
+    groups.keys = std::move(build.keys);
+    groups.nodes = std::move(build.nodes);
+    std::vector<uint32_t> run_keys, next(per_run);
+    std::vector<Node*> run_nodes;
+    for (size_t run = 0; run + 1 < build.run_starts.size(); ++run) {
+        uint32_t begin = build.run_starts[run], end = build.run_starts[run + 1];
+        run_keys.assign(groups.keys.begin() + begin, groups.keys.begin() + end);
+        run_nodes.assign(groups.nodes.begin() + begin, groups.nodes.begin() + end);
+        uint32_t* counts = &groups.starts[run * per_run];
+        for (uint32_t key : run_keys) ++counts[((key >> groups.shift) & (per_run - 1)) + 1];
+        counts[0] = begin;
+        for (size_t b = 1; b <= per_run; ++b) counts[b] += counts[b - 1];
+        std::copy(counts, counts + per_run, next.begin());
+        for (size_t i = 0; i < run_keys.size(); ++i) {
+            uint32_t at = next[(run_keys[i] >> groups.shift) & (per_run - 1)]++;
+            groups.keys[at] = run_keys[i];
+            groups.nodes[at] = run_nodes[i];
         }
     }
+    build = BulkBuild<Node>{};
+}
+
+// Appends to `out` the entries of `key` that `member` accepts.
+template <typename Node, typename Member>
+void collect_bulk(const BulkGroups<Node>& groups, uint32_t key, Member member,
+                  std::vector<Node*>& out) {
+    if (groups.starts.empty()) return;
+    size_t bucket = key >> groups.shift;
+    for (uint32_t i = groups.starts[bucket]; i < groups.starts[bucket + 1]; ++i) {
+        if (groups.keys[i] == key && member(groups.nodes[i])) out.push_back(groups.nodes[i]);
+    }
+}
+
+template <typename Node>
+void release_bulk(BulkGroups<Node>& groups) {
+    groups = BulkGroups<Node>{};
+}
+
+// Values appended one by one into chunks of a fixed size, so that a long run of
+// appends never copies what it holds nor keeps more spare room than one chunk.
+template <typename Value>
+struct ChunkedArray {
+    static constexpr size_t kChunk = size_t{1} << 14;
+    std::vector<std::unique_ptr<Value[]>> chunks;
+    Value* next = nullptr;  // the free place of the last chunk
+    Value* end = nullptr;   // and its end
+
+    void push_back(const Value& value) {
+        if (next == end) {
+            chunks.emplace_back(new Value[kChunk]);
+            next = chunks.back().get();
+            end = next + kChunk;
+        }
+        *next++ = value;
+    }
+    size_t size() const { return chunks.empty() ? 0 : chunks.size() * kChunk - (end - next); }
+    const Value& operator[](size_t i) const { return chunks[i / kChunk][i % kChunk]; }
+    void release() { *this = ChunkedArray{}; }
+};
+
+// The nodes made before the first question, in the order they were made, with
+// their keys, worked out while each node was fresh in the caches: what the bulk
+// grouping sorts, without a walk over the tree.
+struct PendingVerb {
+    VerbNode* verb;
+    uint32_t subject_verb_key;
+};
+struct PendingObject {
+    ObjectNode* object;
+    uint32_t subject_object_key;
+    uint32_t verb_object_key;
+};
+ChunkedArray<PendingVerb> pending_verbs;
+ChunkedArray<PendingObject> pending_objects;
+
+void hold_for_grouping(VerbNode* verb) {
+    pending_verbs.push_back(PendingVerb{verb, subject_verb_key(verb)});
+}
+
+void hold_for_grouping(ObjectNode* object) {
+    pending_objects.push_back(
+        PendingObject{object, subject_object_key(object), verb_object_key(object)});
+}
+
+// Sorts the pending entries into `groups`, each entry's node and key as `entry` gives.
+template <typename Node, typename Pending, typename Entry>
+void group_in_bulk(BulkGroups<Node>& groups, const ChunkedArray<Pending>& pending, Entry entry) {
+    BulkBuild<Node> build;
+    start_bulk(groups, build, pending.size());
+    size_t count = pending.size();
+    for (size_t i = 0; i < count; ++i) count_in_run(build, entry(pending[i]).second);
+    place_runs(build);
+    for (size_t i = 0; i < count; ++i) {
+        auto [node, key] = entry(pending[i]);
+        put_in_run(build, key, node);
+    }
+    finish_bulk(groups, build);
+}
+
+void build_groups() {
+    group_in_bulk(subject_verb_bulk, pending_verbs, [](const PendingVerb& p) {
+        return std::pair{p.verb, p.subject_verb_key};
+    });
+    pending_verbs.release();
+    group_in_bulk(subject_object_bulk, pending_objects, [](const PendingObject& p) {
+        return std::pair{p.object, p.subject_object_key};
+    });
+    group_in_bulk(verb_object_bulk, pending_objects, [](const PendingObject& p) {
+        return std::pair{p.object, p.verb_object_key};
+    });
+    pending_objects.release();
+    objects_in_bulk = objects_made;
     groups_built = true;
+}
+
+void build_groups_once() {
+    if (!groups_built) build_groups();
+}
+
+uint32_t verb_exact_key(uint32_t subject_verb_key, uint32_t exact) {
+    return combine(subject_verb_key, exact);
+}
+
+uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
+    return combine(index_of(verb).sequence, exact);
 }
 }  // namespace
 
@@ -305,77 +483,94 @@ PhraseHash hash_phrase(const Word* phrase) {
     return PhraseHash{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose))};
 }
 
-uint32_t verb_exact_key(uint32_t subject_exact, uint32_t exact) {
-    return combine(subject_exact, exact);
-}
-
-uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
-    return combine(verb->sequence, exact);
-}
-
-void prefetch_lookups(uint32_t subject_exact, uint32_t verb_key) {
+void prefetch_lookups(PhraseHash subject, PhraseHash verb) {
     if (!subject_table.slots.empty()) {
-        __builtin_prefetch(&subject_table.slots[subject_exact & (subject_table.slots.size() - 1)]);
+        __builtin_prefetch(&subject_table.slots[subject.exact & (subject_table.slots.size() - 1)]);
     }
     if (!verb_table.slots.empty()) {
-        __builtin_prefetch(&verb_table.slots[verb_key & (verb_table.slots.size() - 1)]);
+        // The key of the verb node under the first subject of that phrase.
+        uint32_t key = verb_exact_key(subject.exact, verb.exact);
+        __builtin_prefetch(&verb_table.slots[key & (verb_table.slots.size() - 1)]);
     }
 }
 
-void index_subject(SubjectNode* subject, bool known_new) {
+void index_subject(SubjectNode* subject, PhraseHash hash, bool known_new) {
+    SubjectIndex& index = index_of(subject);
+    index.exact_key = hash.exact;
+    index.loose_hash = hash.loose;
+    index.sequence = ++subjects_made;
     bool first = enter_exact(
         subject_table, subject, subject_key,
-        [subject](const SubjectNode* entry) {
-            return entry->exact_key == subject->exact_key &&
+        [subject, &index](const SubjectNode* entry) {
+            return index_of(entry).exact_key == index.exact_key &&
                    words_equal(entry->words, subject->words);
         },
         known_new);
-    // Verb nodes under later subjects of the same phrase get keys of their own, or
-    // they would all crowd one probe sequence.
-    subject->verb_key = first ? subject->exact_key : combine(subject->sequence, 0x2545f491u);
+    // A verb phrase's key takes the subject's `verb_key`, which is the subject's exact
+    // hash, so that the key under the subject that lookups find is known before the
+    // subject is found. Verb nodes under later subjects of the same phrase get keys
+    // of their own, or they would all crowd one probe sequence.
+    index.verb_key = first ? index.exact_key : combine(index.sequence, 0x2545f491u);
 }
 
-void index_verb(VerbNode* verb, bool known_new) {
+void index_verb(VerbNode* verb, SubjectNode* subject, PhraseHash hash, bool known_new) {
+    VerbIndex& index = index_of(verb);
+    index.subject = subject;
+    index.exact_key = verb_exact_key(index_of(subject).verb_key, hash.exact);
+    index.loose_hash = hash.loose;
+    index.sequence = ++verbs_made;
     enter_exact(
         verb_table, verb, verb_key,
-        [verb](const VerbNode* entry) {
-            return entry->exact_key == verb->exact_key && entry->subject == verb->subject &&
-                   words_equal(entry->words, verb->words);
+        [verb, &index](const VerbNode* entry) {
+            return index_of(entry).exact_key == index.exact_key &&
+                   subject_of(entry) == index.subject && words_equal(entry->words, verb->words);
         },
         known_new);
-    if (groups_built) group_verb(verb);
+    if (groups_built) {
+        group_verb(verb);
+    } else {
+        hold_for_grouping(verb);
+    }
 }
 
-void index_object(ObjectNode* object, bool known_new) {
-    ++objects_indexed;
-    const VerbNode* verb = object->verb;
-    if (verb->object_count == kWalkedObjects + 1) {
+void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool known_new) {
+    ObjectIndex& index = index_of(object);
+    index.verb = verb;
+    index.exact_key = object_exact_key(verb, hash.exact);
+    index.loose_hash = hash.loose;
+    index.sequence = ++objects_made;
+    uint32_t count = ++index_of(verb).object_count;
+    if (count == kWalkedObjects + 1) {
         // The list has grown past a short walk: enter all of it, first to last.
         for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
             enter_object(entry, false);
         }
-    } else if (verb->object_count > kWalkedObjects) {
+    } else if (count > kWalkedObjects) {
         enter_object(object, known_new);
     }
-    if (groups_built) group_object(object);
+    if (groups_built) {
+        group_object(object);
+    } else {
+        hold_for_grouping(object);
+    }
 }
 
 SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
     return find_in(subject_table, exact, [phrase, exact](const SubjectNode* entry) {
-        return entry->exact_key == exact && words_equal(entry->words, phrase);
+        return index_of(entry).exact_key == exact && words_equal(entry->words, phrase);
     });
 }
 
 VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t exact) {
-    uint32_t key = verb_exact_key(subject->verb_key, exact);
+    uint32_t key = verb_exact_key(index_of(subject).verb_key, exact);
     return find_in(verb_table, key, [subject, phrase, key](const VerbNode* entry) {
-        return entry->exact_key == key && entry->subject == subject &&
+        return index_of(entry).exact_key == key && subject_of(entry) == subject &&
                words_equal(entry->words, phrase);
     });
 }
 
 ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exact) {
-    if (verb->object_count <= kWalkedObjects) {
+    if (index_of(verb).object_count <= kWalkedObjects) {
         for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
             if (words_equal(object->words, phrase)) return object;
         }
@@ -383,7 +578,8 @@ ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exa
     }
     uint32_t key = object_exact_key(verb, exact);
     return find_in(object_table, key, [verb, phrase, key](const ObjectNode* entry) {
-        return entry->exact_key == key && entry->verb == verb && words_equal(entry->words, phrase);
+        return index_of(entry).exact_key == key && verb_of(entry) == verb &&
+               words_equal(entry->words, phrase);
     });
 }
 
@@ -418,59 +614,72 @@ FactRef find_fact_by_number(uint32_t number) {
         find_in(number_table, number_key(number),
                 [number](const ObjectNode* entry) { return entry->number == number; });
     if (found == nullptr) return FactRef{};
-    return FactRef{found->verb->subject, found->verb, found};
+    return fact_of(found);
 }
 
-void find_recall_matches(const Word* subject, const Word* verb, const Word* object,
-                         std::vector<ObjectNode*>& found) {
-    found.clear();
-    if (!groups_built) build_groups(objects_indexed);
-    PhraseHash subject_hash = hash_phrase(subject);
-    PhraseHash verb_hash = hash_phrase(verb);
-    PhraseHash object_hash = hash_phrase(object);
-    auto subject_matches = [&](const SubjectNode* node) {
-        return node->loose_hash == subject_hash.loose && loosely_equal(node->words, subject);
-    };
-    auto verb_matches = [&](const VerbNode* node) {
-        return node->loose_hash == verb_hash.loose && loosely_equal(node->words, verb);
-    };
-    auto object_matches = [&](const ObjectNode* node) {
-        return node->loose_hash == object_hash.loose && loosely_equal(node->words, object);
-    };
-    std::vector<Ordered>& ordered = recall_scratch;
-    ordered.clear();
+AskedPhrase asked_phrase(const Word* words) {
+    return AskedPhrase{words, hash_phrase(words)};
+}
 
-    // Subject and verb phrase match: every object of each verb node of the group.
-    const VerbNode* verbs =
-        find_in(subject_verb_table, combine(subject_hash.loose, verb_hash.loose),
-                [&](const VerbNode* entry) {
-                    return subject_matches(entry->subject) && verb_matches(entry);
-                });
-    for (const VerbNode* node = verbs; node != nullptr; node = node->next_same_sv) {
-        for (ObjectNode* o = node->objects; o != nullptr; o = o->next)
-            ordered.push_back(order_of(o));
-    }
-    // Subject and object match, the verb phrase not (else it was taken above).
-    ObjectNode* objects =
-        find_in(subject_object_table, combine(subject_hash.loose, object_hash.loose),
-                [&](const ObjectNode* entry) {
-                    return subject_matches(entry->verb->subject) && object_matches(entry);
-                });
-    for (ObjectNode* o = objects; o != nullptr; o = next_in(next_same_subject_object, o)) {
-        if (!verb_matches(o->verb)) ordered.push_back(order_of(o));
-    }
-    // Verb phrase and object match, the subject not.
-    objects = find_in(verb_object_table, combine(verb_hash.loose ^ 0x5bd1e995u, object_hash.loose),
-                      [&](const ObjectNode* entry) {
-                          return verb_matches(entry->verb) && object_matches(entry);
-                      });
-    for (ObjectNode* o = objects; o != nullptr; o = next_in(next_same_verb_object, o)) {
-        if (!subject_matches(o->verb->subject)) ordered.push_back(order_of(o));
-    }
+namespace {
+// Loose hashes tell most phrases apart without reading their words.
+template <typename Node>
+bool matches_asked(const Node* stored, const AskedPhrase& asked) {
+    return index_of(stored).loose_hash == asked.hash.loose &&
+           loosely_equal(stored->words, asked.words);
+}
+}  // namespace
 
-    std::sort(ordered.begin(), ordered.end(), before);
-    found.reserve(ordered.size());
-    for (const Ordered& entry : ordered) found.push_back(entry.node);
+bool matches(const SubjectNode* stored, const AskedPhrase& asked) {
+    return matches_asked(stored, asked);
+}
+bool matches(const VerbNode* stored, const AskedPhrase& asked) {
+    return matches_asked(stored, asked);
+}
+bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
+    return matches_asked(stored, asked);
+}
+
+void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
+                             std::vector<VerbNode*>& out) {
+    build_groups_once();
+    auto member = [&](const VerbNode* entry) {
+        return matches(subject_of(entry), subject) && matches(entry, verb);
+    };
+    uint32_t key = subject_verb_pair_key(subject.hash.loose, verb.hash.loose);
+    collect_bulk(subject_verb_bulk, key, member, out);
+    for (VerbNode* node = find_in(subject_verb_table, key, member); node != nullptr;
+         node = index_of(node).next_same_sv) {
+        out.push_back(node);
+    }
+}
+
+void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
+                               std::vector<ObjectNode*>& out) {
+    build_groups_once();
+    auto member = [&](const ObjectNode* entry) {
+        return matches(subject_of(verb_of(entry)), subject) && matches(entry, object);
+    };
+    uint32_t key = subject_object_pair_key(subject.hash.loose, object.hash.loose);
+    collect_bulk(subject_object_bulk, key, member, out);
+    for (ObjectNode* node = find_in(subject_object_table, key, member); node != nullptr;
+         node = chain_link(next_same_subject_object, node)) {
+        out.push_back(node);
+    }
+}
+
+void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
+                            std::vector<ObjectNode*>& out) {
+    build_groups_once();
+    auto member = [&](const ObjectNode* entry) {
+        return matches(verb_of(entry), verb) && matches(entry, object);
+    };
+    uint32_t key = verb_object_pair_key(verb.hash.loose, object.hash.loose);
+    collect_bulk(verb_object_bulk, key, member, out);
+    for (ObjectNode* node = find_in(verb_object_table, key, member); node != nullptr;
+         node = chain_link(next_same_verb_object, node)) {
+        out.push_back(node);
+    }
 }
 
 void clear_fact_index() {
@@ -483,8 +692,13 @@ void clear_fact_index() {
     release_table(number_table);
     numbers_stale = false;
     groups_built = false;
-    objects_indexed = 0;
+    release_bulk(subject_verb_bulk);
+    release_bulk(subject_object_bulk);
+    release_bulk(verb_object_bulk);
+    pending_verbs.release();
+    pending_objects.release();
+    objects_in_bulk = 0;
+    subjects_made = verbs_made = objects_made = 0;
     std::vector<ObjectNode*>().swap(next_same_subject_object);
     std::vector<ObjectNode*>().swap(next_same_verb_object);
-    std::vector<Ordered>().swap(recall_scratch);
 }

@@ -1,12 +1,13 @@
 // Fact tree: adding nodes at the ends of their lists, exact lookup, insertion,
 // numbering and linking of facts, and the release of the whole tree. Every node is
 // entered in the fact index when it is made; exact lookups from the head of a list
-// ask the index, other searches walk.
+// ask the index, other searches walk. The tree calls the index, never the reverse.
 #include "fact_tree.h"
 
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "memory/fact_index.h"
@@ -18,14 +19,9 @@ uint32_t next_number = 0;
 namespace {
 // Last subject of `memory`, kept so that appending a subject does not walk the list.
 SubjectNode* last_subject = nullptr;
-// Nodes made so far at each level; a node's sequence is its place in this count.
-uint32_t subjects_made = 0;
-uint32_t verbs_made = 0;
-uint32_t objects_made = 0;
-// Objects handed to add_link or set_fact_number since the tree was last released.
-// Link lists are made only through add_link or by the memory file's loader, which
-// sets each loaded fact's number first; while this is 0 no object holds one.
-size_t objects_maybe_linked = 0;
+// Link lists that stand allocated, so that releasing the tree looks for them only
+// while some are left.
+size_t link_lists = 0;
 
 // Nodes are released only all together, by free_memory, so they are carved from
 // pools with no allocator header each and the blocks are given back at once. Subject
@@ -39,9 +35,9 @@ template <typename Node>
 Node* allocate_node(size_t extra) {
     static_assert(sizeof(Node) % 8 == 0 && alignof(Node) <= 8, "nodes are packed 8-aligned");
     Pool& pool = std::is_same_v<Node, SubjectNode> ? subject_nodes : other_nodes;
-    void* place = pool_take(pool, sizeof(Node) + extra);
-    std::memset(place, 0, sizeof(Node));
-    return static_cast<Node*>(place);
+    Node* node = new (pool_take(pool, sizeof(Node) + extra)) Node{};
+    start_index_part(node);
+    return node;
 }
 
 void release_all_nodes() {
@@ -78,13 +74,13 @@ Word* words_beside(const Node* node) {
 }
 
 // A zeroed node with `words` copied beside it and released, when they are few, or
-// holding `words` as they are.
+// holding `words` as they are; `words` is empty afterwards.
 template <typename Node>
 Node* make_node(WordList& words) {
     int count = count_beside(words);
     Node* node = allocate_node<Node>(static_cast<size_t>(count) * sizeof(Word));
     if (count == 0) {
-        node->words = words;
+        node->words = take_words(words);
         return node;
     }
     Word* copy = words_beside(node);
@@ -106,41 +102,30 @@ void release_phrase(Node* node) {
     if (node->words != words_beside(node)) free_words(node->words);
 }
 
-SubjectNode* make_subject(WordList words, PhraseHash hash, bool known_new) {
+// The make_ functions take over `words`, which is empty afterwards.
+SubjectNode* make_subject(WordList& words, PhraseHash hash, bool known_new) {
     SubjectNode* node = make_node<SubjectNode>(words);
-    node->exact_key = hash.exact;
-    node->loose_hash = hash.loose;
-    node->sequence = ++subjects_made;
     link_at_tail(memory, last_subject, node);
-    index_subject(node, known_new);
+    index_subject(node, hash, known_new);
     return node;
 }
 
-VerbNode* make_verb(WordList words, PhraseHash hash, SubjectNode* subject, int32_t type,
+VerbNode* make_verb(WordList& words, PhraseHash hash, SubjectNode* subject, int32_t type,
                     int32_t time, bool known_new) {
     VerbNode* node = make_node<VerbNode>(words);
     node->type = type;
     node->time = time;
-    node->subject = subject;
-    node->exact_key = verb_exact_key(subject->verb_key, hash.exact);
-    node->loose_hash = hash.loose;
-    node->sequence = ++verbs_made;
-    link_at_tail(subject->verbs, subject->last_verb, node);
-    index_verb(node, known_new);
+    link_at_tail(subject->verbs, index_of(subject).last_verb, node);
+    index_verb(node, subject, hash, known_new);
     return node;
 }
 
-ObjectNode* make_object(WordList words, PhraseHash hash, VerbNode* verb, int32_t good,
+ObjectNode* make_object(WordList& words, PhraseHash hash, VerbNode* verb, int32_t good,
                         bool known_new) {
     ObjectNode* node = make_node<ObjectNode>(words);
     node->good = good;
-    node->verb = verb;
-    node->exact_key = object_exact_key(verb, hash.exact);
-    node->loose_hash = hash.loose;
-    node->sequence = ++objects_made;
-    ++verb->object_count;
-    link_at_tail(verb->objects, verb->last_object, node);
-    index_object(node, known_new);
+    link_at_tail(verb->objects, index_of(verb).last_object, node);
+    index_object(node, verb, hash, known_new);
     return node;
 }
 
@@ -149,10 +134,10 @@ bool heads_its_list(const SubjectNode* first) {
     return first == memory;
 }
 bool heads_its_list(const VerbNode* first) {
-    return first->subject != nullptr && first->subject->verbs == first;
+    return index_of(first).subject->verbs == first;
 }
 bool heads_its_list(const ObjectNode* first) {
-    return first->verb != nullptr && first->verb->objects == first;
+    return index_of(first).verb->objects == first;
 }
 
 template <typename Node>
@@ -187,7 +172,7 @@ SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wa
 VerbNode* find_verb(const Word* phrase, VerbNode* first, PhraseMatch wanted) {
     if (first == nullptr) return nullptr;
     if (wanted == kMatchExact && heads_its_list(first)) {
-        return lookup_verb(first->subject, phrase, hash_phrase(phrase).exact);
+        return lookup_verb(index_of(first).subject, phrase, hash_phrase(phrase).exact);
     }
     return walk_for(phrase, first, wanted);
 }
@@ -195,39 +180,58 @@ VerbNode* find_verb(const Word* phrase, VerbNode* first, PhraseMatch wanted) {
 ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wanted) {
     if (first == nullptr) return nullptr;
     if (wanted == kMatchExact && heads_its_list(first)) {
-        return lookup_object(first->verb, phrase, hash_phrase(phrase).exact);
+        return lookup_object(index_of(first).verb, phrase, hash_phrase(phrase).exact);
     }
     return walk_for(phrase, first, wanted);
 }
 
-int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
-                int32_t time, int32_t good) {
-    PhraseHash subject_hash = hash_phrase(subject);
-    PhraseHash verb_hash = hash_phrase(verb);
-    prefetch_lookups(subject_hash.exact, verb_exact_key(subject_hash.exact, verb_hash.exact));
-    PhraseHash object_hash = hash_phrase(object);
-    fact.subject = lookup_subject(subject, subject_hash.exact);
-    if (fact.subject == nullptr) {
-        // A new parent has no children: its child is new too.
-        fact.subject = make_subject(subject, subject_hash, true);
-        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
-        fact.object = make_object(object, object_hash, fact.verb, good, true);
-        return 1;
-    }
-    // A new verb node is linked after the subject's last one.
-    __builtin_prefetch(fact.subject->last_verb);
-    fact.verb = lookup_verb(fact.subject, verb, verb_hash.exact);
+namespace {
+// The steps of insertion below a known subject; `verb_hash` is read only when
+// `fact.verb` is null, and `object_hash` always.
+InsertResult insert_below_subject(FactRef& fact, WordList& verb, PhraseHash verb_hash,
+                                  WordList& object, PhraseHash object_hash, int32_t type,
+                                  int32_t time, int32_t good) {
     if (fact.verb == nullptr) {
-        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
-        fact.object = make_object(object, object_hash, fact.verb, good, true);
-        return 2;
+        // A new verb node is linked after the subject's last one.
+        __builtin_prefetch(index_of(fact.subject).last_verb);
+        fact.verb = lookup_verb(fact.subject, verb, verb_hash.exact);
+        if (fact.verb == nullptr) {
+            // A new parent has no children: its child is new too.
+            fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
+            fact.object = make_object(object, object_hash, fact.verb, good, true);
+            return kNewVerb;
+        }
     }
     fact.object = lookup_object(fact.verb, object, object_hash.exact);
     if (fact.object == nullptr) {
         fact.object = make_object(object, object_hash, fact.verb, good, true);
-        return 3;
+        return kNewObject;
     }
-    return 0;
+    return kFactKnown;
+}
+}  // namespace
+
+InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
+                         int32_t type, int32_t time, int32_t good) {
+    PhraseHash subject_hash = hash_phrase(subject);
+    PhraseHash verb_hash = hash_phrase(verb);
+    prefetch_lookups(subject_hash, verb_hash);
+    PhraseHash object_hash = hash_phrase(object);
+    fact = FactRef{lookup_subject(subject, subject_hash.exact), nullptr, nullptr};
+    if (fact.subject == nullptr) {
+        fact.subject = make_subject(subject, subject_hash, true);
+        fact.verb = make_verb(verb, verb_hash, fact.subject, type, time, true);
+        fact.object = make_object(object, object_hash, fact.verb, good, true);
+        return kNewSubject;
+    }
+    return insert_below_subject(fact, verb, verb_hash, object, object_hash, type, time, good);
+}
+
+InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
+                               int32_t time, int32_t good) {
+    PhraseHash verb_hash = fact.verb == nullptr ? hash_phrase(verb) : PhraseHash{};
+    return insert_below_subject(fact, verb, verb_hash, object, hash_phrase(object), type, time,
+                                good);
 }
 
 void number_fact(ObjectNode* object) {
@@ -245,35 +249,49 @@ void number_fact(ObjectNode* object) {
 }
 
 void set_fact_number(ObjectNode* object, uint32_t number) {
-    ++objects_maybe_linked;
     uint32_t old_number = object->number;
     object->number = number;
     index_number(object, old_number);
 }
 
-// The entries a link array of `count` numbers (not 0) has room for: the least power
-// of two not below it.
-static size_t link_room(uint32_t count) {
+namespace {
+// The entries a link list of `count` numbers (not 0) has room for: the least power
+// of two not below it, so that add_link can grow it by doubling.
+size_t link_room(uint32_t count) {
     return std::bit_ceil(size_t{count});
 }
 
-uint32_t* make_link_array(const uint32_t* entries, uint32_t count) {
+// A link list holding copies of the `count` numbers at `entries`, with the room
+// add_link expects; null when `count` is 0.
+uint32_t* make_link_list(const uint32_t* entries, uint32_t count) {
     if (count == 0) return nullptr;
-    uint32_t* array = static_cast<uint32_t*>(std::malloc(link_room(count) * sizeof(uint32_t)));
-    if (array == nullptr) std::abort();  // out of memory
-    std::memcpy(array, entries, size_t{count} * sizeof(uint32_t));
-    return array;
+    uint32_t* list = static_cast<uint32_t*>(std::malloc(link_room(count) * sizeof(uint32_t)));
+    if (list == nullptr) std::abort();  // out of memory
+    std::memcpy(list, entries, size_t{count} * sizeof(uint32_t));
+    ++link_lists;
+    return list;
 }
 
+void release_link_list(uint32_t*& list) {
+    if (list == nullptr) return;
+    std::free(list);
+    list = nullptr;
+    --link_lists;
+}
+}  // namespace
+
 void add_link(ObjectNode* object, LinkList list, uint32_t number) {
-    ++objects_maybe_linked;
     uint32_t& count = list == kLinkWhy ? object->why_number : object->so_number;
     uint32_t*& entries = list == kLinkWhy ? object->why : object->so;
     // Full exactly when the count is a power of two (or 0): the room then doubles, so
     // a list of n links is copied about n times in all, not n * n / 2.
-    if (count == 0 || std::has_single_bit(count)) {
-        size_t room = count == 0 ? 1 : size_t{count} * 2;
-        void* grown = std::realloc(entries, room * sizeof(uint32_t));
+    if (count == 0) {
+        entries = make_link_list(&number, 1);
+        ++count;
+        return;
+    }
+    if (std::has_single_bit(count)) {
+        void* grown = std::realloc(entries, size_t{count} * 2 * sizeof(uint32_t));
         if (grown == nullptr) std::abort();  // out of memory
         entries = static_cast<uint32_t*>(grown);
     }
@@ -281,12 +299,21 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number) {
     ++count;
 }
 
+void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
+                      const uint32_t* so, uint32_t so_number) {
+    set_fact_number(object, number);
+    release_link_list(object->why);
+    release_link_list(object->so);
+    object->why_number = why_number;
+    object->why = make_link_list(why, why_number);
+    object->so_number = so_number;
+    object->so = make_link_list(so, so_number);
+}
+
 namespace {
 void forget_tree() {
     memory = nullptr;
     last_subject = nullptr;
-    subjects_made = verbs_made = objects_made = 0;
-    objects_maybe_linked = 0;
     release_all_nodes();
     clear_fact_index();
 }
@@ -301,8 +328,8 @@ void free_memory() {
             while (object != nullptr) {
                 ObjectNode* next_object = object->next;
                 release_phrase(object);
-                std::free(object->why);
-                std::free(object->so);
+                release_link_list(object->why);
+                release_link_list(object->so);
                 object = next_object;
             }
             VerbNode* next_verb = verb->next;
@@ -317,13 +344,13 @@ void free_memory() {
 }
 
 void free_memory_and_all_words() {
-    // Only the link lists live outside the blocks.
-    SubjectNode* first = objects_maybe_linked == 0 ? nullptr : memory;
-    for (SubjectNode* subject = first; subject != nullptr; subject = subject->next) {
+    // Only the link lists live outside the pools.
+    for (SubjectNode* subject = memory; subject != nullptr && link_lists != 0;
+         subject = subject->next) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                std::free(object->why);
-                std::free(object->so);
+                release_link_list(object->why);
+                release_link_list(object->so);
             }
         }
     }

@@ -1,9 +1,9 @@
 // Fact tree: subjects, the verb phrases said of them, and the objects said with
 // each verb phrase. A fact is one object node with the verb and subject nodes above
 // it. Lists grow only at their tails, so every walk sees facts in the order they
-// were first told. Beside the lists stand hash indexes (fact_index.h) that make
-// exact lookups, recall and numbered lookups independent of the tree's size; the
-// fields after the first ones of each node belong to them.
+// were first told. Behind the lists stands an index, private to the tree, that makes
+// exact lookups, recall and numbered lookups cost the same whatever the tree's size;
+// each node carries its share of the index as bytes that only the index reads.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,17 @@
 struct SubjectNode;
 struct VerbNode;
 
+// A node's share of the index (its parent, its list's tail, hashes, creation order).
+struct SubjectIndexPart {
+    alignas(8) unsigned char bytes[24];
+};
+struct VerbIndexPart {
+    alignas(8) unsigned char bytes[40];
+};
+struct ObjectIndexPart {
+    unsigned char bytes[20];  // fills the node up to its 8-byte alignment
+};
+
 struct ObjectNode {
     WordList words;       // the object phrase, owned; may be empty
     ObjectNode* next;     // following object under the same verb node
@@ -23,12 +34,7 @@ struct ObjectNode {
     uint32_t so_number;   // entries in `so`
     uint32_t* so;         // numbers of the facts that follow from this one, owned
     int32_t good;         // judgement: 0 none, 1 good, 2 bad
-
-    // Kept by the tree for its indexes; never set them from outside.
-    uint32_t loose_hash;  // hash of the phrase without filler words
-    VerbNode* verb;       // the verb node this object stands under
-    uint32_t exact_key;   // hash of the verb node and the exact phrase
-    uint32_t sequence;    // creation count: objects of one verb node ascend in list order
+    ObjectIndexPart index;
 };
 
 struct VerbNode {
@@ -37,28 +43,14 @@ struct VerbNode {
     VerbNode* next;       // following verb phrase of the same subject
     int32_t type;         // codes of the verb phrase, fixed when the node is made
     int32_t time;
-
-    // Kept by the tree for its indexes; never set them from outside.
-    SubjectNode* subject;     // the subject this verb node stands under
-    ObjectNode* last_object;  // the last object appended, so appending does not walk
-    VerbNode* next_same_sv;   // next verb node whose subject and verb match this one's loosely
-    uint32_t exact_key;       // hash of the subject and the exact phrase
-    uint32_t loose_hash;      // hash of the phrase without filler words
-    uint32_t sequence;        // creation count: verb nodes of one subject ascend in list order
-    uint32_t object_count;    // objects made under this node
+    VerbIndexPart index;
 };
 
 struct SubjectNode {
     WordList words;     // the subject phrase, owned
     VerbNode* verbs;    // verb phrases said of this subject
     SubjectNode* next;  // following subject of `memory`
-
-    // Kept by the tree for its indexes; never set them from outside.
-    VerbNode* last_verb;  // the last verb node appended, so appending does not walk
-    uint32_t exact_key;   // hash of the exact phrase
-    uint32_t loose_hash;  // hash of the phrase without filler words
-    uint32_t sequence;    // creation count: subjects ascend in list order
-    uint32_t verb_key;    // what the keys of its verb nodes are made from
+    SubjectIndexPart index;
 };
 
 // A fact addressed by its three nodes; owns nothing. All null means no fact.
@@ -93,23 +85,37 @@ SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wa
 VerbNode* find_verb(const Word* phrase, VerbNode* first, PhraseMatch wanted);
 ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wanted);
 
-// Stores the fact unless it is known. Gives 0 when it was known (no list taken),
-// 1 when the subject was new (all three lists taken over), 2 when the verb phrase
-// was new under a known subject (verb and object taken), 3 when only the object was
-// new (object taken). A list that is taken belongs to the tree, which may already
-// have released it: the caller must set its own reference to empty, and finds the
-// tree's phrases through `fact`, which addresses the stored or known fact afterwards.
-// Costs the same whatever the size of the tree.
-int insert_fact(WordList subject, WordList verb, WordList object, FactRef& fact, int32_t type,
-                int32_t time, int32_t good);
+// What insert_fact stored, and so which phrases it took over.
+enum InsertResult : int {
+    kFactKnown = 0,   // nothing: the fact was known, and no list is taken
+    kNewSubject = 1,  // a new subject, verb and object node: all three lists taken
+    kNewVerb = 2,     // a new verb and object node under a known subject: verb and object taken
+    kNewObject = 3,   // a new object node under a known verb node: the object taken
+};
+
+// Stores the fact unless it is known, taking over the phrases it stores (see
+// InsertResult for which): a list taken over is the tree's and the caller's
+// reference is set empty; a list not taken is the caller's, unchanged. Never fails;
+// `fact` addresses the stored or the already known fact afterwards, and its nodes'
+// `words` are the tree's phrases. Costs the same whatever the size of the tree.
+InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
+                         int32_t type, int32_t time, int32_t good);
+
+// insert_fact for a fact whose subject is the node `fact.subject` and, when
+// `fact.verb` is set, whose verb phrase is that node's (`verb` is then neither read
+// nor taken), as an earlier insertion left them: a reader that meets one subject and
+// one verb phrase before many objects looks each up once. Gives and takes over what
+// insert_fact with those nodes' phrases would, never kNewSubject.
+InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
+                               int32_t time, int32_t good);
 
 // Gives the fact the next number unless it has one; 0 is never handed out, nor a
 // number that a fact bears already (the counter passes over those, also when it
 // wraps past the largest number).
 void number_fact(ObjectNode* object);
 
-// Sets the fact's number as it is (the memory file restores numbers this way), so
-// that looking a fact up by its number stays right. No test of any kind.
+// Sets the fact's number as it is, so that looking a fact up by its number stays
+// right. No test of any kind.
 void set_fact_number(ObjectNode* object, uint32_t number);
 
 // Appends `number` to the object's why or so list; no test of any kind. Amortised
@@ -117,10 +123,11 @@ void set_fact_number(ObjectNode* object, uint32_t number);
 // below `count`, and grows by doubling when full.
 void add_link(ObjectNode* object, LinkList list, uint32_t number);
 
-// A link array (malloc'd, owned by whoever stores it in an object) holding the
-// `count` numbers at `entries`, with the room add_link expects; null for 0. Every
-// why or so array that add_link may grow must come from here or from add_link.
-uint32_t* make_link_array(const uint32_t* entries, uint32_t count);
+// Gives a fact read from a memory file its number and link lists as the file holds
+// them: the number as set_fact_number sets it, and copies of the `why_number`
+// entries at `why` and the `so_number` at `so`, replacing the lists it had.
+void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
+                      const uint32_t* so, uint32_t so_number);
 
 // Releases the whole tree and empties its index; `memory` is empty afterwards
 // (`next_number` is kept).
@@ -128,7 +135,7 @@ void free_memory();
 
 // Releases the whole tree as free_memory does and, at once, every Word still taken
 // anywhere, without walking the Words: only for when the tree holds the last live
-// Words (at shut-down, once every other list is released). Link lists are looked for
-// only when some object went through add_link or set_fact_number, so a link list
-// must be given to an object through add_link or after set_fact_number on it.
+// Words (at shut-down, once every other list is released). Only the link lists are
+// looked for, in a walk that ends with the last of them: link lists must come from
+// add_link or set_loaded_links, which count them.
 void free_memory_and_all_words();

@@ -1,10 +1,9 @@
 // Memory file: writing the tree to "memory.ia" and reading it back through
-// insert_fact. The reader is a small state machine over the marker tokens that
-// also survives files it did not write.
+// insert_fact, under the nodes of the subject and verb record once they are known.
+// The reader is a small state machine over the marker tokens that also survives
+// files it did not write.
 #include "memory_file.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -132,36 +131,34 @@ Marker read_links(Reader& reader, uint32_t count, std::vector<uint32_t>& entries
     return kNoMarker;
 }
 
-uint32_t* copy_links(const std::vector<uint32_t>& entries) {
-    return make_link_array(entries.data(), static_cast<uint32_t>(entries.size()));
-}
-
-// The phrases the loader holds, and whether each is still its own or the tree's.
-struct Phrases {
+// What the loader holds of the subject and verb records it is in: their phrases
+// until the tree takes them over, and the nodes that the facts stored under them
+// stand under.
+struct Records {
     WordList subject = nullptr;
     WordList verb = nullptr;
-    bool subject_is_ours = false;
-    bool verb_is_ours = false;
     bool have_subject = false;
     bool have_verb = false;
     int32_t type = 0;
     int32_t time = 0;
+    FactRef stored;  // subject and verb node once a fact of the records is stored
 
     void drop_subject() {
-        if (subject_is_ours) free_words(subject);
-        subject = nullptr;
-        subject_is_ours = have_subject = false;
+        drop_verb();
+        free_words(subject);
+        have_subject = false;
+        stored.subject = nullptr;
     }
     void drop_verb() {
-        if (verb_is_ours) free_words(verb);
-        verb = nullptr;
-        verb_is_ours = have_verb = false;
+        free_words(verb);
+        have_verb = false;
+        stored.verb = nullptr;
     }
 };
 
 // Reads one object record after its marker and stores the fact when the record is
 // whole and stands under a verb record. Gives the marker that follows the record.
-Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
+Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
                    std::vector<uint32_t>& so) {
     int32_t good = 0;
     uint32_t number = 0, why_number = 0, so_number = 0;
@@ -173,7 +170,7 @@ Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
     if (!bad && (kind = read_links(reader, why_number, why, bad)) != kNoMarker) goto cut;
     if (!bad && (kind = read_number(reader, so_number, bad)) != kNoMarker) goto cut;
     if (!bad && (kind = read_links(reader, so_number, so, bad)) != kNoMarker) goto cut;
-    if (bad || !phrases.have_verb) {
+    if (bad || !records.have_verb) {
         reader.damaged = true;
         return skip_to_marker(reader);
     }
@@ -184,32 +181,21 @@ Marker load_object(Reader& reader, Phrases& phrases, std::vector<uint32_t>& why,
             free_words(object);
             return kind;
         }
-        FactRef fact;
-        int result = insert_fact(phrases.subject, phrases.verb, object, fact, phrases.type,
-                                 phrases.time, good);
-        // A taken phrase is the tree's now, and may have been copied into it: later
-        // records under the same subject or verb record compare with the tree's.
-        if (result == 1) {
-            phrases.subject = fact.subject->words;
-            phrases.subject_is_ours = false;
-        }
-        if (result == 1 || result == 2) {
-            phrases.verb = fact.verb->words;
-            phrases.verb_is_ours = false;
-        }
-        if (result == 0) {  // a fact met twice: the later record wins
+        FactRef fact = records.stored;
+        InsertResult result =
+            fact.subject == nullptr
+                ? insert_fact(records.subject, records.verb, object, fact, records.type,
+                              records.time, good)
+                : insert_fact_under(fact, records.verb, object, records.type, records.time, good);
+        records.stored = FactRef{fact.subject, fact.verb, nullptr};
+        free_words(object);          // still ours only when the fact was known
+        if (result == kFactKnown) {  // a fact met twice: the later record wins
             reader.damaged = true;
-            free_words(object);
-            std::free(fact.object->why);
-            std::free(fact.object->so);
             fact.object->good = good;
         }
-        set_fact_number(fact.object, number);
+        set_loaded_links(fact.object, number, why.data(), static_cast<uint32_t>(why.size()),
+                         so.data(), static_cast<uint32_t>(so.size()));
         if (number > reader.highest_number) reader.highest_number = number;
-        fact.object->why_number = static_cast<uint32_t>(why.size());
-        fact.object->why = copy_links(why);
-        fact.object->so_number = static_cast<uint32_t>(so.size());
-        fact.object->so = copy_links(so);
         return kind;
     }
 cut:
@@ -230,7 +216,7 @@ int load_memory_from(const char* name) {
         return 0;
     }
     int result = 0;
-    Phrases phrases;
+    Records records;
     std::vector<uint32_t> why, so;
     Marker kind = reader.next();
     if (kind == kNoMarker) {
@@ -263,13 +249,12 @@ int load_memory_from(const char* name) {
             continue;
         }
         if (kind == kSubject) {
-            phrases.drop_verb();
-            phrases.drop_subject();
-            kind = read_phrase(reader, phrases.subject);
-            phrases.subject_is_ours = phrases.have_subject = true;
+            records.drop_subject();
+            kind = read_phrase(reader, records.subject);
+            records.have_subject = true;
             if (kind != kVerb) reader.damaged = true;  // a subject with no verb record
         } else if (kind == kVerb) {
-            phrases.drop_verb();
+            records.drop_verb();
             int32_t type = 0, time = 0;
             bool bad = false;
             kind = read_number(reader, type, bad);
@@ -278,18 +263,18 @@ int load_memory_from(const char* name) {
                 reader.damaged = true;
                 continue;
             }
-            if (bad || !phrases.have_subject) {
+            if (bad || !records.have_subject) {
                 reader.damaged = true;
                 kind = skip_to_marker(reader);
                 continue;
             }
-            phrases.type = type;
-            phrases.time = time;
-            kind = read_phrase(reader, phrases.verb);
-            phrases.verb_is_ours = phrases.have_verb = true;
+            records.type = type;
+            records.time = time;
+            kind = read_phrase(reader, records.verb);
+            records.have_verb = true;
             if (kind != kObject) reader.damaged = true;  // a verb with no object record
         } else {
-            kind = load_object(reader, phrases, why, so);
+            kind = load_object(reader, records, why, so);
         }
     }
     if (kind == kEndOfFile) reader.damaged = true;
@@ -300,8 +285,7 @@ int load_memory_from(const char* name) {
     if (reader.highest_number != 0 && next_number <= reader.highest_number) {
         next_number = reader.highest_number + 1;
     }
-    phrases.drop_verb();
-    phrases.drop_subject();
+    records.drop_subject();
     close_file_input(reader.input);
     note_file_damage(name, reader.damaged);
     return result;

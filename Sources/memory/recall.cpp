@@ -2,6 +2,7 @@
 // number, and the full listing of the memory.
 #include "recall.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "io/console.h"
@@ -16,14 +17,57 @@ void print_fact_line(const FactRef& fact) {
     console_print("\n");
 }
 
+namespace {
+// A fact found by recall, with its place in tree order.
+struct Found {
+    TreePlace place;
+    ObjectNode* object;
+};
+
+std::vector<Found> matches_found;  // kept between questions: no allocation per question
+
+// Fills `matches_found` with every fact of which at least two of the three parts
+// match the asked parts, in tree order. Each fact belongs to at most one of the three
+// groups taken, and the cost follows the number of facts found, not the tree's size.
+void find_recall_matches(const Word* subject_words, const Word* verb_words,
+                         const Word* object_words) {
+    AskedPhrase subject = asked_phrase(subject_words);
+    AskedPhrase verb = asked_phrase(verb_words);
+    AskedPhrase object = asked_phrase(object_words);
+    matches_found.clear();
+    auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
+    // Subject and verb phrase match: every object of each verb node of the group.
+    static std::vector<VerbNode*> verbs;
+    static std::vector<ObjectNode*> objects;
+    verbs.clear();
+    find_subject_verb_group(subject, verb, verbs);
+    for (const VerbNode* v : verbs) {
+        for (ObjectNode* o = v->objects; o != nullptr; o = o->next) take(o);
+    }
+    // Subject and object match, the verb phrase not (else it was taken above).
+    objects.clear();
+    find_subject_object_group(subject, object, objects);
+    for (ObjectNode* o : objects) {
+        if (!matches(fact_of(o).verb, verb)) take(o);
+    }
+    // Verb phrase and object match, the subject not.
+    objects.clear();
+    find_verb_object_group(verb, object, objects);
+    for (ObjectNode* o : objects) {
+        if (!matches(fact_of(o).subject, subject)) take(o);
+    }
+    std::sort(matches_found.begin(), matches_found.end(),
+              [](const Found& a, const Found& b) { return comes_before(a.place, b.place); });
+}
+}  // namespace
+
 int recall(const Word* subject, const Word* verb, const Word* object, FactRef& fact) {
-    static std::vector<ObjectNode*> matches;  // kept between calls: no allocation per question
-    find_recall_matches(subject, verb, object, matches);
-    for (ObjectNode* o : matches) {
-        fact = FactRef{o->verb->subject, o->verb, o};
+    find_recall_matches(subject, verb, object);
+    for (const Found& match : matches_found) {
+        fact = fact_of(match.object);
         print_fact_line(fact);
     }
-    return matches.empty() ? 0 : 1;
+    return matches_found.empty() ? 0 : 1;
 }
 
 int show_fact(uint32_t number, FactRef& fact) {

@@ -40,17 +40,11 @@ struct Pool {
     unsigned char* end = nullptr;     // the end of the newest block
     void* given_back = nullptr;       // pieces given back, most recent first
     size_t live = 0;                  // pieces handed out and not given back
-    size_t block_bytes = 0;           // bytes of every block together
+    size_t blocks_made = 0;           // blocks taken since the pool was last empty
 };
 
-// Bytes of pieces a small block holds; with the header, it is just under 64 KiB. A
-// pool starts with small blocks; once they hold kPoolLargeAfter bytes it goes on in
-// large blocks of 2 MiB, aligned to it, which the system may back with huge pages:
-// a tree of millions of facts then costs a page fault and a TLB entry per 2 MiB
-// instead of per 4 KiB, and a small run keeps to small blocks.
+// The largest piece a pool hands out.
 constexpr size_t kPoolBlockBytes = (size_t{1} << 16) - 32;
-constexpr size_t kPoolLargeBlock = size_t{1} << 21;
-constexpr size_t kPoolLargeAfter = size_t{4} << 20;
 
 // Starts a new block and takes `size` bytes from it; pool_take's slow path.
 void* pool_take_from_new_block(Pool& pool, size_t size);

@@ -338,9 +338,6 @@ int insert_words(const char* subject, const char* verb, const char* object, Fact
                  int32_t type, int32_t time, int32_t good) {
     WordList s = words(subject), v = words(verb), o = words(object);
     int result = insert_fact(s, v, o, fact, type, time, good);
-    if (result == 1) s = nullptr;
-    if (result == 1 || result == 2) v = nullptr;
-    if (result != 0) o = nullptr;
     free_words(s);
     free_words(v);
     free_words(o);

@@ -143,8 +143,8 @@ std::string marker(char letter);
 std::string file_of(const std::string& tokens);
 
 // Inserts the fact made of fresh phrases of space-separated words and releases, as
-// every caller must, the phrases the tree did not take over. Gives insert_fact's
-// result; `fact` addresses the fact afterwards.
+// every caller must, the phrases the tree did not take over (the others are empty). Gives
+// insert_fact's result; `fact` addresses the fact afterwards.
 int insert_words(const char* subject, const char* verb, const char* object, FactRef& fact,
                  int32_t type = 1, int32_t time = 0, int32_t good = 0);
 
