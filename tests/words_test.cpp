@@ -34,9 +34,10 @@ TEST(WordList, KeepsNineteenBytesWhole) {
     free_words(list);
 }
 
-// make_word is the text reader's way to a Word: it must give the very Word that
-// append_word gives, every byte of the field and the hash, at every length, over
-// pool pieces that held longer words before.
+// make_word and make_word_from_field are the text reader's way to a Word: they must
+// give the very Word that append_word gives, every byte of the field and the hash,
+// at every length, over pool pieces that held longer words before, whatever follows
+// the word in the field it comes from.
 TEST(WordList, MadeWordsEqualAppendedOnesAtEveryLength) {
     std::mt19937 random(3);
     const size_t live_before = live_word_count();
@@ -44,17 +45,25 @@ TEST(WordList, MadeWordsEqualAppendedOnesAtEveryLength) {
         size_t length = round % (kWordMax + 1);
         std::string text;
         while (text.size() < length) text.push_back(static_cast<char>(1 + random() % 255));
+        // The field behind a token: the word, then whatever an earlier token left.
+        char field[kWordMax + 1];
+        for (char& byte : field) byte = static_cast<char>(random() % 3 == 0 ? 0 : random());
+        std::memcpy(field, text.data(), length);
         WordList appended = nullptr;
         append_word(appended, text.c_str());
         Word* made = make_word(text.data(), length);
+        Word* from_field = make_word_from_field(field, length);
         SCOPED_TRACE("length " + std::to_string(length));
-        EXPECT_EQ(std::memcmp(made->text, appended->text, sizeof made->text), 0);
-        EXPECT_EQ(made->hash, appended->hash);
-        EXPECT_EQ(made->hash, hash_word_text(text.c_str()));
-        EXPECT_EQ(made->next, nullptr);
-        EXPECT_EQ(words_equal(made, appended), 1);
+        for (const Word* word : {made, from_field}) {
+            EXPECT_EQ(std::memcmp(word->text, appended->text, sizeof word->text), 0);
+            EXPECT_EQ(word->hash, appended->hash);
+            EXPECT_EQ(word->hash, hash_word_text(text.c_str()));
+            EXPECT_EQ(word->next, nullptr);
+            EXPECT_EQ(words_equal(word, appended), 1);
+        }
         free_words(appended);
         free_words(made);
+        free_words(from_field);
     }
     EXPECT_EQ(live_word_count(), live_before);
 }

@@ -14,18 +14,18 @@ namespace {
 size_t sentence_words = 0;
 bool sentence_cut = false;
 Word* sentence_last = nullptr;
-}  // namespace
 
-const Word* append_sentence_word(const char* text, size_t length) {
+// Links `word` at the end of the sentence, or releases it when the sentence is full.
+void append_made_word(Word* word) {
     if (sentence == nullptr) {
         sentence_words = 0;
         sentence_cut = false;
     }
     if (sentence_words >= kSentenceWordsMax) {
         sentence_cut = true;
-        return nullptr;
+        free_words(word);
+        return;
     }
-    Word* word = make_word(text, length);
     if (sentence == nullptr) {
         sentence = word;
     } else {
@@ -34,13 +34,17 @@ const Word* append_sentence_word(const char* text, size_t length) {
     }
     sentence_last = word;
     ++sentence_words;
-    return word;
+}
+}  // namespace
+
+void append_sentence_field(const char (&field)[kWordMax + 1], size_t length) {
+    append_made_word(make_word_from_field(field, length));
 }
 
 void append_sentence_word(const char* text) {
     size_t length = 0;
     while (length < static_cast<size_t>(kWordMax) && text[length] != '\0') ++length;
-    append_sentence_word(text, length);
+    append_made_word(make_word(text, length));
 }
 
 bool sentence_too_long() {

@@ -56,6 +56,9 @@ void append_word(WordList& list, const char* text);
 // none of them NUL), NUL-filled, with its hash and no `next`: the Word that
 // append_word would link for the same text. The list it is linked into owns it.
 Word* make_word(const char* bytes, size_t length);
+// The same for a field of kWordMax + 1 bytes whose first `length` bytes are the
+// word; the bytes after them may hold anything. Copies the field in a few wide moves.
+Word* make_word_from_field(const char (&field)[kWordMax + 1], size_t length);
 
 // Replaces the Word's text, cut at kWordMax bytes and NUL-filled, and its hash.
 void set_word_text(Word* word, const char* text);
