@@ -90,17 +90,23 @@ void set_word_text(Word* word, const char* text) {
     word->hash = hash;
 }
 
-Word* make_word(const char* bytes, size_t length) {
-    Word* word = take_word();
-    std::memset(word->text, 0, sizeof word->text);
-    std::memcpy(word->text, bytes, length);
+// Gives `word`, whose text field holds its `length` bytes and NULs, its hash and no
+// `next`.
+static Word* finish_word(Word* word, size_t length) {
     uint32_t hash = kWordHashStart;
     for (size_t i = 0; i < length; ++i) {
-        hash = word_hash_step(hash, static_cast<unsigned char>(bytes[i]));
+        hash = word_hash_step(hash, static_cast<unsigned char>(word->text[i]));
     }
     word->hash = hash;
     word->next = nullptr;
     return word;
+}
+
+Word* make_word(const char* bytes, size_t length) {
+    Word* word = take_word();
+    std::memset(word->text, 0, sizeof word->text);
+    std::memcpy(word->text, bytes, length);
+    return finish_word(word, length);
 }
 
 Word* make_word_from_field(const char (&field)[kWordMax + 1], size_t length) {
@@ -128,13 +134,7 @@ Word* make_word_from_field(const char (&field)[kWordMax + 1], size_t length) {
         std::memcpy(word->text, &first, 8);
         std::memcpy(word->text + 8, &second, 8);
         std::memcpy(word->text + 16, &third, 4);
-        uint32_t hash = kWordHashStart;
-        for (size_t i = 0; i < length; ++i) {
-            hash = word_hash_step(hash, static_cast<unsigned char>(field[i]));
-        }
-        word->hash = hash;
-        word->next = nullptr;
-        return word;
+        return finish_word(word, length);
     }
 }
 
