@@ -11,7 +11,9 @@ pipes and write no history.
 Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE [TEST_NAME...]
 """
 import fcntl
+import math
 import os
+import resource
 import re
 import select
 import shutil
@@ -260,11 +262,10 @@ def read_history(name):
     return [decode(line) for line in lines[1:] if line != ""]
 
 
-def run_piped(directory, input_bytes):
-    """factchat on plain pipes: gives what it printed and its exit status. Some inputs
-    read a large file, which takes long under valgrind or a sanitizer."""
+def run_piped(directory, input_bytes, timeout=WAIT):
+    """factchat on plain pipes: gives what it printed and its exit status."""
     done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
-                          timeout=READING_WAIT)
+                          timeout=timeout)
     return done.stdout, done.returncode
 
 
@@ -729,13 +730,28 @@ class NotesAtATerminal(unittest.TestCase):
 
 
 class ReadingAtATerminal(unittest.TestCase):
-    """A file large enough that its reading takes about a second."""
+    """A file large enough that its reading takes a second or more: a few
+    megabytes of text, repeated as often as this build (optimised, or under a
+    memory checker) needs."""
 
     @classmethod
     def setUpClass(cls):
         maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "make_text.py")
         text = subprocess.run([sys.executable, maker, "6"], capture_output=True, check=True).stdout
-        cls.text = text * 6
+        trial = Directory()
+        try:
+            with open(trial.file("big.txt"), "wb") as file:
+                file.write(text)
+            # Processor time, which other work on the machine changes little: the
+            # reading's time on the clock is at least that.
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
+        finally:
+            trial.remove()
+        # The repeats are known facts, learnt faster than the trial's new ones: aim high.
+        cls.text = text * max(1, math.ceil(4.0 / max(seconds, 0.01)))
 
     def setUp(self):
         self.directory = Directory()
@@ -789,7 +805,7 @@ class ReadingAtATerminal(unittest.TestCase):
         piped = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), piped.file("big.txt"))
-            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n")
+            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
             self.assertEqual(self.directory.read("memory.ia"), piped.read("memory.ia"))
         finally:
             piped.remove()
@@ -800,7 +816,7 @@ class ReadingAtATerminal(unittest.TestCase):
         full = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
-            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n")
+            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
             self.assertLess(len(self.directory.read("memory.ia")), len(full.read("memory.ia")))
         finally:
             full.remove()
