@@ -262,10 +262,11 @@ def read_history(name):
     return [decode(line) for line in lines[1:] if line != ""]
 
 
-def run_piped(directory, input_bytes, timeout=WAIT):
-    """factchat on plain pipes: gives what it printed and its exit status."""
+def run_piped(directory, input_bytes):
+    """factchat on plain pipes: gives what it printed and its exit status. Some inputs
+    read a large file, which takes long under valgrind or a sanitizer."""
     done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
-                          timeout=timeout)
+                          timeout=READING_WAIT)
     return done.stdout, done.returncode
 
 
@@ -745,7 +746,7 @@ class ReadingAtATerminal(unittest.TestCase):
             # Processor time, which other work on the machine changes little: the
             # reading's time on the clock is at least that.
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n")
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
         finally:
@@ -805,7 +806,7 @@ class ReadingAtATerminal(unittest.TestCase):
         piped = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), piped.file("big.txt"))
-            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n")
             self.assertEqual(self.directory.read("memory.ia"), piped.read("memory.ia"))
         finally:
             piped.remove()
@@ -816,7 +817,7 @@ class ReadingAtATerminal(unittest.TestCase):
         full = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
-            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n")
             self.assertLess(len(self.directory.read("memory.ia")), len(full.read("memory.ia")))
         finally:
             full.remove()

@@ -5,7 +5,10 @@
 // the latest member of each group.
 #include "fact_index.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "words/phrase_match.h"
@@ -120,14 +123,20 @@ uint32_t verb_key(const VerbNode* verb) {
 uint32_t object_key(const ObjectNode* object) {
     return index_of(object).exact_key;
 }
+// Recall's keys pair two loose hashes, which are well mixed already: one
+// multiplication spreads both over the key's top bits, which pick its bucket.
+uint32_t pair_key(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(((static_cast<uint64_t>(a) << 32 | b) * 0x9E3779B97F4A7C15ull) >>
+                                 32);
+}
 uint32_t subject_verb_pair_key(uint32_t subject_loose, uint32_t verb_loose) {
-    return combine(subject_loose, verb_loose);
+    return pair_key(subject_loose, verb_loose);
 }
 uint32_t subject_object_pair_key(uint32_t subject_loose, uint32_t object_loose) {
-    return combine(subject_loose, object_loose);
+    return pair_key(subject_loose, object_loose);
 }
 uint32_t verb_object_pair_key(uint32_t verb_loose, uint32_t object_loose) {
-    return combine(verb_loose ^ 0x5bd1e995u, object_loose);
+    return pair_key(verb_loose ^ 0x5bd1e995u, object_loose);
 }
 uint32_t subject_verb_key(const VerbNode* verb) {
     return subject_verb_pair_key(index_of(subject_of(verb)).loose_hash, index_of(verb).loose_hash);
@@ -214,15 +223,37 @@ void enter_object(ObjectNode* object, bool known_new) {
         known_new);
 }
 
-// The recall groups are built when the first question is asked, in one walk over
-// the tree, and kept up to date from then on: a run that asks nothing (loading a
-// large memory and saying bye, or reading a text) never pays for them.
+// The recall groups are made when the first question is asked and kept up to date
+// from then on: a run that asks nothing (loading a large memory and saying bye, or
+// reading a text) never pays for more than their keys. The nodes the tree holds at
+// that question are grouped in bulk: the keys kept as each node was made are
+// bucketed by a counting sort on their top bits, which walks no tree and touches no
+// hash table, and a group is found by scanning one bucket. Nodes made after it join
+// chained groups, each headed from a hash table by its latest member.
 bool groups_built = false;
 
-// The object chains of the recall groups stand beside the nodes, by sequence, so
-// that a run that never asks a question does not carry them.
+template <typename Node>
+struct BulkGroups {
+    unsigned shift = 31;           // an entry's bucket is its key >> shift
+    std::vector<uint32_t> starts;  // bucket b holds the entries [starts[b], starts[b + 1])
+    std::vector<uint32_t> keys;    // each entry's key, bucket by bucket
+    std::vector<Node*> nodes;      // and its node
+};
+
+BulkGroups<VerbNode> subject_verb_bulk;
+BulkGroups<ObjectNode> subject_object_bulk;
+BulkGroups<ObjectNode> verb_object_bulk;
+
+// Objects made before the groups were: the chains hold only objects made after.
+uint32_t objects_in_bulk = 0;
+
+// The object chains stand beside the nodes, by sequence after objects_in_bulk.
 std::vector<ObjectNode*> next_same_subject_object;
 std::vector<ObjectNode*> next_same_verb_object;
+
+ObjectNode*& chain_link(std::vector<ObjectNode*>& chain, const ObjectNode* object) {
+    return chain[index_of(object).sequence - objects_in_bulk - 1];
+}
 
 void group_verb(VerbNode* verb) {
     join_group(
@@ -234,10 +265,10 @@ void group_verb(VerbNode* verb) {
 }
 
 void group_object(ObjectNode* object) {
-    uint32_t sequence = index_of(object).sequence;
-    if (next_same_subject_object.size() <= sequence) {
-        next_same_subject_object.resize(sequence + 1, nullptr);
-        next_same_verb_object.resize(sequence + 1, nullptr);
+    size_t place = index_of(object).sequence - objects_in_bulk;
+    if (next_same_subject_object.size() < place) {
+        next_same_subject_object.resize(place, nullptr);
+        next_same_verb_object.resize(place, nullptr);
     }
     const VerbNode* verb = verb_of(object);
     const SubjectNode* subject = subject_of(verb);
@@ -247,46 +278,189 @@ void group_object(ObjectNode* object) {
             return same_class(subject_of(verb_of(entry)), subject) && same_class(entry, object);
         },
         [](ObjectNode* node, ObjectNode* head) {
-            next_same_subject_object[index_of(node).sequence] = head;
+            chain_link(next_same_subject_object, node) = head;
         });
     join_group(
         verb_object_table, object, verb_object_key,
         [object, verb](const ObjectNode* entry) {
             return same_class(verb_of(entry), verb) && same_class(entry, object);
         },
-        [](ObjectNode* node, ObjectNode* head) {
-            next_same_verb_object[index_of(node).sequence] = head;
-        });
+        [](ObjectNode* node, ObjectNode* head) { chain_link(next_same_verb_object, node) = head; });
 }
 
-// Sizes an empty table for `entries` entries, so that filling it moves nothing.
+// A bulk grouping under construction: the counting sort that puts its entries in
+// their buckets goes in two passes. Scattering a million entries at random over the
+// whole array would miss the caches at every entry; so the first pass writes each
+// entry to the run of its bucket's top bits (a few hundred runs, written one after
+// another), and the second sorts each run, now small enough for the caches, by the
+// rest of the bucket number.
 template <typename Node>
-void size_for(NodeTable<Node>& table, size_t entries) {
-    size_t size = 16;
-    while (size * 7 < entries * 10) size *= 2;
-    table.slots.assign(size, 0);
+struct BulkBuild {
+    unsigned run_shift = 31;           // an entry's run is its key >> run_shift
+    std::vector<uint32_t> run_starts;  // counted first, then the runs' starts
+    std::vector<uint32_t> run_next;    // where each run's next entry goes
+    std::vector<uint32_t> keys;        // entries in run order
+    std::vector<Node*> nodes;
+};
+
+constexpr unsigned kRunBits = 8;
+
+// Buckets for `entries` entries, about two to a bucket, and runs of them.
+template <typename Node>
+void start_bulk(BulkGroups<Node>& groups, BulkBuild<Node>& build, size_t entries) {
+    unsigned bits = 1;
+    while (bits < 31 && (size_t{2} << bits) < entries) ++bits;
+    groups.shift = 32 - bits;
+    unsigned run_bits = bits < kRunBits ? bits : kRunBits;
+    build.run_shift = 32 - run_bits;
+    build.run_starts.assign((size_t{1} << run_bits) + 1, 0);
 }
 
-void build_groups(size_t objects) {
-    next_same_subject_object.assign(objects + 1, nullptr);
-    next_same_verb_object.assign(objects + 1, nullptr);
-    size_for(subject_verb_table, verb_table.count);
-    size_for(subject_object_table, objects);
-    // Far fewer pairs of verb phrase and object than facts are usual: this table
-    // grows as groups appear instead of being sized for every fact.
-    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            group_verb(verb);
-            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                group_object(object);
-            }
+template <typename Node>
+void count_in_run(BulkBuild<Node>& build, uint32_t key) {
+    ++build.run_starts[(key >> build.run_shift) + 1];
+}
+
+template <typename Node>
+void place_runs(BulkBuild<Node>& build) {
+    std::vector<uint32_t>& starts = build.run_starts;
+    for (size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+    build.run_next.assign(starts.begin(), starts.end() - 1);
+    build.keys.resize(starts.back());
+    build.nodes.resize(starts.back());
+}
+
+template <typename Node>
+void put_in_run(BulkBuild<Node>& build, uint32_t key, Node* node) {
+    uint32_t at = build.run_next[key >> build.run_shift]++;
+    build.keys[at] = key;
+    build.nodes[at] = node;
+}
+
+// The second pass: every run sorted, in place, into the buckets of `groups`, through
+// a copy of the run that the caches hold; takes over the entries of `build`.
+template <typename Node>
+void finish_bulk(BulkGroups<Node>& groups, BulkBuild<Node>& build) {
+    size_t buckets = size_t{1} << (32 - groups.shift);
+    size_t per_run = buckets >> (32 - build.run_shift);
+    groups.starts.assign(buckets + 1, 0);
+    groups.keys = std::move(build.keys);
+    groups.nodes = std::move(build.nodes);
+    std::vector<uint32_t> run_keys, next(per_run);
+    std::vector<Node*> run_nodes;
+    for (size_t run = 0; run + 1 < build.run_starts.size(); ++run) {
+        uint32_t begin = build.run_starts[run], end = build.run_starts[run + 1];
+        run_keys.assign(groups.keys.begin() + begin, groups.keys.begin() + end);
+        run_nodes.assign(groups.nodes.begin() + begin, groups.nodes.begin() + end);
+        uint32_t* counts = &groups.starts[run * per_run];
+        for (uint32_t key : run_keys) ++counts[((key >> groups.shift) & (per_run - 1)) + 1];
+        counts[0] = begin;
+        for (size_t b = 1; b <= per_run; ++b) counts[b] += counts[b - 1];
+        std::copy(counts, counts + per_run, next.begin());
+        for (size_t i = 0; i < run_keys.size(); ++i) {
+            uint32_t at = next[(run_keys[i] >> groups.shift) & (per_run - 1)]++;
+            groups.keys[at] = run_keys[i];
+            groups.nodes[at] = run_nodes[i];
         }
     }
+    build = BulkBuild<Node>{};
+}
+
+// Appends to `out` the entries of `key` that `member` accepts.
+template <typename Node, typename Member>
+void collect_bulk(const BulkGroups<Node>& groups, uint32_t key, Member member,
+                  std::vector<Node*>& out) {
+    if (groups.starts.empty()) return;
+    size_t bucket = key >> groups.shift;
+    for (uint32_t i = groups.starts[bucket]; i < groups.starts[bucket + 1]; ++i) {
+        if (groups.keys[i] == key && member(groups.nodes[i])) out.push_back(groups.nodes[i]);
+    }
+}
+
+template <typename Node>
+void release_bulk(BulkGroups<Node>& groups) {
+    groups = BulkGroups<Node>{};
+}
+
+// Values appended one by one into chunks of a fixed size, so that a long run of
+// appends never copies what it holds nor keeps more spare room than one chunk.
+template <typename Value>
+struct ChunkedArray {
+    static constexpr size_t kChunk = size_t{1} << 14;
+    std::vector<std::unique_ptr<Value[]>> chunks;
+    Value* next = nullptr;  // the free place of the last chunk
+    Value* end = nullptr;   // and its end
+
+    void push_back(const Value& value) {
+        if (next == end) {
+            chunks.emplace_back(new Value[kChunk]);
+            next = chunks.back().get();
+            end = next + kChunk;
+        }
+        *next++ = value;
+    }
+    size_t size() const { return chunks.empty() ? 0 : chunks.size() * kChunk - (end - next); }
+    const Value& operator[](size_t i) const { return chunks[i / kChunk][i % kChunk]; }
+    void release() { *this = ChunkedArray{}; }
+};
+
+// The nodes made before the first question, in the order they were made, with
+// their keys, worked out while each node was fresh in the caches: what the bulk
+// grouping sorts, without a walk over the tree.
+struct PendingVerb {
+    VerbNode* verb;
+    uint32_t subject_verb_key;
+};
+struct PendingObject {
+    ObjectNode* object;
+    uint32_t subject_object_key;
+    uint32_t verb_object_key;
+};
+ChunkedArray<PendingVerb> pending_verbs;
+ChunkedArray<PendingObject> pending_objects;
+
+void hold_for_grouping(VerbNode* verb) {
+    pending_verbs.push_back(PendingVerb{verb, subject_verb_key(verb)});
+}
+
+void hold_for_grouping(ObjectNode* object) {
+    pending_objects.push_back(
+        PendingObject{object, subject_object_key(object), verb_object_key(object)});
+}
+
+// Sorts the pending entries into `groups`, each entry's node and key as `entry` gives.
+template <typename Node, typename Pending, typename Entry>
+void group_in_bulk(BulkGroups<Node>& groups, const ChunkedArray<Pending>& pending, Entry entry) {
+    BulkBuild<Node> build;
+    start_bulk(groups, build, pending.size());
+    size_t count = pending.size();
+    for (size_t i = 0; i < count; ++i) count_in_run(build, entry(pending[i]).second);
+    place_runs(build);
+    for (size_t i = 0; i < count; ++i) {
+        auto [node, key] = entry(pending[i]);
+        put_in_run(build, key, node);
+    }
+    finish_bulk(groups, build);
+}
+
+void build_groups() {
+    group_in_bulk(subject_verb_bulk, pending_verbs, [](const PendingVerb& p) {
+        return std::pair{p.verb, p.subject_verb_key};
+    });
+    pending_verbs.release();
+    group_in_bulk(subject_object_bulk, pending_objects, [](const PendingObject& p) {
+        return std::pair{p.object, p.subject_object_key};
+    });
+    group_in_bulk(verb_object_bulk, pending_objects, [](const PendingObject& p) {
+        return std::pair{p.object, p.verb_object_key};
+    });
+    pending_objects.release();
+    objects_in_bulk = objects_made;
     groups_built = true;
 }
 
 void build_groups_once() {
-    if (!groups_built) build_groups(objects_made);
+    if (!groups_built) build_groups();
 }
 
 uint32_t verb_exact_key(uint32_t subject_verb_key, uint32_t exact) {
@@ -352,7 +526,11 @@ void index_verb(VerbNode* verb, SubjectNode* subject, PhraseHash hash, bool know
                    subject_of(entry) == index.subject && words_equal(entry->words, verb->words);
         },
         known_new);
-    if (groups_built) group_verb(verb);
+    if (groups_built) {
+        group_verb(verb);
+    } else {
+        hold_for_grouping(verb);
+    }
 }
 
 void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool known_new) {
@@ -370,7 +548,11 @@ void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool know
     } else if (count > kWalkedObjects) {
         enter_object(object, known_new);
     }
-    if (groups_built) group_object(object);
+    if (groups_built) {
+        group_object(object);
+    } else {
+        hold_for_grouping(object);
+    }
 }
 
 SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
@@ -458,41 +640,46 @@ bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
     return matches_asked(stored, asked);
 }
 
-VerbNode* subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb) {
+void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
+                             std::vector<VerbNode*>& out) {
     build_groups_once();
-    return find_in(subject_verb_table, subject_verb_pair_key(subject.hash.loose, verb.hash.loose),
-                   [&](const VerbNode* entry) {
-                       return matches(subject_of(entry), subject) && matches(entry, verb);
-                   });
+    auto member = [&](const VerbNode* entry) {
+        return matches(subject_of(entry), subject) && matches(entry, verb);
+    };
+    uint32_t key = subject_verb_pair_key(subject.hash.loose, verb.hash.loose);
+    collect_bulk(subject_verb_bulk, key, member, out);
+    for (VerbNode* node = find_in(subject_verb_table, key, member); node != nullptr;
+         node = index_of(node).next_same_sv) {
+        out.push_back(node);
+    }
 }
 
-VerbNode* next_in_subject_verb_group(const VerbNode* verb) {
-    return index_of(verb).next_same_sv;
-}
-
-ObjectNode* subject_object_group(const AskedPhrase& subject, const AskedPhrase& object) {
+void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
+                               std::vector<ObjectNode*>& out) {
     build_groups_once();
-    return find_in(
-        subject_object_table, subject_object_pair_key(subject.hash.loose, object.hash.loose),
-        [&](const ObjectNode* entry) {
-            return matches(subject_of(verb_of(entry)), subject) && matches(entry, object);
-        });
+    auto member = [&](const ObjectNode* entry) {
+        return matches(subject_of(verb_of(entry)), subject) && matches(entry, object);
+    };
+    uint32_t key = subject_object_pair_key(subject.hash.loose, object.hash.loose);
+    collect_bulk(subject_object_bulk, key, member, out);
+    for (ObjectNode* node = find_in(subject_object_table, key, member); node != nullptr;
+         node = chain_link(next_same_subject_object, node)) {
+        out.push_back(node);
+    }
 }
 
-ObjectNode* next_in_subject_object_group(const ObjectNode* object) {
-    return next_same_subject_object[index_of(object).sequence];
-}
-
-ObjectNode* verb_object_group(const AskedPhrase& verb, const AskedPhrase& object) {
+void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
+                            std::vector<ObjectNode*>& out) {
     build_groups_once();
-    return find_in(verb_object_table, verb_object_pair_key(verb.hash.loose, object.hash.loose),
-                   [&](const ObjectNode* entry) {
-                       return matches(verb_of(entry), verb) && matches(entry, object);
-                   });
-}
-
-ObjectNode* next_in_verb_object_group(const ObjectNode* object) {
-    return next_same_verb_object[index_of(object).sequence];
+    auto member = [&](const ObjectNode* entry) {
+        return matches(verb_of(entry), verb) && matches(entry, object);
+    };
+    uint32_t key = verb_object_pair_key(verb.hash.loose, object.hash.loose);
+    collect_bulk(verb_object_bulk, key, member, out);
+    for (ObjectNode* node = find_in(verb_object_table, key, member); node != nullptr;
+         node = chain_link(next_same_verb_object, node)) {
+        out.push_back(node);
+    }
 }
 
 void clear_fact_index() {
@@ -505,6 +692,12 @@ void clear_fact_index() {
     release_table(number_table);
     numbers_stale = false;
     groups_built = false;
+    release_bulk(subject_verb_bulk);
+    release_bulk(subject_object_bulk);
+    release_bulk(verb_object_bulk);
+    pending_verbs.release();
+    pending_objects.release();
+    objects_in_bulk = 0;
     subjects_made = verbs_made = objects_made = 0;
     std::vector<ObjectNode*>().swap(next_same_subject_object);
     std::vector<ObjectNode*>().swap(next_same_verb_object);

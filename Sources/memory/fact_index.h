@@ -10,11 +10,13 @@
 // their copies without filler words are equal, so the hash of that copy (the loose
 // hash) keys recall. Recall's groups (verb nodes by the loose hashes of subject and
 // verb phrase, objects by those of subject and object and of verb phrase and
-// object) are made at the first recall and kept up to date after it.
+// object) are made at the first recall, from keys kept as the nodes were made, and
+// kept up to date after it.
 #pragma once
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "memory/fact_tree.h"
 
@@ -143,17 +145,16 @@ bool matches(const SubjectNode* stored, const AskedPhrase& asked);
 bool matches(const VerbNode* stored, const AskedPhrase& asked);
 bool matches(const ObjectNode* stored, const AskedPhrase& asked);
 
-// The recall groups of the asked phrases: the latest member of each, then the one
-// before it, and so on to null, in no particular order. The first call groups the
-// whole tree once; later ones cost what their groups hold. A group holds exactly
-// the verb nodes whose subject and verb phrase match the asked ones, or the objects
-// whose subject and object, or verb phrase and object, match.
-VerbNode* subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb);
-VerbNode* next_in_subject_verb_group(const VerbNode* verb);
-ObjectNode* subject_object_group(const AskedPhrase& subject, const AskedPhrase& object);
-ObjectNode* next_in_subject_object_group(const ObjectNode* object);
-ObjectNode* verb_object_group(const AskedPhrase& verb, const AskedPhrase& object);
-ObjectNode* next_in_verb_object_group(const ObjectNode* object);
+// Append to `out` the members of a recall group of the asked phrases, in no
+// particular order: every verb node whose subject and verb phrase match them, or
+// every object whose subject and object, or verb phrase and object, match. The first
+// call groups the whole tree once; later ones cost what their groups hold.
+void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
+                             std::vector<VerbNode*>& out);
+void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
+                               std::vector<ObjectNode*>& out);
+void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
+                            std::vector<ObjectNode*>& out);
 
 // Where a fact stands in tree order: by subject, then verb node, then object node.
 struct TreePlace {

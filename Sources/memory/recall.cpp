@@ -37,18 +37,23 @@ void find_recall_matches(const Word* subject_words, const Word* verb_words,
     matches_found.clear();
     auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
     // Subject and verb phrase match: every object of each verb node of the group.
-    for (const VerbNode* v = subject_verb_group(subject, verb); v != nullptr;
-         v = next_in_subject_verb_group(v)) {
+    static std::vector<VerbNode*> verbs;
+    static std::vector<ObjectNode*> objects;
+    verbs.clear();
+    find_subject_verb_group(subject, verb, verbs);
+    for (const VerbNode* v : verbs) {
         for (ObjectNode* o = v->objects; o != nullptr; o = o->next) take(o);
     }
     // Subject and object match, the verb phrase not (else it was taken above).
-    for (ObjectNode* o = subject_object_group(subject, object); o != nullptr;
-         o = next_in_subject_object_group(o)) {
+    objects.clear();
+    find_subject_object_group(subject, object, objects);
+    for (ObjectNode* o : objects) {
         if (!matches(fact_of(o).verb, verb)) take(o);
     }
     // Verb phrase and object match, the subject not.
-    for (ObjectNode* o = verb_object_group(verb, object); o != nullptr;
-         o = next_in_verb_object_group(o)) {
+    objects.clear();
+    find_verb_object_group(verb, object, objects);
+    for (ObjectNode* o : objects) {
         if (!matches(fact_of(o).subject, subject)) take(o);
     }
     std::sort(matches_found.begin(), matches_found.end(),

@@ -1,31 +1,63 @@
-// Pool: taking blocks from the system and giving them back.
+// Pool: taking blocks from the system and giving them back. A small pool takes
+// blocks of 64 KiB; once it holds kSmallBlocks of them it takes blocks of 2 MiB,
+// aligned so that the system can back each with one huge page: a pool of hundreds
+// of megabytes then costs the process hundreds of page faults, not tens of
+// thousands.
 #include "pool.h"
 
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 struct PoolBlock {
     PoolBlock* next;  // the block made before this one
-    uint64_t spare;   // keeps the pieces 16-aligned
-    alignas(16) unsigned char bytes[kPoolBlockBytes];
+    size_t bytes;     // bytes of pieces, which follow this header
 };
+static_assert(sizeof(PoolBlock) % 16 == 0, "pieces stay 16-aligned");
+
+namespace {
+constexpr size_t kSmallBlock = size_t{1} << 16;
+constexpr size_t kLargeBlock = size_t{1} << 21;
+constexpr size_t kSmallBlocks = 32;
+static_assert(kPoolBlockBytes + sizeof(PoolBlock) <= kSmallBlock, "a piece fits any block");
+
+unsigned char* pieces_of(PoolBlock* block) {
+    return reinterpret_cast<unsigned char*>(block + 1);
+}
+
+PoolBlock* make_block(size_t blocks_made) {
+    bool large = blocks_made >= kSmallBlocks;
+    size_t size = large ? kLargeBlock : kSmallBlock;
+    void* memory = large ? std::aligned_alloc(kLargeBlock, size) : std::malloc(size);
+    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (large) madvise(memory, size, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    PoolBlock* block = static_cast<PoolBlock*>(memory);
+    block->bytes = size - sizeof(PoolBlock);
+    return block;
+}
+}  // namespace
 
 void* pool_take_from_new_block(Pool& pool, size_t size) {
-    PoolBlock* block = static_cast<PoolBlock*>(std::malloc(sizeof(PoolBlock)));
-    if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+    PoolBlock* block = make_block(pool.blocks_made++);
     block->next = pool.blocks;
     pool.blocks = block;
-    POOL_MARK_FREE(block->bytes, sizeof block->bytes);
-    pool.unused = block->bytes + size;
-    pool.end = block->bytes + sizeof block->bytes;
-    POOL_MARK_USED(block->bytes, size);
-    return block->bytes;
+    unsigned char* pieces = pieces_of(block);
+    POOL_MARK_FREE(pieces, block->bytes);
+    pool.unused = pieces + size;
+    pool.end = pieces + block->bytes;
+    POOL_MARK_USED(pieces, size);
+    return pieces;
 }
 
 void pool_release(Pool& pool) {
     while (pool.blocks != nullptr) {
         PoolBlock* next = pool.blocks->next;
         // The system's allocator owns the bytes again, as it handed them out.
-        POOL_MARK_USED(pool.blocks->bytes, sizeof pool.blocks->bytes);
+        POOL_MARK_USED(pieces_of(pool.blocks), pool.blocks->bytes);
         std::free(pool.blocks);
         pool.blocks = next;
     }

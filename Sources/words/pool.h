@@ -40,9 +40,10 @@ struct Pool {
     unsigned char* end = nullptr;     // the end of the newest block
     void* given_back = nullptr;       // pieces given back, most recent first
     size_t live = 0;                  // pieces handed out and not given back
+    size_t blocks_made = 0;           // blocks taken since the pool was last empty
 };
 
-// Bytes of pieces one block holds; with the header, a block is just under 64 KiB.
+// The largest piece a pool hands out.
 constexpr size_t kPoolBlockBytes = (size_t{1} << 16) - 32;
 
 // Starts a new block and takes `size` bytes from it; pool_take's slow path.
