@@ -9,8 +9,9 @@ Workloads, each in a fresh directory with the shipped data/verbs.ia:
   dialogue the same memory.ia and Q piped questions about ordinary subjects, whose
            answers stay a few lines long at every N. The first question's wait
            after start-up (for the tree to be grouped for recall, where start-up
-           has not done it) is shown apart, as a dialogue of one question less the
-           memory run, and the per-question cost is that of the others
+           has not done it) is shown apart: as a dialogue of one question less the
+           memory run, and as the wait for its answer through pipes from the prompt
+           that ends start-up; the per-question cost is that of the others
   distinct a memory.ia of N facts of which nearly every one has a subject of its
            own: start-up and "bye .", and one question, for the peak memory
   book     (--book-mb M, 0 for none) M megabytes of tools/make_text.py prose, learnt
@@ -41,6 +42,7 @@ script installs it with apt-get if it runs as root, and otherwise asks you to ru
 import argparse
 import os
 import random
+import select
 import shutil
 import subprocess
 import sys
@@ -333,6 +335,43 @@ def best_each(repeat, binaries, stdin_path, cwd, before=None):
     return {binary: min(runs[binary], key=lambda r: r[0]) for binary in binaries}
 
 
+def wait_for_prompt(child, output, seen):
+    """Reads the child's output into `output` until more than `seen` prompts have
+    been printed; gives the number printed so far."""
+    while True:
+        select.select([child.stdout], [], [])
+        chunk = os.read(child.stdout.fileno(), 1 << 16)
+        if not chunk:
+            sys.exit("factchat ended before its prompt")
+        output += chunk
+        if output.count(b">>") > seen:
+            return output.count(b">>")
+
+
+def first_answer(binary, question, cwd):
+    """Runs the binary through pipes, waits for the prompt that ends start-up, and
+    asks `question` twice. Gives the seconds from sending each question to the
+    prompt after its answer: the first answer's wait after start-up's end, and a
+    later one's, which is mostly what the pipes themselves cost."""
+    child = subprocess.Popen([binary], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    output = bytearray()
+    child.stdin.write(b"bench\n")
+    child.stdin.flush()
+    prompts = wait_for_prompt(child, output, 0)
+    waits = []
+    for _ in range(2):
+        sent = time.perf_counter()
+        child.stdin.write(question.encode() + b"\n")
+        child.stdin.flush()
+        prompts = wait_for_prompt(child, output, prompts)
+        waits.append(time.perf_counter() - sent)
+    child.stdin.write(b"bye .\n")
+    child.stdin.close()
+    child.stdout.read()
+    child.wait()
+    return waits
+
+
 def find_tool(program, package):
     """Whether `program` is there, installing its Debian package when running as root."""
     if shutil.which(program):
@@ -430,6 +469,17 @@ def measure(n, args, binaries, lexicon, sqlite, base):
     for binary in binaries:
         rows[binary]["memory_s"], rows[binary]["memory_peak"], _ = runs[binary]
         rows[binary]["wc_memory_s"] = wc_memory_s
+
+    # The first answer's wait after start-up's end, through pipes; the memory.ia is
+    # saved again by every run, as it was.
+    subject, verb, obj = facts[0]
+    for binary in binaries:
+        rows[binary]["first_wait_s"] = rows[binary]["pipe_wait_s"] = float("inf")
+    for _ in range(args.repeat):
+        for binary in binaries:
+            first, later = first_answer(binary, f"who {verb} {obj} ?", memory_dir)
+            rows[binary]["first_wait_s"] = min(rows[binary]["first_wait_s"], first)
+            rows[binary]["pipe_wait_s"] = min(rows[binary]["pipe_wait_s"], later)
 
     # Questions against it: one, then Q.
     one = os.path.join(work, "question.in")
@@ -567,6 +617,10 @@ def report_targets(binaries, measured, book, book_mb):
     lines = [["at N=%s" % f"{n:,}"] + names + ["target"]]
     lines.append(line("first question after start-up, s",
                       lambda b: f"{last[b]['first_s']:.3f}", "<= 0.020"))
+    lines.append(line("  the same, waited for through pipes, s",
+                      lambda b: f"{last[b]['first_wait_s']:.3f}", "<= 0.020"))
+    lines.append(line("  a later question through pipes, s",
+                      lambda b: f"{last[b]['pipe_wait_s']:.4f}", "-"))
     lines.append(line("start-up + bye / wc -w on memory.ia",
                       lambda b: f"{last[b]['memory_s'] / last[b]['wc_memory_s']:.2f}",
                       "keep (1.3 to 2.7)"))

@@ -132,7 +132,10 @@ TEST_F(Analysis, LexiconHoldsAtMost9999VerbsAndCutsLongVerbsTo19Bytes) {
     load(file + marker('e') + "\n");
     EXPECT_EQ(count_words(verb_list), 9999);
     EXPECT_EQ(index_of("abcdefghijklmnopqrs"), 1);
-    EXPECT_EQ(index_of("v9999"), 9999);
+    for (int i = 2; i <= 9999; ++i) {  // a full table still finds every verb
+        ASSERT_EQ(index_of(("v" + std::to_string(i)).c_str()), i);
+        ASSERT_EQ(index_of(("w" + std::to_string(i)).c_str()), 0);
+    }
     EXPECT_EQ(verb_time[9999], 9999);
     EXPECT_EQ(index_of("v10000"), 0);
 }

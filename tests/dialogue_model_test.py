@@ -3,12 +3,14 @@
 
 A small model of the conversation written from the behaviour alone (statements,
 links, pronouns, questions, judgements, link walks, "!" and "^", the memory file,
-token and name cutting, white space) is run side by side with the real program on
-random dialogues. Each dialogue is piped into the program in a scratch directory
-with a fixed verb lexicon; about half of them start from the memory.ia that the
-previous one left. What the program prints after its banner and the memory.ia it
-writes must equal the model's, byte for byte, and the exit status must be 1.
-Reading text files and taught rules are left out: no dialogue asks for them.
+token and name cutting, white space, reading a text file) is run side by side with
+the real program on random dialogues. Each dialogue is piped into the program in a
+scratch directory with a fixed verb lexicon; about half of them start from the
+memory.ia that the previous one left, and some read a random text of one of the
+sizes where the readers' buffers turn (0, 1, 19 to 21, 199, 200 and 64 KiB give or
+take one byte). What the program prints after its banner, the memory.ia it writes
+and the trans.ia of a reading must equal the model's, byte for byte, and the exit
+status must be 1. Taught rules are left out: no dialogue asks for them.
 
 Usage: dialogue_model_test.py FACTCHAT_BINARY [DIALOGUES [SEED]]
 """
@@ -31,6 +33,9 @@ MARK_SUBJECT, MARK_VERB, MARK_OBJECT, MARK_END = (b"\xa3$#" + letter + b"#$\xa3"
                                                   for letter in (b"o", b"v", b"a", b"e"))
 MARKERS = {MARK_SUBJECT, MARK_VERB, MARK_OBJECT, MARK_END}
 WHITE_SPACE = b" \t\n\v\f\r\0"
+PRONOUN_SUBJECT_MAX = 100  # words of the longest subject a pronoun stands for
+TEXT_PRONOUNS = {b"this", b"that", b"he", b"she", b"it"}
+TEXT_POSSESSIVES = {b"his", b"her", b"its"}
 
 
 def verb_of(word):
@@ -203,6 +208,46 @@ class Conversation:
                 parts[2 if found else 0].append(word)
         return parts
 
+    def rewrite_text(self):
+        words, i = self.sentence, 0
+        while i < len(words):
+            following = words[i + 1] if i + 1 < len(words) else None
+            if words[i] in (b"you", b"You"):
+                words[i] = b"i"
+                if following in (b"are", b"were"):
+                    words[i + 1] = b"am" if following == b"are" else b"was"
+                    i += 1
+            elif words[i] in (b"your", b"Your"):
+                words[i] = b"my"
+            i += 1
+
+    def read_text(self, text):
+        """Learns from a text as "read a file ." does; gives what trans.ia holds."""
+        trans = text.replace(b".", b"\n.\n") + b"\n.\n" + MARK_END
+        last = None
+        for token in tokens_of(trans):
+            stands_for = last is not None and len(last.subject[0]) <= PRONOUN_SUBJECT_MAX
+            if len(token) > 19:
+                continue
+            if token == b"." and self.sentence[:1] in ([b"good"], [b"bad"]) and last:
+                last.good = 1 if self.sentence[:1] == [b"good"] else 2
+                self.sentence = []
+            elif token in (b".", b","):
+                self.rewrite_text()
+                split = self.split_statement()
+                self.sentence = []
+                if split is not None:
+                    last = self.insert(*split)
+            elif token == MARK_END:
+                return trans  # the words since the last sentence end stay
+            elif token in TEXT_PRONOUNS and stands_for:
+                self.sentence += last.subject[0]
+            elif token in TEXT_POSSESSIVES and stands_for:
+                self.sentence += last.subject[0] + [b"'s"]
+            else:
+                self.sentence.append(token)
+        return trans
+
     def take_statement(self, comma):
         if comma:
             self.say(b"\n")
@@ -292,10 +337,14 @@ class Conversation:
     def take_token(self, token):
         """Handles one typed token; False when the run ends."""
         have_current = self.current is not None
+        stands_for = have_current and len(self.current.subject[0]) <= PRONOUN_SUBJECT_MAX
         full_stop, question = token == b".", token == b"?"
         first = self.sentence[:1]
         if full_stop and first == [b"bye"]:
             return False
+        if full_stop and self.sentence[:3] == [b"read", b"a", b"file"]:
+            self.sentence = []
+            return "read"
         if full_stop and first in ([b"good"], [b"bad"]) and have_current:
             self.current.good = 1 if first == [b"good"] else 2
             self.sentence = []
@@ -311,10 +360,10 @@ class Conversation:
             self.list_memory()
         elif token == b"!" and have_current:
             self.show_details()
-        elif token in SUBJECT_PRONOUNS and have_current:
+        elif token in SUBJECT_PRONOUNS and stands_for:
             self.sentence += self.current.subject[0]
             return True
-        elif token in POSSESSIVE_PRONOUNS and have_current:
+        elif token in POSSESSIVE_PRONOUNS and stands_for:
             self.sentence += self.current.subject[0] + [b"'s"]
             return True
         else:
@@ -366,19 +415,34 @@ class Conversation:
         return b"".join(token + b"\n" for token in tokens + [MARK_END])
 
 
-def expected_run(typed, memory):
-    """What the program prints after its banner, and its memory.ia afterwards."""
+def expected_run(typed, memory, files):
+    """What the program prints after its banner, its memory.ia afterwards, and the
+    trans.ia of its last reading (None without one). `files` maps the names of the
+    files in the working directory to their bytes."""
     tokens = tokens_of(typed)
     if not tokens:
-        return b"\nYour name:", memory
+        return b"\nYour name:", memory, None
     conversation = Conversation(cut(tokens[0], 17))
     if memory is not None:
         conversation.load(memory)
     conversation.say(b"\nYour name:\n>>")
-    for token in tokens[1:]:
-        if not conversation.take_token(cut(token, 19)):
+    trans, i = None, 1
+    while i < len(tokens):
+        went_on = conversation.take_token(cut(tokens[i], 19))
+        i += 1
+        if not went_on:
             break
-    return b"".join(conversation.printed), conversation.saved()
+        if went_on == "read":
+            conversation.say(b"\nFile name:")
+            if i == len(tokens):
+                break  # the input ended before a name: the run ends as at "bye ."
+            name = cut(tokens[i], 199)
+            i += 1
+            conversation.say(b"\n")
+            if name in files:
+                trans = conversation.read_text(files[name])
+            conversation.say(b">>")
+    return b"".join(conversation.printed), conversation.saved(), trans
 
 
 WORDS = ("john mary cat dog big the a of in is is is likes has been running am Am are was i I "
@@ -392,6 +456,24 @@ NAMES = ["anna", "bob", "abcdefghijklmnopqrstu", "aaaaaaaaaaaaaaaa\u00e9", "Zo\u
 SEPARATORS = [" ", " ", "  ", "\n", "\t", "\r\n", "\v", "\f"]
 
 
+TEXT_WORDS = ("john mary cat dog big the a of is is is likes has been running are was you You "
+              "your Your were he He she it It his her its this This that good Good bad happy "
+              "so , , ? Mr. 3.5 tall? john's").split() + [
+                  "a" * 19, "b" * 20, "c" * 21, "\u00e9" * 10, "x\0y"]
+TEXT_SEPARATORS = [" ", " ", " ", "\n", "\t", "\r\n", ". ", ".", " . ", ".\n", " , "]
+TEXT_SIZES = [0, 1, 19, 20, 21, 199, 200, 65535, 65536, 65537]
+
+
+def random_text(rng):
+    """Random prose of one of the sizes where a reader's buffers turn."""
+    size = rng.choice(TEXT_SIZES)
+    text = bytearray()
+    while len(text) < size:
+        word = rng.choice(TEXT_WORDS).encode() if rng.random() > 0.0005 else MARK_END
+        text += word + rng.choice(TEXT_SEPARATORS).encode()
+    return bytes(text[:size])
+
+
 def random_dialogue(rng):
     if rng.random() < 0.02:
         return rng.choice(["", " \n", "\r\n\t"]).encode()
@@ -400,6 +482,8 @@ def random_dialogue(rng):
         tokens.append(rng.choice(WORDS) if rng.random() > 0.05 else rng.choice(LONG_WORDS))
         if rng.random() < 0.003:
             tokens += ["bye", "."]
+        if rng.random() < 0.01:
+            tokens += [".", "read", "a", "file", ".", rng.choice(["book.txt", "book.txt", "none.txt"])]
     return "".join(token + rng.choice(SEPARATORS) for token in tokens).encode()
 
 
@@ -411,8 +495,12 @@ def main():
         memory_path = os.path.join(directory, "memory.ia")
         with open(os.path.join(directory, "verbs.ia"), "wb") as verbs:
             verbs.write(VERBS_FILE)
+        readings = 0
         for _ in range(count):
             typed = random_dialogue(rng)
+            book = random_text(rng)
+            with open(os.path.join(directory, "book.txt"), "wb") as out:
+                out.write(book)
             memory = None
             if os.path.exists(memory_path):
                 if rng.random() < 0.5:
@@ -426,8 +514,15 @@ def main():
             if os.path.exists(memory_path):
                 with open(memory_path, "rb") as saved:
                     written = saved.read()
-            want_printed, want_written = expected_run(typed, memory)
-            if (printed, written, run.returncode) != (want_printed, want_written, 1):
+            want_printed, want_written, want_trans = expected_run(typed, memory,
+                                                                  {b"book.txt": book})
+            trans = None
+            if want_trans is not None:
+                readings += 1
+                with open(os.path.join(directory, "trans.ia"), "rb") as work:
+                    trans = work.read()
+            if (printed, written, trans, run.returncode) != (want_printed, want_written,
+                                                               want_trans, 1):
                 print("dialogue:", repr(typed))
                 print("memory.ia before:", repr(memory))
                 print("exit status:", run.returncode)
@@ -435,8 +530,11 @@ def main():
                 print("want printed:", repr(want_printed))
                 print("memory.ia:     ", repr(written))
                 print("want memory.ia:", repr(want_written))
+                print("book.txt:", repr(book))
+                print("trans.ia:     ", repr(trans))
+                print("want trans.ia:", repr(want_trans))
                 return 1
-    print(count, "dialogues agree")
+    print(count, "dialogues agree,", readings, "of them reading a text")
     return 0
 
 

@@ -11,7 +11,9 @@ pipes and write no history.
 Usage: terminal_test.py FACTCHAT_BINARY VERBS_FILE [TEST_NAME...]
 """
 import fcntl
+import math
 import os
+import resource
 import re
 import select
 import shutil
@@ -729,13 +731,28 @@ class NotesAtATerminal(unittest.TestCase):
 
 
 class ReadingAtATerminal(unittest.TestCase):
-    """A file large enough that its reading takes about a second."""
+    """A file large enough that its reading takes a second or more: a few
+    megabytes of text, repeated as often as this build (optimised, or under a
+    memory checker) needs."""
 
     @classmethod
     def setUpClass(cls):
         maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "make_text.py")
         text = subprocess.run([sys.executable, maker, "6"], capture_output=True, check=True).stdout
-        cls.text = text * 6
+        trial = Directory()
+        try:
+            with open(trial.file("big.txt"), "wb") as file:
+                file.write(text)
+            # Processor time, which other work on the machine changes little: the
+            # reading's time on the clock is at least that.
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n")
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
+        finally:
+            trial.remove()
+        # The repeats are known facts, learnt faster than the trial's new ones: aim high.
+        cls.text = text * max(1, math.ceil(4.0 / max(seconds, 0.01)))
 
     def setUp(self):
         self.directory = Directory()

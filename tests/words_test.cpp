@@ -1,6 +1,7 @@
 // Word lists and phrase matching.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "io/console.h"
@@ -31,6 +32,40 @@ TEST(WordList, KeepsNineteenBytesWhole) {
     append_word(list, "abcdefghijklmnopqrs");
     EXPECT_STREQ(list->text, "abcdefghijklmnopqrs");
     free_words(list);
+}
+
+// make_word and make_word_from_field are the text reader's way to a Word: they must
+// give the very Word that append_word gives, every byte of the field and the hash,
+// at every length, over pool pieces that held longer words before, whatever follows
+// the word in the field it comes from.
+TEST(WordList, MadeWordsEqualAppendedOnesAtEveryLength) {
+    std::mt19937 random(3);
+    const size_t live_before = live_word_count();
+    for (int round = 0; round < 2000; ++round) {
+        size_t length = round % (kWordMax + 1);
+        std::string text;
+        while (text.size() < length) text.push_back(static_cast<char>(1 + random() % 255));
+        // The field behind a token: the word, then whatever an earlier token left.
+        char field[kWordMax + 1];
+        for (char& byte : field) byte = static_cast<char>(random() % 3 == 0 ? 0 : random());
+        std::memcpy(field, text.data(), length);
+        WordList appended = nullptr;
+        append_word(appended, text.c_str());
+        Word* made = make_word(text.data(), length);
+        Word* from_field = make_word_from_field(field, length);
+        SCOPED_TRACE("length " + std::to_string(length));
+        for (const Word* word : {made, from_field}) {
+            EXPECT_EQ(std::memcmp(word->text, appended->text, sizeof word->text), 0);
+            EXPECT_EQ(word->hash, appended->hash);
+            EXPECT_EQ(word->hash, hash_word_text(text.c_str()));
+            EXPECT_EQ(word->next, nullptr);
+            EXPECT_EQ(words_equal(word, appended), 1);
+        }
+        free_words(appended);
+        free_words(made);
+        free_words(from_field);
+    }
+    EXPECT_EQ(live_word_count(), live_before);
 }
 
 TEST(WordList, EqualityIsExactAndLengthAware) {

@@ -1,6 +1,7 @@
 // Verb lexicon: loading "verbs.ia" (or the installed lexicon) and looking words
 // up. Beside the list of verbs stands a hash table from word to its first
-// position, so a lookup does not walk the whole lexicon.
+// position, so a lookup does not walk the whole lexicon, and before it a filter
+// that turns most words that are no verbs away at once.
 #include "verb_lexicon.h"
 
 #include <cstring>
@@ -17,33 +18,53 @@ int32_t verb_type[kVerbSlots];
 int32_t verb_time[kVerbSlots];
 
 namespace {
-// The slot keeps the word's hash, so that a probe past another verb compares two
-// numbers instead of reading that verb's Word.
+// A slot holds a verb's hash and position, eight bytes, so that the table of the
+// whole lexicon stays in the processor's caches while a text is read; the verb's
+// Word is read only when the hashes agree.
 struct Slot {
-    const Word* word;  // null: the slot is free
-    int position;
     uint32_t hash;
+    int32_t position;  // 0: the slot is free
 };
-std::vector<Slot> verb_table;  // open addressing, size a power of two
+std::vector<Slot> verb_table;               // open addressing, size a power of two
+std::vector<const Word*> verb_by_position;  // the Word of each position that is in the table
+
+// One bit per value of a hash's upper 16 bits, set for every verb: most words of a
+// text are no verbs, and for most of those this table of 8 KiB, which stays in the
+// nearest cache, answers without a probe of the larger one.
+constexpr int kFilterShift = 16;
+uint64_t verb_filter[(size_t{1} << (32 - kFilterShift)) / 64];
+
+size_t filter_bit(uint32_t hash) {
+    return hash >> kFilterShift;
+}
 
 void index_verbs() {
     int count = count_words(verb_list);
     size_t size = 16;
-    while (size < static_cast<size_t>(count) * 2) size *= 2;
-    verb_table.assign(size, Slot{nullptr, 0, 0});
+    // At most about two thirds full, so that a probe for a word that is no verb,
+    // the most common kind, ends within a cache line or two.
+    while (size * 2 < static_cast<size_t>(count) * 3) size *= 2;
+    verb_table.assign(size, Slot{0, 0});
+    verb_by_position.assign(static_cast<size_t>(count) + 1, nullptr);
+    std::memset(verb_filter, 0, sizeof verb_filter);
     int position = 1;
     for (const Word* word = verb_list; word != nullptr; word = word->next, ++position) {
         uint32_t hash = word->hash;
         size_t i = hash & (size - 1);
         bool known = false;
-        while (verb_table[i].word != nullptr) {
-            if (verb_table[i].hash == hash && same_word(verb_table[i].word, word)) {
+        while (verb_table[i].position != 0) {
+            const Slot& slot = verb_table[i];
+            if (slot.hash == hash && same_word(verb_by_position[slot.position], word)) {
                 known = true;  // a later record of the same verb is never found
                 break;
             }
             i = (i + 1) & (size - 1);
         }
-        if (!known) verb_table[i] = Slot{word, position, hash};
+        if (!known) {
+            verb_table[i] = Slot{hash, position};
+            verb_by_position[position] = word;
+            verb_filter[filter_bit(hash) / 64] |= uint64_t{1} << (filter_bit(hash) % 64);
+        }
     }
 }
 
@@ -99,9 +120,11 @@ int verb_index(const Word* word) {
     if (word == nullptr || verb_table.empty()) return 0;
     size_t mask = verb_table.size() - 1;
     uint32_t hash = word->hash;
-    for (size_t i = hash & mask; verb_table[i].word != nullptr; i = (i + 1) & mask) {
-        if (verb_table[i].hash == hash && same_word(verb_table[i].word, word)) {
-            return verb_table[i].position;
+    if ((verb_filter[filter_bit(hash) / 64] >> (filter_bit(hash) % 64) & 1) == 0) return 0;
+    for (size_t i = hash & mask; verb_table[i].position != 0; i = (i + 1) & mask) {
+        const Slot& slot = verb_table[i];
+        if (slot.hash == hash && same_word(verb_by_position[slot.position], word)) {
+            return slot.position;
         }
     }
     return 0;
@@ -110,4 +133,6 @@ int verb_index(const Word* word) {
 void free_verbs() {
     free_words(verb_list);
     verb_table.clear();
+    verb_by_position.clear();
+    std::memset(verb_filter, 0, sizeof verb_filter);
 }

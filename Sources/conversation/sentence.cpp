@@ -8,23 +8,43 @@
 WordList sentence = nullptr;
 
 namespace {
-// Words in the sentence, and whether one was left out; both are stale once the
-// sentence has been emptied, which every path out of a sentence does.
+// Words in the sentence, whether one was left out, and its last Word; all are stale
+// once the sentence has been emptied, which every path out of a sentence does. Words
+// leave a sentence that stays non-empty only at its front, so the last Word stays.
 size_t sentence_words = 0;
 bool sentence_cut = false;
-}  // namespace
+Word* sentence_last = nullptr;
 
-void append_sentence_word(const char* text) {
+// Links `word` at the end of the sentence, or releases it when the sentence is full.
+void append_made_word(Word* word) {
     if (sentence == nullptr) {
         sentence_words = 0;
         sentence_cut = false;
     }
     if (sentence_words >= kSentenceWordsMax) {
         sentence_cut = true;
+        free_words(word);
         return;
     }
-    append_word(sentence, text);
+    if (sentence == nullptr) {
+        sentence = word;
+    } else {
+        while (sentence_last->next != nullptr) sentence_last = sentence_last->next;
+        sentence_last->next = word;
+    }
+    sentence_last = word;
     ++sentence_words;
+}
+}  // namespace
+
+void append_sentence_field(const char (&field)[kWordMax + 1], size_t length) {
+    append_made_word(make_word_from_field(field, length));
+}
+
+void append_sentence_word(const char* text) {
+    size_t length = 0;
+    while (length < static_cast<size_t>(kWordMax) && text[length] != '\0') ++length;
+    append_made_word(make_word(text, length));
 }
 
 bool sentence_too_long() {

@@ -11,6 +11,9 @@ extern WordList sentence;
 // kSentenceWordsMax words; a word past that is left out, and the sentence counts as
 // too long until it is next emptied.
 void append_sentence_word(const char* text);
+// The same for a word field whose first `length` bytes (at most kWordMax, none of
+// them NUL) are the word; what follows them in the field does not matter.
+void append_sentence_field(const char (&field)[kWordMax + 1], size_t length);
 // True when words were left out of the sentence since it was last empty.
 bool sentence_too_long();
 // Empties a sentence that is too long and says on standard error, in one line, that

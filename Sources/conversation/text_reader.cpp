@@ -102,8 +102,12 @@ TokenKind classify(const char* token) {
     }
 }
 
-bool first_word_is(const char* text) {
-    return sentence != nullptr && std::strcmp(sentence->text, text) == 0;
+// Whether the sentence's first word is `text`; a Word's text field is NUL-filled,
+// so its first N bytes say it.
+template <size_t N>
+bool first_word_is(const char (&text)[N]) {
+    static_assert(N <= sizeof(Word::text), "a word of the field's size at most");
+    return sentence != nullptr && std::memcmp(sentence->text, text, N) == 0;
 }
 
 void end_sentence(FactRef& last_fact, TextCounts& counts) {
@@ -156,7 +160,7 @@ void learn_text_tokens(Input& work, TextCounts& counts) {
         } else if (pronoun) {
             append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
         } else {
-            append_sentence_word(token);
+            append_sentence_field(token, static_cast<size_t>(length));
         }
     }
 }

@@ -2,6 +2,7 @@
 // phrases.
 #include "word_list.h"
 
+#include <bit>
 #include <cstring>
 
 #include "io/console.h"
@@ -87,6 +88,54 @@ void set_word_text(Word* word, const char* text) {
         hash = word_hash_step(hash, byte);
     }
     word->hash = hash;
+}
+
+// Gives `word`, whose text field holds its `length` bytes and NULs, its hash and no
+// `next`.
+static Word* finish_word(Word* word, size_t length) {
+    uint32_t hash = kWordHashStart;
+    for (size_t i = 0; i < length; ++i) {
+        hash = word_hash_step(hash, static_cast<unsigned char>(word->text[i]));
+    }
+    word->hash = hash;
+    word->next = nullptr;
+    return word;
+}
+
+Word* make_word(const char* bytes, size_t length) {
+    Word* word = take_word();
+    std::memset(word->text, 0, sizeof word->text);
+    std::memcpy(word->text, bytes, length);
+    return finish_word(word, length);
+}
+
+Word* make_word_from_field(const char (&field)[kWordMax + 1], size_t length) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return make_word(field, length);
+    } else {
+        // The field as two 8-byte and one 4-byte piece, each cleared past the word's
+        // end; on a little-endian machine a piece's first byte is its lowest.
+        static_assert(sizeof(Word::text) == 20, "two pieces of 8 bytes and one of 4");
+        auto kept = [length](size_t from, size_t bytes) -> uint64_t {
+            if (length <= from) return 0;
+            size_t keep = length - from;
+            return keep >= bytes ? ~uint64_t{0} >> (64 - 8 * bytes)
+                                 : (uint64_t{1} << (8 * keep)) - 1;
+        };
+        uint64_t first, second;
+        uint32_t third;
+        std::memcpy(&first, field, 8);
+        std::memcpy(&second, field + 8, 8);
+        std::memcpy(&third, field + 16, 4);
+        first &= kept(0, 8);
+        second &= kept(8, 8);
+        third &= static_cast<uint32_t>(kept(16, 4));
+        Word* word = take_word();
+        std::memcpy(word->text, &first, 8);
+        std::memcpy(word->text + 8, &second, 8);
+        std::memcpy(word->text + 16, &third, 4);
+        return finish_word(word, length);
+    }
 }
 
 void append_word(WordList& list, const char* text) {

@@ -52,6 +52,14 @@ inline bool same_word(const Word* a, const Word* b) {
 // text must have at most kWordMax bytes; longer texts are cut at kWordMax bytes.
 void append_word(WordList& list, const char* text);
 
+// A new Word in no list, holding the `length` bytes at `bytes` (at most kWordMax,
+// none of them NUL), NUL-filled, with its hash and no `next`: the Word that
+// append_word would link for the same text. The list it is linked into owns it.
+Word* make_word(const char* bytes, size_t length);
+// The same for a field of kWordMax + 1 bytes whose first `length` bytes are the
+// word; the bytes after them may hold anything. Copies the field in a few wide moves.
+Word* make_word_from_field(const char (&field)[kWordMax + 1], size_t length);
+
 // Replaces the Word's text, cut at kWordMax bytes and NUL-filled, and its hash.
 void set_word_text(Word* word, const char* text);
 
