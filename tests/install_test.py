@@ -127,6 +127,38 @@ class Installed(unittest.TestCase):
             self.assertEqual(run.stderr, b"", page)
             self.assertIn(b"EXIT STATUS", run.stdout, page)
 
+    def test_help_and_manual_page_name_the_same_options_and_statuses(self):
+        if shutil.which("man") is None:
+            self.skipTest("man is not installed")
+        help_text = subprocess.run([os.path.join(self.prefix, "bin/factchat"), "--help"],
+                                   capture_output=True, timeout=30, check=True).stdout.decode()
+        page = subprocess.run(["man", "-l", os.path.join(self.prefix, "share/man/man1/factchat.1.gz")],
+                              capture_output=True, timeout=60, check=True,
+                              env=dict(os.environ, MANWIDTH="80", MAN_DISABLE_SECCOMP="1",
+                                       MANROFFOPT="-c", GROFF_NO_SGR="1")).stdout.decode()
+        page = re.sub(r".\x08", "", page)  # the overstrikes of bold and underline
+
+        def section(text, heading, end):
+            return text[text.index(heading) : text.index(end, text.index(heading))]
+
+        def options(lines, indent):
+            # The options a list names: each word starting with "-" on the lines that
+            # start with one at `indent`.
+            found = set()
+            for line in lines.splitlines():
+                if line.startswith(" " * indent + "-"):
+                    found.update(re.findall(r"(?<![\w-])(--?[a-z]+|-[A-Z])\b", line))
+            return found
+
+        help_options = options(section(help_text, "Options:", "\n\n"), 2)
+        self.assertIn("--plain", help_options)
+        self.assertEqual(options(section(page, "OPTIONS", "SENTENCES"), 7), help_options)
+        help_statuses = re.findall(r"^  ([0-9]+)  ", section(help_text, "Exit statuses:", "\n\n"),
+                                   re.M)
+        page_statuses = re.findall(r"^       ([0-9]+)  ", section(page, "EXIT STATUS", "FILES"), re.M)
+        self.assertEqual(page_statuses, help_statuses)
+        self.assertIn("4", help_statuses)
+
     def test_learns_with_the_installed_lexicon_from_anywhere(self):
         program = os.path.join(self.prefix, "bin/factchat")
         # Started through a symbolic link in a directory of its own.
