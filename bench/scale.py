@@ -7,10 +7,11 @@ Workloads, each in a fresh directory with the shipped data/verbs.ia:
            the lexicon), learnt with "read a file ." and then "bye ."
   memory   a memory.ia of N facts: start-up and "bye ." (load, save, release)
   dialogue the same memory.ia and Q piped questions about ordinary subjects, whose
-           answers stay a few lines long at every N. The first question groups the
-           tree for recall; its cost is shown apart (a dialogue of one question less
-           the memory run, and the wait for its answer through pipes from the
-           prompt that ends start-up), and the per-question cost is that of the others
+           answers stay a few lines long at every N. The first question's wait
+           after start-up (for the tree to be grouped for recall, where start-up
+           has not done it) is shown apart: as a dialogue of one question less the
+           memory run, and as the wait for its answer through pipes from the prompt
+           that ends start-up; the per-question cost is that of the others
   distinct a memory.ia of N facts of which nearly every one has a subject of its
            own: start-up and "bye .", and one question, for the peak memory
   book     (--book-mb M, 0 for none) M megabytes of tools/make_text.py prose, learnt

@@ -1,6 +1,7 @@
 # What `cmake --install` puts where: the two programs, the verb lexicon that a
 # working directory without one falls back on, the manual pages, and the README,
-# licence, copyright and data notices. Manual pages and the changelog are
+# licence, copyright and data notices (the README with its links pointing at the
+# installed names, and the picture it shows). Manual pages and the changelog are
 # compressed at build time, without time stamps, as Debian wants them.
 install(TARGETS factchat factchat-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/verbs.ia DESTINATION ${CMAKE_INSTALL_DATADIR}/factchat)
@@ -20,11 +21,18 @@ foreach(compressed IN LISTS FACTCHAT_COMPRESSED_DOCUMENTS)
     DEPENDS ${plain}
     VERBATIM)
 endforeach()
-add_custom_target(factchat_documents ALL DEPENDS ${FACTCHAT_COMPRESSED_DOCUMENTS})
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/documents/README.md
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/README.md
+    -DOUTPUT=${CMAKE_BINARY_DIR}/documents/README.md -P ${CMAKE_SOURCE_DIR}/packaging/installed_readme.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/installed_readme.cmake
+  VERBATIM)
+add_custom_target(factchat_documents ALL
+  DEPENDS ${FACTCHAT_COMPRESSED_DOCUMENTS} ${CMAKE_BINARY_DIR}/documents/README.md)
 
 install(FILES ${CMAKE_BINARY_DIR}/documents/factchat.1.gz ${CMAKE_BINARY_DIR}/documents/factchat-export.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+install(FILES ${CMAKE_BINARY_DIR}/documents/README.md ${CMAKE_SOURCE_DIR}/docs/memory.svg
+  ${CMAKE_SOURCE_DIR}/LICENSE
   ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/documents/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}

@@ -431,7 +431,8 @@ TEST_F(Dialogue, SentencesOfAHundredThousandWordsAreHandled) {
 }
 
 // The example dialogue of the README, with the lexicon the program ships with: what
-// follows ">>" on a line is typed, every other line is printed.
+// follows ">>" on a line is typed, every other line is printed. Lines that start
+// with "-- " are the notes of a terminal, which pipes do not get.
 TEST(Readme, TheExampleDialogueRunsAsShown) {
     const std::string readme = read_file(FACTCHAT_SOURCE_DIR "/README.md");
     const std::string verbs = read_file(FACTCHAT_SOURCE_DIR "/data/verbs.ia");
@@ -443,7 +444,9 @@ TEST(Readme, TheExampleDialogueRunsAsShown) {
     while (line_start < end) {
         size_t line_end = readme.find('\n', line_start);
         std::string line = readme.substr(line_start + 4, line_end - line_start - 4);
-        if (line.rfind(">>", 0) == 0) {
+        if (line.rfind("-- ", 0) == 0) {
+            // a note: printed at a terminal only
+        } else if (line.rfind(">>", 0) == 0) {
             want += ">>";
             if (line.size() > 2) typed += line.substr(2) + "\n";
         } else {

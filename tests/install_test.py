@@ -11,6 +11,7 @@ Usage: install_test.py CMAKE BUILD_DIRECTORY SOURCE_DIRECTORY VERSION
 """
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +33,7 @@ LAYOUT = [
     "share/doc/factchat/README.md",
     "share/doc/factchat/changelog.gz",
     "share/doc/factchat/copyright",
+    "share/doc/factchat/memory.svg",
     "share/factchat/verbs.ia",
     "share/man/man1/factchat-export.1.gz",
     "share/man/man1/factchat.1.gz",
@@ -44,6 +46,15 @@ def files_under(root):
         for name in files:
             names.append(os.path.relpath(os.path.join(directory, name), root))
     return sorted(names)
+
+
+def relative_links(markdown_file):
+    """The targets of the Markdown links and images in a file that are paths
+    relative to it (no URL, no anchor in the same file)."""
+    with open(markdown_file, encoding="utf-8") as text:
+        targets = re.findall(r"\]\(([^)\s]+)\)", text.read())
+    return [target.split("#")[0] for target in targets
+            if not re.match(r"[a-z]+:", target) and not target.startswith("#")]
 
 
 def converse(program, directory):
@@ -91,6 +102,18 @@ class Installed(unittest.TestCase):
             self.assertIn(f'"factchat {VERSION}"', header[0], page)
         with gzip.open(os.path.join(self.prefix, "share/doc/factchat/changelog.gz")) as text:
             self.assertTrue(text.readline().decode().startswith(f"factchat ({VERSION}) "))
+
+    def test_every_link_of_the_documents_leads_to_a_file(self):
+        # The sources' README links to files of the sources; the installed one to
+        # files installed beside it.
+        documents = os.path.join(self.prefix, "share/doc/factchat")
+        for markdown in (os.path.join(SOURCE, "README.md"), os.path.join(SOURCE, "data/README.md"),
+                         os.path.join(documents, "README.md"),
+                         os.path.join(documents, "README.data.md")):
+            for target in relative_links(markdown):
+                path = os.path.join(os.path.dirname(markdown), target)
+                self.assertTrue(os.path.isfile(path), f"{markdown} links to {target}")
+        self.assertIn("README.data.md", relative_links(os.path.join(documents, "README.md")))
 
     def test_manual_pages_render_without_complaint(self):
         if shutil.which("man") is None:

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "words/phrase_match.h"
@@ -223,13 +221,14 @@ void enter_object(ObjectNode* object, bool known_new) {
         known_new);
 }
 
-// The recall groups are made when the first question is asked and kept up to date
-// from then on: a run that asks nothing (loading a large memory and saying bye, or
-// reading a text) never pays for more than their keys. The nodes the tree holds at
-// that question are grouped in bulk: the keys kept as each node was made are
-// bucketed by a counting sort on their top bits, which walks no tree and touches no
-// hash table, and a group is found by scanning one bucket. Nodes made after it join
-// chained groups, each headed from a hash table by its latest member.
+// The recall groups are made when a question needs them (start-up has them made
+// once the memory is loaded) and brought up to date at every question after: a run
+// that asks nothing never pays for them. Grouping is done in bulk: the keys of all
+// nodes are bucketed by a counting sort on their top bits, which reads the tree in
+// order and touches no hash table, and a group is found by scanning one bucket. The
+// few nodes made between two questions join chained groups instead, each headed
+// from a hash table by its latest member; when many were made (reading a text), the
+// whole tree is grouped in bulk again, which costs a few node groupings a node.
 bool groups_built = false;
 
 template <typename Node>
@@ -382,85 +381,107 @@ void release_bulk(BulkGroups<Node>& groups) {
     groups = BulkGroups<Node>{};
 }
 
-// Values appended one by one into chunks of a fixed size, so that a long run of
-// appends never copies what it holds nor keeps more spare room than one chunk.
-template <typename Value>
-struct ChunkedArray {
-    static constexpr size_t kChunk = size_t{1} << 14;
-    std::vector<std::unique_ptr<Value[]>> chunks;
-    Value* next = nullptr;  // the free place of the last chunk
-    Value* end = nullptr;   // and its end
-
-    void push_back(const Value& value) {
-        if (next == end) {
-            chunks.emplace_back(new Value[kChunk]);
-            next = chunks.back().get();
-            end = next + kChunk;
-        }
-        *next++ = value;
-    }
-    size_t size() const { return chunks.empty() ? 0 : chunks.size() * kChunk - (end - next); }
-    const Value& operator[](size_t i) const { return chunks[i / kChunk][i % kChunk]; }
-    void release() { *this = ChunkedArray{}; }
-};
-
-// The nodes made before the first question, in the order they were made, with
-// their keys, worked out while each node was fresh in the caches: what the bulk
-// grouping sorts, without a walk over the tree.
-struct PendingVerb {
-    VerbNode* verb;
-    uint32_t subject_verb_key;
-};
-struct PendingObject {
-    ObjectNode* object;
-    uint32_t subject_object_key;
-    uint32_t verb_object_key;
-};
-ChunkedArray<PendingVerb> pending_verbs;
-ChunkedArray<PendingObject> pending_objects;
-
-void hold_for_grouping(VerbNode* verb) {
-    pending_verbs.push_back(PendingVerb{verb, subject_verb_key(verb)});
-}
-
-void hold_for_grouping(ObjectNode* object) {
-    pending_objects.push_back(
-        PendingObject{object, subject_object_key(object), verb_object_key(object)});
-}
-
-// Sorts the pending entries into `groups`, each entry's node and key as `entry` gives.
-template <typename Node, typename Pending, typename Entry>
-void group_in_bulk(BulkGroups<Node>& groups, const ChunkedArray<Pending>& pending, Entry entry) {
-    BulkBuild<Node> build;
-    start_bulk(groups, build, pending.size());
-    size_t count = pending.size();
-    for (size_t i = 0; i < count; ++i) count_in_run(build, entry(pending[i]).second);
-    place_runs(build);
-    for (size_t i = 0; i < count; ++i) {
-        auto [node, key] = entry(pending[i]);
-        put_in_run(build, key, node);
-    }
-    finish_bulk(groups, build);
-}
-
+// Two walks over the tree in the same order: the first works out every entry's key,
+// keeps it and counts the runs, the second puts each node in its run. The nodes
+// come from pools in the order they were made, so for a loaded memory both walks
+// read memory from one end to the other.
 void build_groups() {
-    group_in_bulk(subject_verb_bulk, pending_verbs, [](const PendingVerb& p) {
-        return std::pair{p.verb, p.subject_verb_key};
-    });
-    pending_verbs.release();
-    group_in_bulk(subject_object_bulk, pending_objects, [](const PendingObject& p) {
-        return std::pair{p.object, p.subject_object_key};
-    });
-    group_in_bulk(verb_object_bulk, pending_objects, [](const PendingObject& p) {
-        return std::pair{p.object, p.verb_object_key};
-    });
-    pending_objects.release();
+    BulkBuild<VerbNode> verbs;
+    BulkBuild<ObjectNode> subject_objects, verb_objects;
+    start_bulk(subject_verb_bulk, verbs, verbs_made);
+    start_bulk(subject_object_bulk, subject_objects, objects_made);
+    start_bulk(verb_object_bulk, verb_objects, objects_made);
+    std::vector<uint32_t> verb_keys, subject_object_keys, verb_object_keys;
+    verb_keys.reserve(verbs_made);
+    subject_object_keys.reserve(objects_made);
+    verb_object_keys.reserve(objects_made);
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        uint32_t subject_loose = index_of(subject).loose_hash;
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            uint32_t verb_loose = index_of(verb).loose_hash;
+            uint32_t key = subject_verb_pair_key(subject_loose, verb_loose);
+            count_in_run(verbs, key);
+            verb_keys.push_back(key);
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                uint32_t object_loose = index_of(object).loose_hash;
+                key = subject_object_pair_key(subject_loose, object_loose);
+                count_in_run(subject_objects, key);
+                subject_object_keys.push_back(key);
+                key = verb_object_pair_key(verb_loose, object_loose);
+                count_in_run(verb_objects, key);
+                verb_object_keys.push_back(key);
+            }
+        }
+    }
+    place_runs(verbs);
+    place_runs(subject_objects);
+    place_runs(verb_objects);
+    size_t v = 0, o = 0;
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            put_in_run(verbs, verb_keys[v++], verb);
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                put_in_run(subject_objects, subject_object_keys[o], object);
+                put_in_run(verb_objects, verb_object_keys[o], object);
+                ++o;
+            }
+        }
+    }
+    std::vector<uint32_t>().swap(verb_keys);
+    std::vector<uint32_t>().swap(subject_object_keys);
+    std::vector<uint32_t>().swap(verb_object_keys);
+    finish_bulk(subject_verb_bulk, verbs);
+    finish_bulk(subject_object_bulk, subject_objects);
+    finish_bulk(verb_object_bulk, verb_objects);
     objects_in_bulk = objects_made;
     groups_built = true;
 }
 
-void build_groups_once() {
-    if (!groups_built) build_groups();
+// Nodes made since the tree was last grouped, until there are so many that grouping
+// the whole tree again costs less than chaining them: then `regroup` is set and
+// they are not kept.
+std::vector<VerbNode*> ungrouped_verbs;
+std::vector<ObjectNode*> ungrouped_objects;
+bool regroup = false;
+constexpr size_t kFewUngrouped = 64;
+
+template <typename Node>
+void note_ungrouped(std::vector<Node*>& ungrouped, Node* node) {
+    if (!groups_built || regroup) return;
+    ungrouped.push_back(node);
+    size_t waiting = ungrouped_verbs.size() + ungrouped_objects.size();
+    if (waiting > kFewUngrouped && waiting > objects_made / 4) {
+        regroup = true;
+        std::vector<VerbNode*>().swap(ungrouped_verbs);
+        std::vector<ObjectNode*>().swap(ungrouped_objects);
+    }
+}
+
+void forget_groups() {
+    release_table(subject_verb_table);
+    release_table(subject_object_table);
+    release_table(verb_object_table);
+    release_bulk(subject_verb_bulk);
+    release_bulk(subject_object_bulk);
+    release_bulk(verb_object_bulk);
+    std::vector<ObjectNode*>().swap(next_same_subject_object);
+    std::vector<ObjectNode*>().swap(next_same_verb_object);
+    std::vector<VerbNode*>().swap(ungrouped_verbs);
+    std::vector<ObjectNode*>().swap(ungrouped_objects);
+    objects_in_bulk = 0;
+    groups_built = regroup = false;
+}
+
+void bring_groups_up_to_date() {
+    if (regroup) forget_groups();
+    if (!groups_built) {
+        build_groups();
+        return;
+    }
+    for (VerbNode* verb : ungrouped_verbs) group_verb(verb);
+    for (ObjectNode* object : ungrouped_objects) group_object(object);
+    ungrouped_verbs.clear();
+    ungrouped_objects.clear();
 }
 
 uint32_t verb_exact_key(uint32_t subject_verb_key, uint32_t exact) {
@@ -471,6 +492,10 @@ uint32_t object_exact_key(const VerbNode* verb, uint32_t exact) {
     return combine(index_of(verb).sequence, exact);
 }
 }  // namespace
+
+void prepare_recall_groups() {
+    bring_groups_up_to_date();
+}
 
 PhraseHash hash_phrase(const Word* phrase) {
     uint64_t exact = 0x243f6a8885a308d3ull;
@@ -526,11 +551,7 @@ void index_verb(VerbNode* verb, SubjectNode* subject, PhraseHash hash, bool know
                    subject_of(entry) == index.subject && words_equal(entry->words, verb->words);
         },
         known_new);
-    if (groups_built) {
-        group_verb(verb);
-    } else {
-        hold_for_grouping(verb);
-    }
+    note_ungrouped(ungrouped_verbs, verb);
 }
 
 void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool known_new) {
@@ -548,11 +569,7 @@ void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool know
     } else if (count > kWalkedObjects) {
         enter_object(object, known_new);
     }
-    if (groups_built) {
-        group_object(object);
-    } else {
-        hold_for_grouping(object);
-    }
+    note_ungrouped(ungrouped_objects, object);
 }
 
 SubjectNode* lookup_subject(const Word* phrase, uint32_t exact) {
@@ -642,7 +659,7 @@ bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
 
 void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
                              std::vector<VerbNode*>& out) {
-    build_groups_once();
+    bring_groups_up_to_date();
     auto member = [&](const VerbNode* entry) {
         return matches(subject_of(entry), subject) && matches(entry, verb);
     };
@@ -656,7 +673,7 @@ void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb
 
 void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
                                std::vector<ObjectNode*>& out) {
-    build_groups_once();
+    bring_groups_up_to_date();
     auto member = [&](const ObjectNode* entry) {
         return matches(subject_of(verb_of(entry)), subject) && matches(entry, object);
     };
@@ -670,7 +687,7 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
 
 void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
                             std::vector<ObjectNode*>& out) {
-    build_groups_once();
+    bring_groups_up_to_date();
     auto member = [&](const ObjectNode* entry) {
         return matches(verb_of(entry), verb) && matches(entry, object);
     };
@@ -686,19 +703,8 @@ void clear_fact_index() {
     release_table(subject_table);
     release_table(verb_table);
     release_table(object_table);
-    release_table(subject_verb_table);
-    release_table(subject_object_table);
-    release_table(verb_object_table);
     release_table(number_table);
     numbers_stale = false;
-    groups_built = false;
-    release_bulk(subject_verb_bulk);
-    release_bulk(subject_object_bulk);
-    release_bulk(verb_object_bulk);
-    pending_verbs.release();
-    pending_objects.release();
-    objects_in_bulk = 0;
+    forget_groups();
     subjects_made = verbs_made = objects_made = 0;
-    std::vector<ObjectNode*>().swap(next_same_subject_object);
-    std::vector<ObjectNode*>().swap(next_same_verb_object);
 }

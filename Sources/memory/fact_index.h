@@ -10,8 +10,8 @@
 // their copies without filler words are equal, so the hash of that copy (the loose
 // hash) keys recall. Recall's groups (verb nodes by the loose hashes of subject and
 // verb phrase, objects by those of subject and object and of verb phrase and
-// object) are made at the first recall, from keys kept as the nodes were made, and
-// kept up to date after it.
+// object) are made at once when a memory has been loaded, or else at the first
+// recall, and kept up to date after it.
 #pragma once
 
 #include <cstdint>
@@ -144,6 +144,10 @@ AskedPhrase asked_phrase(const Word* words);
 bool matches(const SubjectNode* stored, const AskedPhrase& asked);
 bool matches(const VerbNode* stored, const AskedPhrase& asked);
 bool matches(const ObjectNode* stored, const AskedPhrase& asked);
+
+// Groups the whole tree for recall unless it is grouped already; recall does so
+// itself when it must.
+void prepare_recall_groups();
 
 // Append to `out` the members of a recall group of the asked phrases, in no
 // particular order: every verb node whose subject and verb phrase match them, or

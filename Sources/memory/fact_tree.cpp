@@ -234,6 +234,10 @@ InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, 
                                 good);
 }
 
+void prepare_recall() {
+    prepare_recall_groups();
+}
+
 void number_fact(ObjectNode* object) {
     if (object->number != 0) return;
     // A counter that wrapped past the largest number, or one set below numbers that
