@@ -619,8 +619,8 @@ def report_targets(binaries, measured, book, book_mb):
                       lambda b: f"{last[b]['first_s']:.3f}", "<= 0.020"))
     lines.append(line("  the same, waited for through pipes, s",
                       lambda b: f"{last[b]['first_wait_s']:.3f}", "<= 0.020"))
-    lines.append(line("  a later question through pipes, s",
-                      lambda b: f"{last[b]['pipe_wait_s']:.4f}", "-"))
+    lines.append(line("  a later question through pipes, ms",
+                      lambda b: f"{last[b]['pipe_wait_s'] * 1e3:.2f}", "-"))
     lines.append(line("start-up + bye / wc -w on memory.ia",
                       lambda b: f"{last[b]['memory_s'] / last[b]['wc_memory_s']:.2f}",
                       "keep (1.3 to 2.7)"))

@@ -16,6 +16,7 @@
 #include "fuzz_support.h"
 #include "io/console.h"
 #include "io/file_names.h"
+#include "io/token_reader.h"
 #include "words/word_list.h"
 
 namespace {

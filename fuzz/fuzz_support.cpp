@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "conversation/start_shut.h"
-#include "io/console.h"
 #include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "memory/memory_file.h"

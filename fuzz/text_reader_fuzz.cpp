@@ -17,6 +17,7 @@
 #include "io/console.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "words/word_list.h"
 

@@ -4,7 +4,6 @@
 // every size, so that tokens start and end at every offset of the reader's
 // eight-byte scan and of its buffer, and are shorter than, as long as and longer
 // than the field.
-#include "io/console.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "io/token_reader.h"
 #include "io/utf8.h"
 #include "support/test_support.h"
 

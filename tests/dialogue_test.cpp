@@ -16,7 +16,7 @@
 
 #include "conversation/conversation_loop.h"
 #include "conversation/start_shut.h"
-#include "io/console.h"
+#include "io/token_reader.h"
 #include "support/test_support.h"
 
 extern char** environ;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "io/console.h"
 #include "memory/recall.h"
 #include "support/test_support.h"
 #include "support/tree_fixture.h"

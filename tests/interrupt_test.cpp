@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/console.h"
+#include "io/token_reader.h"
 #include "support/test_support.h"
 
 namespace {
@@ -42,7 +42,7 @@ size_t scripted_refill(Input& input) {
 void start_script(Input& in, std::vector<std::string> pieces) {
     script = std::move(pieces);
     script_step = piece_position = 0;
-    in = Input{};
+    open_memory_input(in, nullptr, 0);  // the refill gives every byte
     in.refill = scripted_refill;
 }
 

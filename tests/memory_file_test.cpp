@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "conversation/exit_status.h"
-#include "io/console.h"
+#include "io/byte_sink.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
 #include "words/phrase_match.h"

@@ -10,6 +10,8 @@
 
 #include "io/console.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
+#include "io/token_reader.h"
 #include "rules/rule_file.h"
 #include "rules/taught_replies.h"
 #include "support/test_support.h"

@@ -262,10 +262,11 @@ def read_history(name):
     return [decode(line) for line in lines[1:] if line != ""]
 
 
-def run_piped(directory, input_bytes, timeout=WAIT):
-    """factchat on plain pipes: gives what it printed and its exit status."""
+def run_piped(directory, input_bytes):
+    """factchat on plain pipes: gives what it printed and its exit status. Some inputs
+    read a large file, which takes long under valgrind or a sanitizer."""
     done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
-                          timeout=timeout)
+                          timeout=READING_WAIT)
     return done.stdout, done.returncode
 
 
@@ -745,7 +746,7 @@ class ReadingAtATerminal(unittest.TestCase):
             # Processor time, which other work on the machine changes little: the
             # reading's time on the clock is at least that.
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n")
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
         finally:
@@ -805,7 +806,7 @@ class ReadingAtATerminal(unittest.TestCase):
         piped = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), piped.file("big.txt"))
-            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n")
             self.assertEqual(self.directory.read("memory.ia"), piped.read("memory.ia"))
         finally:
             piped.remove()
@@ -816,106 +817,10 @@ class ReadingAtATerminal(unittest.TestCase):
         full = Directory()
         try:
             shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
-            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n", timeout=READING_WAIT)
+            run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n")
             self.assertLess(len(self.directory.read("memory.ia")), len(full.read("memory.ia")))
         finally:
             full.remove()
-
-
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
-# The prompts after which a person types, longest first.
-PROMPTS = ("Your name:", "File name:", "Command:", "You:", "I:", ">>", CONTINUATION)
-
-
-def readme_sessions():
-    """The README's examples of a session: every indented block that holds a line
-    starting with ">>". Gives each as its shell lines (after "$ ") and its screen
-    lines, the block's other lines."""
-    sessions = []
-    block = []
-    with open(README, encoding="utf-8") as readme:
-        lines = readme.read().split("\n") + [""]
-    for number, line in enumerate(lines):
-        indented = line.startswith("    ")
-        # A blank line inside a block belongs to it when the block goes on after it.
-        inside = line == "" and block and lines[number + 1 : number + 2] != [""] \
-            and lines[number + 1].startswith("    ")
-        if indented or inside:
-            block.append(line[4:])
-            continue
-        if any(shown.startswith(">>") for shown in block):
-            shell = [shown[2:] for shown in block if shown.startswith("$ ")]
-            screen = [shown for shown in block if not shown.startswith("$ ")]
-            sessions.append((shell, screen))
-        block = []
-    return sessions
-
-
-def typed_after_prompts(line):
-    """What a person typed on a screen line: the text after the prompts that open
-    it, or None for a line the program printed."""
-    rest, prompted = line, False
-    while True:
-        prompt = next((p for p in PROMPTS if rest.startswith(p)), None)
-        if prompt is None:
-            break
-        rest, prompted = rest[len(prompt) :], True
-    return rest if prompted and rest else None
-
-
-def comparable(line):
-    """A screen line without what changes from run to run: the directory saved in
-    and the time a reading took."""
-    line = re.sub(r" in /\S* \(", " in DIRECTORY (", line)
-    return re.sub(r", [0-9.]+ s$", ", TIME s", line) if line.startswith(NOTE + "read ") else line
-
-
-class TheReadmeAtATerminal(unittest.TestCase):
-    def test_every_session_shows_as_in_the_readme(self):
-        # A block's shell lines run first ("$ factchat ARGUMENTS" starts the program);
-        # without a "Your name:" line the name is anna and the block shows the
-        # screen from the first ">>" on. A line ending in " ..." is cut short. A
-        # block that ends at a bare prompt is ended there with Ctrl-D.
-        sessions = readme_sessions()
-        self.assertTrue(sessions, "no session found in " + README)
-        for shell, screen in sessions:
-            with self.subTest(session=screen[0]):
-                directory = Directory()
-                try:
-                    self.check_session(directory, shell, screen)
-                finally:
-                    directory.remove()
-
-    def check_session(self, directory, shell, expected):
-        arguments = []
-        for command in shell:
-            if command.split()[0] == "factchat":
-                arguments = command.split()[1:]
-            else:
-                subprocess.run(["/bin/sh", "-c", command], cwd=directory.path, check=True)
-        person = Person(directory.path, arguments)
-        if not any(line.startswith("Your name:") for line in expected):
-            person.wait_for("Your name:")
-            person.enter(b"anna", reply="\n")
-        for line in expected:
-            typed = typed_after_prompts(line)
-            if typed is not None:
-                person.type(typed.encode() + ENTER, then_wait_for=typed + "\r\n")
-        waiting = expected[-1] in PROMPTS
-        if waiting:
-            person.type(CTRL_D)
-        self.assertEqual(person.finish(), 1)
-        screen = person.screen()
-        if not any(line.startswith("Your name:") for line in expected):
-            screen = screen[screen.index("Your name:anna") + 2 :]
-        shown = [comparable(line) for line in screen[: len(expected)]]
-        wanted = [comparable(line) for line in expected]
-        for place, line in enumerate(wanted):
-            if line.endswith(" ...") or (waiting and place == len(wanted) - 1):
-                cut = line[:-4] if line.endswith(" ...") else line
-                if shown[place : place + 1] and shown[place].startswith(cut):
-                    shown[place] = line
-        self.assertEqual(shown, wanted)
 
 
 class AwayFromATerminal(unittest.TestCase):

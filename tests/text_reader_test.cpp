@@ -20,6 +20,7 @@
 #include "conversation/start_shut.h"
 #include "io/console.h"
 #include "io/markers.h"
+#include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "support/test_support.h"

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "io/console.h"
+#include "io/byte_sink.h"
 #include "support/test_support.h"
 #include "words/phrase_match.h"
 #include "words/word_list.h"

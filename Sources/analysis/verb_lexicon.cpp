@@ -7,10 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "io/console.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
 #include "io/numbers.h"
+#include "io/token_reader.h"
 
 WordList verb_list = nullptr;
 std::string installed_verbs_file;

@@ -17,9 +17,11 @@
 #include "analysis/sentence_split.h"
 #include "conversation/sentence.h"
 #include "conversation/text_reader.h"
+#include "io/byte_sink.h"
 #include "io/console.h"
 #include "io/file_names.h"
 #include "io/interrupt.h"
+#include "io/token_reader.h"
 #include "rules/rule_file.h"
 
 bool guide_on = false;

@@ -15,7 +15,8 @@
 struct Input;
 struct RuleNode;
 
-// Whether notes are given; call sites test it before calling anything below.
+// Whether notes are given. Call sites test it before calling anything below but
+// guide_look_from_environment, start_guide and stop_guide.
 extern bool guide_on;
 
 enum GuideLook {

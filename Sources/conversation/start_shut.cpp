@@ -13,6 +13,7 @@
 #include "conversation/sentence.h"
 #include "io/console.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"

@@ -15,9 +15,12 @@
 #include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "conversation/statements.h"
+#include "io/byte_sink.h"
 #include "io/console.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/token_reader.h"
 #include "memory/fact_tree.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/console.h"
+#include "io/byte_sink.h"
 #include "memory/fact_tree.h"
 
 // Every fact of `memory` in tree order, and where the first fact bearing a number

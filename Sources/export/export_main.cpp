@@ -13,6 +13,7 @@
 #include "export/export_dot.h"
 #include "export/export_facts.h"
 #include "export/export_json.h"
+#include "io/byte_sink.h"
 #include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "io/console.h"
+#include "io/data_files.h"
 
 static std::vector<std::string> damaged_files;
 

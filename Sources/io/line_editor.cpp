@@ -14,8 +14,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/byte_sink.h"
+#include "io/console.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/interrupt.h"
+#include "io/token_reader.h"
 #include "io/utf8.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/console.h"
+#include "io/token_reader.h"
 
 // The file in the working directory that keeps the lines typed, at most
 // kHistoryLines of them (the latest).

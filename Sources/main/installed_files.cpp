@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "analysis/verb_lexicon.h"
-#include "io/console.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"
 

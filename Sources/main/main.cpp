@@ -20,6 +20,7 @@
 #include "io/directory_lock.h"
 #include "io/interrupt.h"
 #include "io/line_editor.h"
+#include "io/token_reader.h"
 #include "main/installed_files.h"
 #include "main/options.h"
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     Output out;
     Input in;
     open_fd_input(in, 0);
-    in.flush_before_refill = &out;
+    in.before_wait = console_flush;  // the prompt is shown before input waits
     console_out = &out;
     console_in = &in;
     bool editing = isatty(0) == 1 && isatty(1) == 1 && start_line_editor(in, out) == 1;

@@ -304,11 +304,11 @@ struct BulkBuild {
 
 constexpr unsigned kRunBits = 8;
 
-// Buckets for `entries` entries, about two to a bucket, and runs of them.
+// Buckets for `entries` entries, about four to a bucket, and runs of them.
 template <typename Node>
 void start_bulk(BulkGroups<Node>& groups, BulkBuild<Node>& build, size_t entries) {
     unsigned bits = 1;
-    while (bits < 31 && (size_t{2} << bits) < entries) ++bits;
+    while (bits < 31 && (size_t{4} << bits) < entries) ++bits;
     groups.shift = 32 - bits;
     unsigned run_bits = bits < kRunBits ? bits : kRunBits;
     build.run_shift = 32 - run_bits;
@@ -381,58 +381,62 @@ void release_bulk(BulkGroups<Node>& groups) {
     groups = BulkGroups<Node>{};
 }
 
-// Two walks over the tree in the same order: the first works out every entry's key,
-// keeps it and counts the runs, the second puts each node in its run. The nodes
-// come from pools in the order they were made, so for a loaded memory both walks
-// read memory from one end to the other.
-void build_groups() {
-    BulkBuild<VerbNode> verbs;
-    BulkBuild<ObjectNode> subject_objects, verb_objects;
-    start_bulk(subject_verb_bulk, verbs, verbs_made);
-    start_bulk(subject_object_bulk, subject_objects, objects_made);
-    start_bulk(verb_object_bulk, verb_objects, objects_made);
-    std::vector<uint32_t> verb_keys, subject_object_keys, verb_object_keys;
-    verb_keys.reserve(verbs_made);
-    subject_object_keys.reserve(objects_made);
-    verb_object_keys.reserve(objects_made);
+// Two walks over the tree in the same order: the first counts the entries of every
+// run, the second puts each node in its run. The keys are worked out in both walks,
+// which costs less than keeping them. The nodes come from pools in the order they
+// were made, so for a loaded memory both walks read memory from one end to the other.
+template <typename Visit>
+void visit_pair_keys(Visit visit) {
     for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
         uint32_t subject_loose = index_of(subject).loose_hash;
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             uint32_t verb_loose = index_of(verb).loose_hash;
-            uint32_t key = subject_verb_pair_key(subject_loose, verb_loose);
-            count_in_run(verbs, key);
-            verb_keys.push_back(key);
+            visit(verb, subject_verb_pair_key(subject_loose, verb_loose));
             for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
                 uint32_t object_loose = index_of(object).loose_hash;
-                key = subject_object_pair_key(subject_loose, object_loose);
-                count_in_run(subject_objects, key);
-                subject_object_keys.push_back(key);
-                key = verb_object_pair_key(verb_loose, object_loose);
-                count_in_run(verb_objects, key);
-                verb_object_keys.push_back(key);
+                visit(object, subject_object_pair_key(subject_loose, object_loose),
+                      verb_object_pair_key(verb_loose, object_loose));
             }
         }
     }
-    place_runs(verbs);
-    place_runs(subject_objects);
-    place_runs(verb_objects);
-    size_t v = 0, o = 0;
-    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            put_in_run(verbs, verb_keys[v++], verb);
-            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                put_in_run(subject_objects, subject_object_keys[o], object);
-                put_in_run(verb_objects, verb_object_keys[o], object);
-                ++o;
-            }
+}
+
+// What the two walks do with each node and its keys.
+struct BulkBuilds {
+    BulkBuild<VerbNode> verbs;
+    BulkBuild<ObjectNode> subject_objects;
+    BulkBuild<ObjectNode> verb_objects;
+};
+
+void build_groups() {
+    BulkBuilds builds;
+    start_bulk(subject_verb_bulk, builds.verbs, verbs_made);
+    start_bulk(subject_object_bulk, builds.subject_objects, objects_made);
+    start_bulk(verb_object_bulk, builds.verb_objects, objects_made);
+    struct Count {
+        BulkBuilds& builds;
+        void operator()(VerbNode*, uint32_t key) { count_in_run(builds.verbs, key); }
+        void operator()(ObjectNode*, uint32_t subject_key, uint32_t verb_key) {
+            count_in_run(builds.subject_objects, subject_key);
+            count_in_run(builds.verb_objects, verb_key);
         }
-    }
-    std::vector<uint32_t>().swap(verb_keys);
-    std::vector<uint32_t>().swap(subject_object_keys);
-    std::vector<uint32_t>().swap(verb_object_keys);
-    finish_bulk(subject_verb_bulk, verbs);
-    finish_bulk(subject_object_bulk, subject_objects);
-    finish_bulk(verb_object_bulk, verb_objects);
+    };
+    struct Put {
+        BulkBuilds& builds;
+        void operator()(VerbNode* verb, uint32_t key) { put_in_run(builds.verbs, key, verb); }
+        void operator()(ObjectNode* object, uint32_t subject_key, uint32_t verb_key) {
+            put_in_run(builds.subject_objects, subject_key, object);
+            put_in_run(builds.verb_objects, verb_key, object);
+        }
+    };
+    visit_pair_keys(Count{builds});
+    place_runs(builds.verbs);
+    place_runs(builds.subject_objects);
+    place_runs(builds.verb_objects);
+    visit_pair_keys(Put{builds});
+    finish_bulk(subject_verb_bulk, builds.verbs);
+    finish_bulk(subject_object_bulk, builds.subject_objects);
+    finish_bulk(verb_object_bulk, builds.verb_objects);
     objects_in_bulk = objects_made;
     groups_built = true;
 }

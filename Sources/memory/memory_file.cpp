@@ -7,11 +7,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "io/console.h"
+#include "io/byte_sink.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
 #include "io/numbers.h"
+#include "io/token_reader.h"
 #include "memory/fact_tree.h"
 
 int save_memory() {

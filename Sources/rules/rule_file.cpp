@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 
+#include "io/byte_sink.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "io/markers.h"
+#include "io/token_reader.h"
 
 RuleNode* special_commands = nullptr;
 RuleNode* special_answers = nullptr;

@@ -2,7 +2,7 @@
 // RuleNodes, and the one file format that stores both ("commands.ia", "spdans.ia").
 #pragma once
 
-#include "io/console.h"
+#include "io/token_reader.h"
 #include "words/word_list.h"
 
 struct RuleNode {

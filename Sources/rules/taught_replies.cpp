@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "io/byte_sink.h"
 #include "io/console.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "words/phrase_match.h"
 

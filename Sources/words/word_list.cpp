@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "io/byte_sink.h"
 #include "io/console.h"
 #include "words/pool.h"
 

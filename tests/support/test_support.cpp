@@ -23,6 +23,7 @@
 #include "conversation/conversation_loop.h"
 #include "conversation/start_shut.h"
 #include "io/console.h"
+#include "io/token_reader.h"
 
 extern char** environ;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/console.h"
+#include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "words/word_list.h"
 

@@ -1,0 +1,77 @@
+// Data files: opening them for reading and writing without ever waiting on a pipe
+// or writing through a link, replacing them crash-safely through a temporary, and
+// keeping the old bytes of a damaged one as "name.bak".
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "io/byte_sink.h"
+#include "io/token_reader.h"
+
+// Opens a data file for token reading. Gives 1 on success; 0 when it is missing,
+// is no regular file, or cannot be read, and then `input` is left as it was.
+// `input` owns the descriptor afterwards and releases it with its buffer, at the end
+// of its scope or by close_file_input.
+int open_file_input(Input& input, const char* name);
+void close_file_input(Input& input);
+
+// Opens `name` for writing as a new, empty regular file. A regular file or a
+// symbolic link in its place is removed first, so nothing is ever written through a
+// link or into a file that another name shares; a directory, a named pipe or a
+// device there is left alone and refused at once. Gives the descriptor, which the
+// caller closes, or -1 with the reason in save_failure.
+int open_file_output(const char* name);
+
+// 1 when something other than a symbolic link is at `name` (a file, a directory or
+// anything else): what a failed read leaves there is to be kept. A link is only a
+// name; it is replaced by a file of its own, and what it names is never touched.
+int path_to_keep(const char* name);
+
+// Why the last write through open_file_output or a save through the calls below
+// failed, in a few words ("No space left on device"); set by each failure, so it is
+// read only right after one.
+extern std::string save_failure;
+
+// A file being replaced whole so that a crash leaves the old or the new file: its
+// new bytes go through `sink` into a temporary in the same directory, named
+// "name.tmp.PROCESS.COUNT" so that no other run's temporary is ever touched.
+// A temporary that was made and never finished is closed and removed when the
+// AtomicFile goes out of scope, on every path.
+struct AtomicFile {
+    std::string name;
+    std::string temporary;
+    ByteSink sink;  // its descriptor is set while the temporary is open
+
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+};
+
+// Creates a fresh temporary for `name` (never through a link, never over an
+// existing file) with the permission bits of the present `name`. Gives 1 when the
+// temporary is open; the caller then appends to `file.sink` and calls
+// finish_atomic_file to put it in place (an AtomicFile dropped before that takes its
+// temporary away). Gives 0, leaving nothing behind, when it cannot be made.
+int begin_atomic_file(AtomicFile& file, const char* name);
+
+// Writes the rest of the sink, syncs the temporary, renames it over `name` and
+// syncs the directory. On any failure, an earlier chunk's write included, the old
+// file stays as it was, the temporary is removed, and 0 is given; 1 on success.
+int finish_atomic_file(AtomicFile& file);
+
+// Replaces the file `name` by `bytes` through begin_atomic_file and
+// finish_atomic_file; 1 on success, 0 on any failure (the old file kept).
+int save_file_atomically(const char* name, const std::string& bytes);
+
+// Keeps the present bytes of `name` as "name.bak", replacing an older one. When
+// `name` cannot be read, or a read fails before its end, a regular file is renamed
+// instead (and anything else left alone). Gives 1 on success, 0 otherwise.
+int keep_backup(const char* name);
+
+// Removes what killed runs left of the temporaries of the files `names` in the
+// working directory: "name.tmp" (the name earlier versions used) and every
+// "name.tmp.PROCESS.COUNT". Directories are left alone. Only the run that holds the
+// directory's lock may call it: any other run's temporaries are live.
+void remove_stale_temporaries(std::initializer_list<const char*> names);
