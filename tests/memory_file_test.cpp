@@ -411,7 +411,7 @@ int run_limited(const std::string& input, const ChildLimits& limits, std::string
 }
 
 TEST_F(MemoryFile, AbsurdCountsInASmallFileNeedLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #endif
 #if defined(FACTCHAT_UNDER_VALGRIND)
