@@ -486,6 +486,37 @@ TEST_F(MemoryFile, LargeMemoryIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(temporaries(), "");
 }
 
+// Subjects of a thousand verbs, verbs of thousands of objects and subjects of one
+// fact, far past what one thread makes at a time: the bytes are those of the tree
+// walked in order, every subject record before its first verb.
+TEST_F(MemoryFile, UnevenLargeMemoryIsWrittenInTreeOrder) {
+    struct Shape {
+        int verbs;
+        int objects;
+    };
+    const Shape shapes[] = {{1, 1}, {1000, 2}, {3, 3000}, {1, 1}, {700, 1}, {2, 5}, {1, 1}};
+    std::string tokens = "0";
+    for (int round = 0; round < 3; ++round) {
+        for (int s = 0; s < static_cast<int>(std::size(shapes)); ++s) {
+            const std::string subject = "subject" + std::to_string(round) + "_" + std::to_string(s);
+            tokens += " @o " + subject;
+            for (int v = 0; v < shapes[s].verbs; ++v) {
+                const std::string verb = "verb" + std::to_string(v);
+                tokens += " @v 1 0 " + verb;
+                for (int o = 0; o < shapes[s].objects; ++o) {
+                    const std::string object = "object" + std::to_string(o);
+                    FactRef fact;
+                    insert_words(subject.c_str(), verb.c_str(), object.c_str(), fact);
+                    tokens += " @a 0 0 0 0 " + object;
+                }
+            }
+        }
+    }
+    const std::string expected = file_of(tokens + " @e");
+    EXPECT_EQ(save_memory(), 1);
+    EXPECT_TRUE(read_file("memory.ia") == expected);
+}
+
 // Reading /proc/self/mem from its start fails with EIO: a file whose reading fails
 // after it was opened. Its copy would be cut short, so no copy is made and the file
 // is not replaced.

@@ -1,0 +1,39 @@
+// Ordered writing: records made into bytes on several threads at once and written
+// to one sink in order, so the bytes are those that one thread walking the records
+// would write.
+#pragma once
+
+#include <cstddef>
+
+struct ByteSink;
+
+// A record's place, in two pointers whose meaning is the caller's (a node and a
+// node under it, say); a null `outer` is the place past the last record.
+struct RecordPlace {
+    const void* outer;
+    const void* inner;
+};
+
+// How to walk the records and write one. Both are called from any of the threads:
+// `next` under a lock, `write` without one, so `write` may only read what no thread
+// changes meanwhile (the records, while they are being written, are changed by none).
+struct OrderedRecords {
+    RecordPlace (*next)(RecordPlace place);           // the place after `place`
+    void (*write)(RecordPlace place, ByteSink& out);  // appends the record's bytes
+};
+
+// Runs of this many records are handed to a thread at a time, and the bytes of at
+// most this many runs a thread stand in memory, made or being made, unwritten.
+constexpr size_t kOrderedRunRecords = 256;
+constexpr size_t kOrderedRunsPerThread = 4;
+
+// Appends the bytes of every record from the place `first` on to `out`, in order,
+// with up to `threads` threads, this one included (fewer when no more can be
+// started, and this one alone for no more than two runs of records). One thread at
+// a time appends to `out`, whole runs, so a sink with a descriptor writes chunk by
+// chunk as usual and its `failed` and `error` say what became of the writes.
+void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink& out, int threads);
+
+// The threads worth starting for work that the processor's cores can share: one per
+// core this process may run on, at most `most`.
+int worker_threads(int most);
