@@ -81,9 +81,9 @@ Groups make_groups(size_t records, uint32_t seed) {
 TEST(OrderedWriter, WritesWhatOneWalkInOrderWrites) {
     const size_t sizes[] = {0,
                             1,
-                            2 * kOrderedRunRecords,
-                            2 * kOrderedRunRecords + 1,
-                            kOrderedRunRecords * kOrderedRunsPerThread * 3 + 5,
+                            kOrderedFewRecords,
+                            kOrderedFewRecords + 1,
+                            kOrderedRunRecordsMost * kOrderedRunsPerThread * 3 + 5,
                             20000};
     for (size_t size : sizes) {
         const Groups groups = make_groups(size, static_cast<uint32_t>(size) + 1);

@@ -1,14 +1,16 @@
-// Ordered writing: one thread walks the records and hands them out in numbered runs;
-// each of the others makes a run's bytes in a buffer of the window, and whichever
-// thread finds the oldest unwritten run made writes it, and every run made after
-// it, to the sink. The walk waits when the window is full, that is when runs made
-// stand behind one still being made.
+// Ordered writing: one thread walks the records and hands them out in numbered
+// runs, the others make them. The oldest run not yet written is written straight
+// to the sink by the thread making it; a later run is made in a buffer of the
+// window, up to kOrderedHeldBytes, and then waits to be the oldest. A run finished
+// while an older one is being made waits in its buffer; whichever thread finishes
+// the oldest run writes the finished runs behind it.
 #include "ordered_writer.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,7 +21,7 @@
 
 namespace {
 struct Run {
-    ByteSink bytes;
+    ByteSink bytes;     // the run's bytes while it is not the oldest
     bool made = false;  // its bytes are whole and wait to be written
 };
 
@@ -33,16 +35,34 @@ struct PendingRun {
 struct Writing {
     OrderedRecords records;
     ByteSink* out = nullptr;
+    // The oldest run not written whole: only the thread that makes it, or writes it
+    // once it was made, appends to `out`. Changed under `mutex`, read without it.
+    std::atomic<uint64_t> next_to_write{0};
     std::mutex mutex;                    // guards everything below
     std::condition_variable written;     // `next_to_write` moved on
     std::condition_variable handed_out;  // a run went into `pending`, or the last one did
     std::deque<PendingRun> pending;      // runs cut off the records, not yet taken
     bool all_handed_out = false;
     uint64_t runs_handed_out = 0;
-    uint64_t next_to_write = 0;  // the oldest run whose bytes are not written yet
-    bool writer_busy = false;    // a thread is writing runs to `out`
-    std::vector<Run> window;     // run r in window[r % size] from hand-out to its write
+    std::vector<Run> window;  // run r in window[r % size] from hand-out to its write
+    // Bytes per record of the run made last, for the size of the runs cut next; 0
+    // before the first.
+    std::atomic<size_t> recent_record_bytes{0};
 };
+
+// How many records the next run takes: about kOrderedRunBytes by the run made
+// last, and the fewest while none was made.
+size_t next_run_records(const Writing& writing) {
+    size_t per_record = writing.recent_record_bytes.load(std::memory_order_relaxed);
+    if (per_record == 0) return kOrderedRunRecordsFewest;
+    size_t records = kOrderedRunBytes / per_record;
+    if (records < kOrderedRunRecordsFewest) return kOrderedRunRecordsFewest;
+    return records < kOrderedRunRecordsMost ? records : kOrderedRunRecordsMost;
+}
+
+bool is_oldest(const Writing& writing, uint64_t run) {
+    return writing.next_to_write.load(std::memory_order_acquire) == run;
+}
 
 // Walks the records from `first` on and hands them out in runs, each once the
 // window has room for it. The walk is the one part that cannot be shared out, so it
@@ -51,7 +71,8 @@ void hand_out_runs(Writing& writing, RecordPlace first) {
     RecordPlace place = first;
     while (place.outer != nullptr) {
         PendingRun pending{0, place, 0};
-        for (; pending.count < kOrderedRunRecords && place.outer != nullptr; ++pending.count) {
+        size_t records = next_run_records(writing);
+        for (; pending.count < records && place.outer != nullptr; ++pending.count) {
             place = writing.records.next(place);
         }
         {
@@ -82,38 +103,66 @@ bool take_run(Writing& writing, PendingRun& taken) {
     return true;
 }
 
-// Marks `run` made, then writes runs in order for as long as the oldest unwritten
-// one is made, unless another thread is writing them already.
-void hand_in_run(Writing& writing, uint64_t run) {
-    std::unique_lock<std::mutex> lock(writing.mutex);
-    writing.window[run % writing.window.size()].made = true;
-    if (writing.writer_busy) return;
-    writing.writer_busy = true;
-    for (;;) {
-        Run& oldest = writing.window[writing.next_to_write % writing.window.size()];
-        if (writing.next_to_write >= writing.runs_handed_out || !oldest.made) break;
-        lock.unlock();
-        writing.out->append(oldest.bytes.contents().data(), oldest.bytes.used);
-        oldest.bytes.clear();
-        lock.lock();
-        oldest.made = false;
-        ++writing.next_to_write;
-        writing.written.notify_all();
+// Waits until `run` is the oldest, then writes what it holds: from then on the
+// run is written straight to the sink.
+void become_oldest(Writing& writing, uint64_t run, ByteSink& held) {
+    if (!is_oldest(writing, run)) {
+        std::unique_lock<std::mutex> lock(writing.mutex);
+        writing.written.wait(lock, [&] { return is_oldest(writing, run); });
     }
-    writing.writer_busy = false;
+    writing.out->append(held.contents().data(), held.used);
+    held.clear();
+}
+
+// Ends `run`: when it was written whole, the turn passes to the runs behind it, and
+// those already made are written here; otherwise it waits, made, for its turn.
+void finish_run(Writing& writing, uint64_t run, bool written_whole) {
+    std::unique_lock<std::mutex> lock(writing.mutex);
+    if (!written_whole) {
+        Run& own = writing.window[run % writing.window.size()];
+        if (!is_oldest(writing, run)) {
+            own.made = true;  // the thread that writes the run before it writes this one
+            return;
+        }
+        lock.unlock();
+        writing.out->append(own.bytes.contents().data(), own.bytes.used);
+        own.bytes.clear();
+        lock.lock();
+    }
+    for (;;) {
+        writing.next_to_write.store(++run, std::memory_order_release);
+        writing.written.notify_all();
+        Run& next = writing.window[run % writing.window.size()];
+        if (run >= writing.runs_handed_out || !next.made) return;
+        next.made = false;
+        lock.unlock();
+        writing.out->append(next.bytes.contents().data(), next.bytes.used);
+        next.bytes.clear();
+        lock.lock();
+    }
 }
 
 // One thread's part: runs until none is left.
 void write_runs(Writing& writing) {
     PendingRun taken;
     while (take_run(writing, taken)) {
-        // Until it is handed in, the run's buffer is this thread's alone.
-        ByteSink& bytes = writing.window[taken.run % writing.window.size()].bytes;
+        // Until the run is made, its buffer is this thread's alone.
+        ByteSink& held = writing.window[taken.run % writing.window.size()].bytes;
+        bool oldest = false;
         RecordPlace place = taken.first;
         for (size_t i = 0; i < taken.count; ++i, place = writing.records.next(place)) {
-            writing.records.write(place, bytes);
+            if (!oldest && (held.used >= kOrderedHeldBytes || is_oldest(writing, taken.run))) {
+                become_oldest(writing, taken.run, held);
+                oldest = true;
+            }
+            writing.records.write(place, oldest ? *writing.out : held);
         }
-        hand_in_run(writing, taken.run);
+        // A run made whole in its buffer tells the size of those after it.
+        if (!oldest) {
+            writing.recent_record_bytes.store(held.used / taken.count + 1,
+                                              std::memory_order_relaxed);
+        }
+        finish_run(writing, taken.run, oldest);
     }
 }
 
@@ -126,24 +175,20 @@ void* write_runs_thread(void* writing) {
 void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink& out, int threads) {
     // A few records are written here and now: threads would cost more than they save.
     RecordPlace place = first;
-    for (size_t i = 0; i < 2 * kOrderedRunRecords && place.outer != nullptr; ++i) {
+    for (size_t i = 0; i < kOrderedFewRecords && place.outer != nullptr; ++i) {
         place = records.next(place);
     }
-    if (threads <= 1 || place.outer == nullptr) {
-        for (place = first; place.outer != nullptr; place = records.next(place)) {
-            records.write(place, out);
-        }
-        return;
-    }
-    Writing writing;
-    writing.records = records;
-    writing.out = &out;
-    writing.window.resize(static_cast<size_t>(threads) * kOrderedRunsPerThread);
     std::vector<pthread_t> started;
-    for (int i = 1; i < threads; ++i) {
-        pthread_t thread;
-        if (pthread_create(&thread, nullptr, write_runs_thread, &writing) != 0) break;
-        started.push_back(thread);
+    Writing writing;
+    if (threads > 1 && place.outer != nullptr) {
+        writing.records = records;
+        writing.out = &out;
+        writing.window.resize(static_cast<size_t>(threads) * kOrderedRunsPerThread);
+        for (int i = 1; i < threads; ++i) {
+            pthread_t thread;
+            if (pthread_create(&thread, nullptr, write_runs_thread, &writing) != 0) break;
+            started.push_back(thread);
+        }
     }
     if (started.empty()) {
         for (place = first; place.outer != nullptr; place = records.next(place)) {

@@ -22,14 +22,24 @@ struct OrderedRecords {
     void (*write)(RecordPlace place, ByteSink& out);  // appends the record's bytes
 };
 
-// Runs of this many records are handed to a thread at a time, and the bytes of at
-// most this many runs a thread stand in memory, made or being made, unwritten.
-constexpr size_t kOrderedRunRecords = 256;
-constexpr size_t kOrderedRunsPerThread = 4;
+// Runs of records are handed to a thread at a time, of about kOrderedRunBytes by
+// the bytes per record of the run made last (so a list whose first records are
+// large, as the facts of the few subjects told of most are, is shared out as finely
+// as one of small records). At most kOrderedRunsPerThread runs a thread are handed
+// out and not yet written, and a run that is not the oldest holds at most about
+// kOrderedHeldBytes (and a record whole) before it waits to be: the bytes in memory
+// stay bounded whatever the records.
+constexpr size_t kOrderedRunBytes = size_t{1} << 17;
+constexpr size_t kOrderedRunRecordsFewest = 4;
+constexpr size_t kOrderedRunRecordsMost = 1024;
+constexpr size_t kOrderedRunsPerThread = 2;
+constexpr size_t kOrderedHeldBytes = size_t{1} << 18;
+// No more records than this are written on one thread.
+constexpr size_t kOrderedFewRecords = 512;
 
 // Appends the bytes of every record from the place `first` on to `out`, in order,
 // with up to `threads` threads, this one included (fewer when no more can be
-// started, and this one alone for no more than two runs of records). One thread at
+// started, and this one alone for kOrderedFewRecords records or fewer). One thread at
 // a time appends to `out`, whole runs, so a sink with a descriptor writes chunk by
 // chunk as usual and its `failed` and `error` say what became of the writes.
 void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink& out, int threads);
