@@ -83,12 +83,21 @@ bool write_work_file(Input& text, bool& stopped) {
     return ok;
 }
 
+// A Word of the pool holding the text and hash of the Word value `value`: an empty
+// Word given the value's fields, whose hash the cutter made with the text.
+Word* pool_copy(const Word& value) {
+    Word* word = make_word(value.text, 0);
+    std::memcpy(word->text, value.text, sizeof word->text);
+    word->hash = value.hash;
+    return word;
+}
+
 // A phrase of the Word pool holding copies of `count` Word values.
 WordList phrase_of(const Word* values, uint32_t count) {
     WordList phrase = nullptr;
     Word** end = &phrase;
     for (uint32_t i = 0; i < count; ++i) {
-        Word* word = make_word_from_field(values[i].text, std::strlen(values[i].text));
+        Word* word = pool_copy(values[i]);
         *end = word;
         end = &word->next;
     }
