@@ -26,6 +26,11 @@ RecordPlace first_in(size_t group) {
     return RecordPlace{&texts, texts.empty() ? nullptr : texts.data()};
 }
 
+RecordPlace next_group(RecordPlace place) {
+    const auto* texts = static_cast<const std::vector<std::string>*>(place.outer);
+    return first_in(static_cast<size_t>(texts - walked->data()) + 1);
+}
+
 RecordPlace next_place(RecordPlace place) {
     const auto* texts = static_cast<const std::vector<std::string>*>(place.outer);
     const auto* text = static_cast<const std::string*>(place.inner);
@@ -54,25 +59,24 @@ std::string walked_in_order(const Groups& groups) {
     return bytes;
 }
 
-Groups make_groups(size_t records, uint32_t seed) {
-    Groups groups;
+// `count` groups, mostly of a few records; now and then an empty one, one of
+// thousands of records, a record of a megabyte or an empty record.
+Groups make_groups(size_t count, uint32_t seed) {
+    Groups groups(count);
     uint32_t state = seed;
     auto next = [&state](uint32_t below) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % below;
     };
     size_t made = 0;
-    while (made < records) {
-        groups.emplace_back();
-        // Mostly small groups; now and then an empty one or one of thousands.
+    for (std::vector<std::string>& texts : groups) {
         uint32_t roll = next(100);
-        size_t size = roll < 5 ? 0 : roll < 8 ? 3000 : 1 + next(4);
-        if (size == 0) ++made;
-        for (size_t i = 0; i < size && made < records; ++i, ++made) {
-            uint32_t kind = next(5000);
-            size_t length = kind == 0 ? 1 << 20 : kind < 250 ? 0 : 1 + next(60);
-            groups.back().push_back(std::string(length, static_cast<char>('a' + made % 26)) + "#" +
-                                    std::to_string(made) + "\n");
+        size_t size = roll < 5 ? 0 : roll < 6 ? 3000 : 1 + next(4);
+        for (size_t i = 0; i < size; ++i, ++made) {
+            uint32_t kind = next(20000);
+            size_t length = kind == 0 ? 1 << 20 : kind < 1000 ? 0 : 1 + next(60);
+            texts.push_back(std::string(length, static_cast<char>('a' + made % 26)) + "#" +
+                            std::to_string(made) + "\n");
         }
     }
     return groups;
@@ -81,10 +85,10 @@ Groups make_groups(size_t records, uint32_t seed) {
 TEST(OrderedWriter, WritesWhatOneWalkInOrderWrites) {
     const size_t sizes[] = {0,
                             1,
-                            kOrderedFewRecords,
-                            kOrderedFewRecords + 1,
-                            kOrderedRunRecordsMost * kOrderedRunsPerThread * 3 + 5,
-                            20000};
+                            kOrderedFewGroups,
+                            kOrderedFewGroups + 1,
+                            kOrderedRunGroupsMost * kOrderedRunsPerThread * 3 + 5,
+                            8000};
     for (size_t size : sizes) {
         const Groups groups = make_groups(size, static_cast<uint32_t>(size) + 1);
         walked = &groups;
@@ -92,10 +96,10 @@ TEST(OrderedWriter, WritesWhatOneWalkInOrderWrites) {
         for (int threads : {1, 2, 3, 8}) {
             ByteSink out;
             out.append("head\n");
-            write_records_in_order(first_in(0), OrderedRecords{next_place, write_place}, out,
-                                   threads);
+            write_records_in_order(first_in(0), OrderedRecords{next_place, next_group, write_place},
+                                   out, threads);
             EXPECT_TRUE(std::string(out.contents()) == "head\n" + want)
-                << size << " records, " << threads << " threads";
+                << size << " groups, " << threads << " threads";
         }
     }
     walked = nullptr;
@@ -103,13 +107,14 @@ TEST(OrderedWriter, WritesWhatOneWalkInOrderWrites) {
 
 TEST(OrderedWriter, WritesThroughADescriptorChunkByChunk) {
     ScratchDirectory scratch;
-    const Groups groups = make_groups(20000, 5);
+    const Groups groups = make_groups(8000, 5);
     walked = &groups;
     int fd = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ByteSink out;
     out.fd = fd;
-    write_records_in_order(first_in(0), OrderedRecords{next_place, write_place}, out, 4);
+    write_records_in_order(first_in(0), OrderedRecords{next_place, next_group, write_place}, out,
+                           4);
     EXPECT_LT(out.used, kSinkChunk);  // the rest waits for write_pending, as usual
     EXPECT_TRUE(out.write_pending());
     close(fd);

@@ -61,6 +61,6 @@ struct TextCutter {
 // sentence, pronouns stand for the last fact's subject, "good" and "bad" judge it,
 // a token longer than a word is skipped. Touches only `work`, `cutter`, `out` and
 // the lexicon, which it reads.
-constexpr size_t kTextBatchWords = 1 << 14;
-constexpr size_t kTextBatchSteps = 1 << 12;
+constexpr size_t kTextBatchWords = 1 << 12;
+constexpr size_t kTextBatchSteps = 1 << 10;
 void cut_text(Input& work, TextCutter& cutter, TextSteps& out);

@@ -25,11 +25,11 @@ struct Run {
     bool made = false;  // its bytes are whole and wait to be written
 };
 
-// A run handed out: its number, its first record and how many records it has.
+// A run handed out: its number, its first record and the group after its last.
 struct PendingRun {
     uint64_t run;
     RecordPlace first;
-    size_t count;
+    const void* stop;
 };
 
 struct Writing {
@@ -45,36 +45,37 @@ struct Writing {
     bool all_handed_out = false;
     uint64_t runs_handed_out = 0;
     std::vector<Run> window;  // run r in window[r % size] from hand-out to its write
-    // Bytes per record of the run made last, for the size of the runs cut next; 0
+    // Bytes per group of the run made last, for the size of the runs cut next; 0
     // before the first.
-    std::atomic<size_t> recent_record_bytes{0};
+    std::atomic<size_t> recent_group_bytes{0};
 };
 
-// How many records the next run takes: about kOrderedRunBytes by the run made
-// last, and the fewest while none was made.
-size_t next_run_records(const Writing& writing) {
-    size_t per_record = writing.recent_record_bytes.load(std::memory_order_relaxed);
-    if (per_record == 0) return kOrderedRunRecordsFewest;
-    size_t records = kOrderedRunBytes / per_record;
-    if (records < kOrderedRunRecordsFewest) return kOrderedRunRecordsFewest;
-    return records < kOrderedRunRecordsMost ? records : kOrderedRunRecordsMost;
+// How many groups the next run takes: about kOrderedRunBytes by the run made last,
+// and one while none was made.
+size_t next_run_groups(const Writing& writing) {
+    size_t per_group = writing.recent_group_bytes.load(std::memory_order_relaxed);
+    if (per_group == 0) return 1;
+    size_t groups = kOrderedRunBytes / per_group;
+    if (groups < 1) return 1;
+    return groups < kOrderedRunGroupsMost ? groups : kOrderedRunGroupsMost;
 }
 
 bool is_oldest(const Writing& writing, uint64_t run) {
     return writing.next_to_write.load(std::memory_order_acquire) == run;
 }
 
-// Walks the records from `first` on and hands them out in runs, each once the
+// Walks the groups from `first` on and hands them out in runs, each once the
 // window has room for it. The walk is the one part that cannot be shared out, so it
 // runs apart, while other threads make the runs handed out before.
 void hand_out_runs(Writing& writing, RecordPlace first) {
     RecordPlace place = first;
     while (place.outer != nullptr) {
-        PendingRun pending{0, place, 0};
-        size_t records = next_run_records(writing);
-        for (; pending.count < records && place.outer != nullptr; ++pending.count) {
-            place = writing.records.next(place);
+        PendingRun pending{0, place, nullptr};
+        size_t groups = next_run_groups(writing);
+        for (size_t i = 0; i < groups && place.outer != nullptr; ++i) {
+            place = writing.records.next_group(place);
         }
+        pending.stop = place.outer;
         {
             std::unique_lock<std::mutex> lock(writing.mutex);
             writing.written.wait(lock, [&] {
@@ -149,8 +150,14 @@ void write_runs(Writing& writing) {
         // Until the run is made, its buffer is this thread's alone.
         ByteSink& held = writing.window[taken.run % writing.window.size()].bytes;
         bool oldest = false;
-        RecordPlace place = taken.first;
-        for (size_t i = 0; i < taken.count; ++i, place = writing.records.next(place)) {
+        size_t groups = 0;
+        const void* group = nullptr;
+        for (RecordPlace place = taken.first; place.outer != taken.stop;
+             place = writing.records.next(place)) {
+            if (place.outer != group) {
+                group = place.outer;
+                ++groups;
+            }
             if (!oldest && (held.used >= kOrderedHeldBytes || is_oldest(writing, taken.run))) {
                 become_oldest(writing, taken.run, held);
                 oldest = true;
@@ -159,8 +166,7 @@ void write_runs(Writing& writing) {
         }
         // A run made whole in its buffer tells the size of those after it.
         if (!oldest) {
-            writing.recent_record_bytes.store(held.used / taken.count + 1,
-                                              std::memory_order_relaxed);
+            writing.recent_group_bytes.store(held.used / groups + 1, std::memory_order_relaxed);
         }
         finish_run(writing, taken.run, oldest);
     }
@@ -175,8 +181,8 @@ void* write_runs_thread(void* writing) {
 void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink& out, int threads) {
     // A few records are written here and now: threads would cost more than they save.
     RecordPlace place = first;
-    for (size_t i = 0; i < kOrderedFewRecords && place.outer != nullptr; ++i) {
-        place = records.next(place);
+    for (size_t i = 0; i < kOrderedFewGroups && place.outer != nullptr; ++i) {
+        place = records.next_group(place);
     }
     std::vector<pthread_t> started;
     Writing writing;

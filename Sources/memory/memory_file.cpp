@@ -22,8 +22,8 @@ constexpr int kSaveThreads = 8;
 
 namespace {
 // The records are written a verb record at a time, with its objects, and the
-// subject record before the first of its verbs: the facts of one subject may be
-// many, and are then made on several threads too. Places are (subject, verb).
+// subject record before the first of its verbs; a subject's verbs are a group.
+// Places are (subject, verb).
 void write_verb(RecordPlace place, ByteSink& out) {
     const SubjectNode* subject = static_cast<const SubjectNode*>(place.outer);
     const VerbNode* verb = static_cast<const VerbNode*>(place.inner);
@@ -57,6 +57,10 @@ RecordPlace first_place(const SubjectNode* subject) {
     return RecordPlace{subject, subject != nullptr ? subject->verbs : nullptr};
 }
 
+RecordPlace next_subject(RecordPlace place) {
+    return first_place(static_cast<const SubjectNode*>(place.outer)->next);
+}
+
 RecordPlace next_verb(RecordPlace place) {
     const SubjectNode* subject = static_cast<const SubjectNode*>(place.outer);
     const VerbNode* verb = static_cast<const VerbNode*>(place.inner);
@@ -73,8 +77,8 @@ int save_memory() {
     if (!begin_atomic_file(file, kMemoryFile)) return 0;
     ByteSink& out = file.sink;
     out.append_unsigned_line(next_number);
-    write_records_in_order(first_place(memory), OrderedRecords{next_verb, write_verb}, out,
-                           worker_threads(kSaveThreads));
+    write_records_in_order(first_place(memory), OrderedRecords{next_verb, next_subject, write_verb},
+                           out, worker_threads(kSaveThreads));
     out.append_line(MARK_END);
     if (!finish_atomic_file(file)) return 0;
     note_file_damage(kMemoryFile, false);  // a second save must not overwrite the .bak
