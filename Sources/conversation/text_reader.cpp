@@ -37,30 +37,42 @@ constexpr size_t kCopyBlock = 1 << 16;
 // written whole; then none of it is left, so a full disk is not kept full. Sets
 // `stopped` when Ctrl-C (seen only while notes are on) cut the copy short; the
 // ending is written all the same.
+// Copies `size` bytes of text to `out` with every period made "\n.\n"; gives the
+// end of what it wrote, at most three bytes for each one read.
+char* expand_periods(const char* text, size_t size, char* out) {
+    const char* end = text + size;
+    while (const void* found = std::memchr(text, '.', static_cast<size_t>(end - text))) {
+        const char* period = static_cast<const char*>(found);
+        size_t before = static_cast<size_t>(period - text);
+        std::memcpy(out, text, before);
+        std::memcpy(out + before, "\n.\n", 3);
+        out += before + 3;
+        text = period + 1;
+    }
+    std::memcpy(out, text, static_cast<size_t>(end - text));
+    return out + (end - text);
+}
+
 bool write_work_file(Input& text, bool& stopped) {
     int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
-    std::string out;
-    out.reserve(kCopyBlock * 3 + 16);
+    // Blocks are read straight into `block` and expanded into `out`, which is written
+    // once it holds two blocks' worth; the ending needs a few bytes more.
+    std::vector<char> blocks(kCopyBlock);
+    std::vector<char> expanded(kCopyBlock * 5 + sizeof MARK_END + 3);
+    char* block = blocks.data();
+    char* out = expanded.data();
+    char* out_end = out;
     bool ok = true;
     // Copy block by block; the token reader is not used in this pass.
-    char block[kCopyBlock];
     for (;;) {
-        ssize_t got = read(text.fd, block, sizeof block);
+        ssize_t got = read(text.fd, block, kCopyBlock);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        const char* start = block;
-        const char* end = block + got;
-        while (const void* found = std::memchr(start, '.', static_cast<size_t>(end - start))) {
-            const char* period = static_cast<const char*>(found);
-            out.append(start, static_cast<size_t>(period - start));
-            out.append("\n.\n");
-            start = period + 1;
-        }
-        out.append(start, static_cast<size_t>(end - start));
-        if (out.size() >= kCopyBlock * 2) {
-            ok = write_all(fd, out.data(), out.size()) == 1;
-            out.clear();
+        out_end = expand_periods(block, static_cast<size_t>(got), out_end);
+        if (out_end - out >= static_cast<ptrdiff_t>(kCopyBlock * 2)) {
+            ok = write_all(fd, out, static_cast<size_t>(out_end - out)) == 1;
+            out_end = out;
             if (!ok) break;  // nothing will be learnt: stop reading the file
         }
         if (guide_on && !guide_copying()) {
@@ -68,9 +80,10 @@ bool write_work_file(Input& text, bool& stopped) {
             break;
         }
     }
-    out.append("\n.\n");
-    out.append(MARK_END);
-    ok = ok && write_all(fd, out.data(), out.size()) == 1;
+    std::memcpy(out_end, "\n.\n", 3);
+    std::memcpy(out_end + 3, MARK_END, sizeof MARK_END - 1);
+    out_end += 3 + sizeof MARK_END - 1;
+    ok = ok && write_all(fd, out, static_cast<size_t>(out_end - out)) == 1;
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
