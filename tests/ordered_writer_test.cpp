@@ -122,12 +122,4 @@ TEST(OrderedWriter, WritesThroughADescriptorChunkByChunk) {
     walked = nullptr;
 }
 
-TEST(OrderedWriter, ThreadsAreBetweenOneAndTheMostAsked) {
-    for (int most : {1, 2, 8}) {
-        int threads = worker_threads(most);
-        EXPECT_GE(threads, 1);
-        EXPECT_LE(threads, most);
-    }
-}
-
 }  // namespace

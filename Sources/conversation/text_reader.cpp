@@ -4,7 +4,6 @@
 // subject of the last fact learnt from the same file.
 #include "text_reader.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +25,7 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_index.h"
 #include "memory/fact_tree.h"
@@ -228,7 +228,7 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
     ahead.work = &work;
     for (TextSteps& batch : ahead.batches) ahead.free.push_back(&batch);
     pthread_t cutter;
-    if (sentence != nullptr || pthread_create(&cutter, nullptr, cut_ahead, &ahead) != 0) {
+    if (sentence != nullptr || !start_worker_thread(cutter, cut_ahead, &ahead)) {
         learn_text_tokens(work, counts);
         return;
     }

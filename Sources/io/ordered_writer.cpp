@@ -6,10 +6,6 @@
 // the oldest run writes the finished runs behind it.
 #include "ordered_writer.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "io/byte_sink.h"
+#include "io/threads.h"
 
 namespace {
 struct Run {
@@ -192,7 +189,7 @@ void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink&
         writing.window.resize(static_cast<size_t>(threads) * kOrderedRunsPerThread);
         for (int i = 1; i < threads; ++i) {
             pthread_t thread;
-            if (pthread_create(&thread, nullptr, write_runs_thread, &writing) != 0) break;
+            if (!start_worker_thread(thread, write_runs_thread, &writing)) break;
             started.push_back(thread);
         }
     }
@@ -206,14 +203,4 @@ void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink&
     hand_out_runs(writing, first);
     write_runs(writing);
     for (pthread_t thread : started) pthread_join(thread, nullptr);
-}
-
-int worker_threads(int most) {
-    long cores = sysconf(_SC_NPROCESSORS_ONLN);
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-#endif
-    if (cores < 1) cores = 1;
-    return cores < most ? static_cast<int>(cores) : most;
 }

@@ -46,7 +46,3 @@ constexpr size_t kOrderedFewGroups = 256;
 // a time appends to `out`, whole runs, so a sink with a descriptor writes chunk by
 // chunk as usual and its `failed` and `error` say what became of the writes.
 void write_records_in_order(RecordPlace first, OrderedRecords records, ByteSink& out, int threads);
-
-// The threads worth starting for work that the processor's cores can share: one per
-// core this process may run on, at most `most`.
-int worker_threads(int most);

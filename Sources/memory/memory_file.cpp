@@ -14,6 +14,7 @@
 #include "io/markers.h"
 #include "io/numbers.h"
 #include "io/ordered_writer.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 
