@@ -146,6 +146,11 @@ void write_runs(Writing& writing) {
     while (take_run(writing, taken)) {
         // Until the run is made, its buffer is this thread's alone.
         ByteSink& held = writing.window[taken.run % writing.window.size()].bytes;
+        // Room for what a run holds at most and a record more, made once: a buffer
+        // grown by doubling would leave the smaller ones it outgrew behind.
+        if (held.buffer.size() < kOrderedHeldBytes + kSinkChunk) {
+            held.buffer.resize(kOrderedHeldBytes + kSinkChunk);
+        }
         bool oldest = false;
         size_t groups = 0;
         const void* group = nullptr;

@@ -36,7 +36,7 @@ struct OrderedRecords {
 constexpr size_t kOrderedRunBytes = size_t{1} << 17;
 constexpr size_t kOrderedRunGroupsMost = 1024;
 constexpr size_t kOrderedRunsPerThread = 2;
-constexpr size_t kOrderedHeldBytes = size_t{1} << 18;
+constexpr size_t kOrderedHeldBytes = size_t{3} << 16;
 // No more groups than this are written on one thread.
 constexpr size_t kOrderedFewGroups = 256;
 
