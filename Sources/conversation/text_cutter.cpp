@@ -68,7 +68,7 @@ bool first_word_is(const TextCutter& cutter, const char (&text)[N]) {
 }
 
 TextStep step_of(TextStepKind kind, uint8_t value = 0) {
-    return TextStep{kind, value, 0, 0, 0, 0, 0, PhraseHash{0, 0}, PhraseHash{0, 0}};
+    return TextStep{kind, value, 0, 0, 0, 0, 0};
 }
 
 // Appends the values of a chain's Words to `words`; gives how many.
@@ -93,8 +93,6 @@ void end_sentence(TextCutter& cutter, TextSteps& out) {
         TextStep step = step_of(kStepStore);
         step.type = type;
         step.time = time;
-        step.subject_hash = hash_phrase(parts.subject);
-        step.verb_hash = hash_phrase(parts.verb);
         step.subject_words = copy_chain(parts.subject, out.words);
         step.verb_words = copy_chain(parts.verb, out.words);
         step.object_words = copy_chain(parts.object, out.words);

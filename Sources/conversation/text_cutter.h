@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory/fact_index.h"
 #include "words/word_list.h"
 
 struct Input;
@@ -32,10 +31,6 @@ struct TextStep {
     uint32_t subject_words;
     uint32_t verb_words;
     uint32_t object_words;
-    // Hashes of a fact's subject and verb phrase, for the tree's lookups to be
-    // fetched a few facts ahead.
-    PhraseHash subject_hash;
-    PhraseHash verb_hash;
 };
 
 // Steps in text order, and the Words they carry as values (their `next` means nothing).

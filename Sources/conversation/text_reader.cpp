@@ -27,7 +27,6 @@
 #include "io/markers.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
-#include "memory/fact_index.h"
 #include "memory/fact_tree.h"
 
 namespace {
@@ -118,20 +117,10 @@ WordList phrase_of(const Word* values, uint32_t count) {
     return phrase;
 }
 
-constexpr size_t kPrefetchSteps = 8;
-
 // Does what a batch of steps says, in order, with `last_fact` the last fact stored.
 void apply_steps(const TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
     const Word* words = batch.words.data();
-    const std::vector<TextStep>& steps = batch.steps;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const TextStep& step = steps[i];
-        // The tree's tables for a fact a few steps on are fetched while this one is
-        // stored: most lookups of a large tree miss the processor's caches.
-        if (i + kPrefetchSteps < steps.size() && steps[i + kPrefetchSteps].kind == kStepStore) {
-            const TextStep& ahead = steps[i + kPrefetchSteps];
-            prefetch_lookups(ahead.subject_hash, ahead.verb_hash);
-        }
+    for (const TextStep& step : batch.steps) {
         switch (step.kind) {
             case kStepStore:
                 subject_words = phrase_of(words, step.subject_words);
@@ -153,8 +142,8 @@ void apply_steps(const TextSteps& batch, FactRef& last_fact, TextCounts& counts)
                 report_dropped_sentence();
                 break;
             case kStepEndMarker:
-                for (uint32_t left = 0; left < step.subject_words; ++left) {
-                    append_sentence_field(words[left].text, std::strlen(words[left].text));
+                for (uint32_t i = 0; i < step.subject_words; ++i) {
+                    append_sentence_field(words[i].text, std::strlen(words[i].text));
                 }
                 // A sentence that had words left out holds as many as fit: one more
                 // is left out as well and marks it too long, as it was.
