@@ -1,7 +1,9 @@
 // Fuzz target: a text file of arbitrary bytes read with the text reader. The work
 // file must be the text with every period on a line of its own plus the ending; the
-// reading must leave the sentence empty unless the text holds the end marker; the
-// facts learnt must save to a memory file that loads complete and unchanged.
+// reading, which cuts the text on a thread of its own, must learn what cutting it
+// on one thread learns; it must leave the sentence empty unless the text holds the
+// end marker; the facts learnt must save to a memory file that loads complete and
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,27 @@
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "words/word_list.h"
+
+// The tree and the sentence as text: every fact with its judgement, in list order.
+static std::string describe_learnt() {
+    std::string text;
+    auto phrase = [&text](const Word* words) {
+        for (; words != nullptr; words = words->next) text += std::string(words->text) + " ";
+        text += "|";
+    };
+    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                phrase(s->words);
+                phrase(v->words);
+                phrase(o->words);
+                text += std::to_string(o->good) + "\n";
+            }
+        }
+    }
+    phrase(sentence);
+    return text + (sentence_too_long() ? "cut" : "");
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     enter_scratch_directory(argc, argv);
@@ -61,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected += "\n.\n";
     expected += MARK_END;
     FUZZ_CHECK(read_scratch_file(kWorkFile) == expected);
+
+    // The reading cut the text on a thread of its own; cut on this one alone, the
+    // work file gives the same tree and sentence.
+    const std::string learnt = describe_learnt();
+    const std::string work = read_scratch_file(kWorkFile);
+    free_words(sentence);
+    free_memory();
+    Input again;
+    open_memory_input(again, work.data(), work.size());
+    learn_text_tokens(again);
+    close_input(again);
+    FUZZ_CHECK(describe_learnt() == learnt);
 
     bool has_marker_bytes = std::memchr(data, 0xA3, size) != nullptr;
     FUZZ_CHECK(subject_words == nullptr && verb_words == nullptr && object_words == nullptr);

@@ -73,7 +73,7 @@ int run_bounded(const std::string& input) {
     pid_t child = fork();
     if (child == 0) {
         if (!freopen(".stdin", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(120);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         struct rlimit limit = {rlim_t{2} << 30, rlim_t{2} << 30};
         setrlimit(RLIMIT_AS, &limit);
 #endif

@@ -28,10 +28,17 @@ namespace {
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
+// Either sanitizer: AddressSanitizer, or ThreadSanitizer, whose shadow of a large
+// memory is larger still.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
 #endif
 
 #if defined(FACTCHAT_UNDER_VALGRIND)
@@ -469,7 +476,7 @@ const Case kCases[] = {
      },
      [](const ProgramRun&) { EXPECT_FALSE(file_exists("memory.ia.bak")); }, false,
      kSanitized ? 20.0 : 5.0,  // a walk of the tree per link took 19 s
-     256 * 1024},
+     kThreadSanitized ? 512 * 1024 : 256 * 1024},
 
     {"LinksAddedOneByOne", "200000 statements \"so a is b .\" after \"a is b .\"",
      "every link is kept, in order, and appending them costs the same each time",

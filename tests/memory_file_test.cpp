@@ -411,7 +411,7 @@ int run_limited(const std::string& input, const ChildLimits& limits, std::string
 }
 
 TEST_F(MemoryFile, AbsurdCountsInASmallFileNeedLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #endif
 #if defined(FACTCHAT_UNDER_VALGRIND)
@@ -484,6 +484,37 @@ TEST_F(MemoryFile, LargeMemoryIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(run_limited("anna\nmary is sad .\nbye .\n", full_disk), kExitSaveFailed);
     EXPECT_EQ(read_file("memory.ia"), expected);
     EXPECT_EQ(temporaries(), "");
+}
+
+// Subjects of a thousand verbs, verbs of thousands of objects and subjects of one
+// fact, far past what one thread makes at a time: the bytes are those of the tree
+// walked in order, every subject record before its first verb.
+TEST_F(MemoryFile, UnevenLargeMemoryIsWrittenInTreeOrder) {
+    struct Shape {
+        int verbs;
+        int objects;
+    };
+    const Shape shapes[] = {{1, 1}, {1000, 2}, {3, 3000}, {1, 1}, {700, 1}, {2, 5}, {1, 1}};
+    std::string tokens = "0";
+    for (int round = 0; round < 3; ++round) {
+        for (int s = 0; s < static_cast<int>(std::size(shapes)); ++s) {
+            const std::string subject = "subject" + std::to_string(round) + "_" + std::to_string(s);
+            tokens += " @o " + subject;
+            for (int v = 0; v < shapes[s].verbs; ++v) {
+                const std::string verb = "verb" + std::to_string(v);
+                tokens += " @v 1 0 " + verb;
+                for (int o = 0; o < shapes[s].objects; ++o) {
+                    const std::string object = "object" + std::to_string(o);
+                    FactRef fact;
+                    insert_words(subject.c_str(), verb.c_str(), object.c_str(), fact);
+                    tokens += " @a 0 0 0 0 " + object;
+                }
+            }
+        }
+    }
+    const std::string expected = file_of(tokens + " @e");
+    EXPECT_EQ(save_memory(), 1);
+    EXPECT_TRUE(read_file("memory.ia") == expected);
 }
 
 // Reading /proc/self/mem from its start fails with EIO: a file whose reading fails

@@ -24,7 +24,7 @@ namespace {
 // About how many times longer each run of the program takes in this build.
 #if defined(FACTCHAT_UNDER_VALGRIND)
 constexpr int kSlowdown = 30;
-#elif defined(__SANITIZE_ADDRESS__)
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kSlowdown = 6;
 #else
 constexpr int kSlowdown = 1;

@@ -18,6 +18,7 @@
 #include "analysis/verb_lexicon.h"
 #include "conversation/sentence.h"
 #include "conversation/start_shut.h"
+#include "conversation/text_cutter.h"
 #include "io/console.h"
 #include "io/markers.h"
 #include "io/token_reader.h"
@@ -326,6 +327,127 @@ TEST_F(TextReader, WorkFileWithoutEndMarkerDropsTheUnfinishedSentence) {
     close_input(input);
     EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
     EXPECT_EQ(sentence, nullptr);
+}
+
+// What one way of learning a work file left: the tree, the sentence and the counts.
+struct Learnt {
+    Facts tree;
+    std::string sentence;
+    bool too_long;
+    size_t sentence_words;
+    uint64_t learnt, new_facts, not_understood;
+    bool operator==(const Learnt&) const = default;
+};
+
+// Learns `work` into a fresh tree, on this thread alone or cutting ahead on another.
+Learnt learn_work(const std::string& work, bool ahead) {
+    reset_program_state();
+    load_verbs();
+    Input input;
+    open_memory_input(input, work.data(), work.size());
+    TextCounts counts;
+    if (ahead) {
+        learn_text_tokens_ahead(input, counts);
+    } else {
+        learn_text_tokens(input, counts);
+    }
+    close_input(input);
+    Learnt learnt{facts(),
+                  text_of(sentence),
+                  sentence_too_long(),
+                  static_cast<size_t>(count_words(sentence)),
+                  counts.learnt,
+                  counts.new_facts,
+                  counts.not_understood};
+    free_words(sentence);
+    return learnt;
+}
+
+// Random work files of every size around the batches' bounds: sentences, pronouns,
+// judgements, person words, lone commas, tokens too long to be words, and now and
+// then an end marker in the text.
+TEST_F(TextReader, CuttingAheadLearnsWhatCuttingInTurnLearns) {
+    const char* vocabulary[] = {
+        "john",  "mary", "big",  "dog",  "the",  "is",
+        "likes", "has",  "been", "are",  "was",  "running",
+        "you",   "your", "You",  "he",   "she",  "it",
+        "his",   "her",  "its",  "this", "that", "good",
+        "bad",   ".",    ".",    ".",    ",",    "a-word-longer-than-a-word-holds"};
+    const size_t sizes[] = {0,
+                            1,
+                            2,
+                            19,
+                            20,
+                            21,
+                            199,
+                            200,
+                            4095,
+                            4096,
+                            4097,
+                            kTextBatchWords - 1,
+                            kTextBatchWords,
+                            kTextBatchWords + 1,
+                            3 * kTextBatchWords + 7};
+    uint32_t state = 99;
+    auto next = [&state](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    for (size_t size : sizes) {
+        for (int variant = 0; variant < 3; ++variant) {
+            std::string work;
+            for (size_t i = 0; i < size; ++i) {
+                work += vocabulary[next(std::size(vocabulary))];
+                work += next(5) == 0 ? "\n" : " ";
+            }
+            if (variant == 1) work += " . mary is " + std::string(MARK_END) + " bob is old .";
+            if (variant != 2) work += kEnding;  // variant 2 ends without the marker
+            Learnt alone = learn_work(work, false);
+            Learnt ahead = learn_work(work, true);
+            EXPECT_TRUE(alone == ahead) << "size " << size << ", variant " << variant;
+            if (variant == 1) {
+                EXPECT_EQ(alone.sentence, "mary is") << size;
+            }
+        }
+    }
+    // Runs of sentences that are not understood, past the steps a batch holds.
+    std::string not_understood;
+    for (size_t i = 0; i < 3 * kTextBatchSteps + 1; ++i) not_understood += "dog .\n";
+    not_understood += "john is tall .\n";
+    Learnt learnt = learn_work(not_understood + kEnding, true);
+    EXPECT_EQ(learnt.tree, Facts({"john | is | tall | 0"}));
+    EXPECT_EQ(learnt.not_understood, 3 * kTextBatchSteps + 1);
+}
+
+// A pronoun and a judgement whose last fact was cut batches earlier, and a sentence
+// cut across the end of a batch.
+TEST_F(TextReader, CuttingAheadKeepsTheLastFactAcrossBatches) {
+    std::string bigs;
+    for (size_t i = 0; i < kTextBatchWords; ++i) bigs += " big";
+    std::string work;
+    for (size_t i = 0; i < kTextBatchWords; ++i) work += "john is tall .\n";
+    for (size_t i = 0; i < 2 * kTextBatchSteps; ++i) work += "dog .\n";
+    work += "he is rich .\nbad .\nmary" + bigs + " is small .\n" + kEnding;
+    Learnt learnt = learn_work(work, true);
+    EXPECT_EQ(learnt.tree, Facts({"john | is | tall | 0", "john | is | rich | 2",
+                                  "mary" + bigs + " | is | small | 0"}));
+    EXPECT_EQ(learnt.learnt, kTextBatchWords + 2);
+    EXPECT_EQ(learnt.new_facts, 3u);
+}
+
+// A sentence of more words than a sentence holds: dropped at its end with a line on
+// standard error, or left in the sentence, still too long, by an end marker.
+TEST_F(TextReader, CuttingAheadDropsOrLeavesASentenceTooLongToHold) {
+    std::string words;
+    for (size_t i = 0; i <= kSentenceWordsMax; ++i) words += "w ";
+    for (bool ahead : {false, true}) {
+        Learnt dropped = learn_work(words + ". john is tall ." + kEnding, ahead);
+        EXPECT_EQ(dropped.tree, Facts({"john | is | tall | 0"})) << ahead;
+        EXPECT_EQ(dropped.sentence_words, 0u) << ahead;
+        Learnt left = learn_work(words + MARK_END, ahead);
+        EXPECT_TRUE(left.too_long) << ahead;
+        EXPECT_EQ(left.sentence_words, kSentenceWordsMax) << ahead;
+    }
 }
 
 TEST_F(TextReader, FileThatCannotBeOpenedLearnsNothingAndLeavesTransIa) {

@@ -15,16 +15,18 @@ bool has_words(const Word* list, int count) {
 }
 }  // namespace
 
-int take_statement_split(WordList& sentence, int32_t& type, int32_t& time) {
-    if (!has_words(sentence, 3) || verb_index(sentence) != 0) return 0;
+bool is_statement_shape(const Word* sentence) {
+    return has_words(sentence, 3) && verb_index(sentence) == 0;
+}
+
+int cut_statement(Word* sentence, StatementParts& parts, int32_t& type, int32_t& time) {
     // The first word, no verb, opens the subject; the lexicon is asked about the rest.
-    subject_words = take_words(sentence);
-    verb_words = object_words = nullptr;
-    Word* word = subject_words->next;
-    subject_words->next = nullptr;
-    Word** subject_end = &subject_words->next;
-    Word** verb_end = &verb_words;
-    Word** object_end = &object_words;
+    parts.subject = sentence;
+    Word* word = sentence->next;
+    sentence->next = nullptr;
+    Word** subject_end = &sentence->next;
+    Word** verb_end = &parts.verb;
+    Word** object_end = &parts.object;
     bool found = false;
     while (word != nullptr) {
         Word* next = word->next;
@@ -42,6 +44,16 @@ int take_statement_split(WordList& sentence, int32_t& type, int32_t& time) {
         word = next;
     }
     return found ? 1 : 0;
+}
+
+int take_statement_split(WordList& sentence, int32_t& type, int32_t& time) {
+    if (!is_statement_shape(sentence)) return 0;
+    StatementParts parts;
+    int found = cut_statement(take_words(sentence), parts, type, time);
+    subject_words = parts.subject;
+    verb_words = parts.verb;
+    object_words = parts.object;
+    return found;
 }
 
 int split_question(const Word* sentence) {

@@ -22,6 +22,23 @@ extern WordList object_words;
 // cut, whatever its result, the sentence is empty.
 int take_statement_split(WordList& sentence, int32_t& type, int32_t& time);
 
+// The three parts of a statement, for a caller that keeps them apart from the shared
+// split lists above.
+struct StatementParts {
+    WordList subject = nullptr;
+    WordList verb = nullptr;
+    WordList object = nullptr;
+};
+
+// True when take_statement_split would cut `sentence`: three words or more, the
+// first no verb.
+bool is_statement_shape(const Word* sentence);
+// The cut of take_statement_split for a chain of that shape, whose Words move into
+// `parts` (all empty before). Takes, releases and shares nothing but the lexicon,
+// which it only reads, so a thread may cut a chain of its own while another stores
+// facts. Gives 1 when a verb phrase opens, else 0 with every Word in the subject.
+int cut_statement(Word* sentence, StatementParts& parts, int32_t& type, int32_t& time);
+
 // Cuts a question the same way, without the time-4 rule; a verb may come first and
 // no verb is needed. Gives 0 for fewer than two words, else 1.
 int split_question(const Word* sentence);

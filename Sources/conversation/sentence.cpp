@@ -54,9 +54,13 @@ bool sentence_too_long() {
 bool drop_too_long_sentence() {
     if (!sentence_too_long()) return false;
     free_words(sentence);
+    report_dropped_sentence();
+    return true;
+}
+
+void report_dropped_sentence() {
     print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
                 " words was dropped");
-    return true;
 }
 
 void append_pronoun_subject(const Word* subject, bool possessive) {

@@ -19,6 +19,8 @@ bool sentence_too_long();
 // Empties a sentence that is too long and says on standard error, in one line, that
 // it was dropped. Gives true when it did, false (changing nothing) otherwise.
 bool drop_too_long_sentence();
+// The line on standard error that says a sentence too long to hold was dropped.
+void report_dropped_sentence();
 
 // The longest subject, in words, that a pronoun stands for. A pronoun whose subject
 // is longer stays a word of its own: otherwise two pronouns in every sentence would

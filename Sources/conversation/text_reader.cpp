@@ -7,19 +7,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
 #include "conversation/guide.h"
 #include "conversation/sentence.h"
 #include "conversation/statements.h"
+#include "conversation/text_cutter.h"
 #include "io/byte_sink.h"
 #include "io/console.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 
@@ -31,30 +37,42 @@ constexpr size_t kCopyBlock = 1 << 16;
 // written whole; then none of it is left, so a full disk is not kept full. Sets
 // `stopped` when Ctrl-C (seen only while notes are on) cut the copy short; the
 // ending is written all the same.
+// Copies `size` bytes of text to `out` with every period made "\n.\n"; gives the
+// end of what it wrote, at most three bytes for each one read.
+char* expand_periods(const char* text, size_t size, char* out) {
+    const char* end = text + size;
+    while (const void* found = std::memchr(text, '.', static_cast<size_t>(end - text))) {
+        const char* period = static_cast<const char*>(found);
+        size_t before = static_cast<size_t>(period - text);
+        std::memcpy(out, text, before);
+        std::memcpy(out + before, "\n.\n", 3);
+        out += before + 3;
+        text = period + 1;
+    }
+    std::memcpy(out, text, static_cast<size_t>(end - text));
+    return out + (end - text);
+}
+
 bool write_work_file(Input& text, bool& stopped) {
     int fd = open_file_output(kWorkFile);
     if (fd < 0) return false;
-    std::string out;
-    out.reserve(kCopyBlock * 3 + 16);
+    // Blocks are read straight into `block` and expanded into `out`, which is written
+    // once it holds two blocks' worth; the ending needs a few bytes more.
+    std::vector<char> blocks(kCopyBlock);
+    std::vector<char> expanded(kCopyBlock * 5 + sizeof MARK_END + 3);
+    char* block = blocks.data();
+    char* out = expanded.data();
+    char* out_end = out;
     bool ok = true;
     // Copy block by block; the token reader is not used in this pass.
-    char block[kCopyBlock];
     for (;;) {
-        ssize_t got = read(text.fd, block, sizeof block);
+        ssize_t got = read(text.fd, block, kCopyBlock);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        const char* start = block;
-        const char* end = block + got;
-        while (const void* found = std::memchr(start, '.', static_cast<size_t>(end - start))) {
-            const char* period = static_cast<const char*>(found);
-            out.append(start, static_cast<size_t>(period - start));
-            out.append("\n.\n");
-            start = period + 1;
-        }
-        out.append(start, static_cast<size_t>(end - start));
-        if (out.size() >= kCopyBlock * 2) {
-            ok = write_all(fd, out.data(), out.size()) == 1;
-            out.clear();
+        out_end = expand_periods(block, static_cast<size_t>(got), out_end);
+        if (out_end - out >= static_cast<ptrdiff_t>(kCopyBlock * 2)) {
+            ok = write_all(fd, out, static_cast<size_t>(out_end - out)) == 1;
+            out_end = out;
             if (!ok) break;  // nothing will be learnt: stop reading the file
         }
         if (guide_on && !guide_copying()) {
@@ -62,9 +80,10 @@ bool write_work_file(Input& text, bool& stopped) {
             break;
         }
     }
-    out.append("\n.\n");
-    out.append(MARK_END);
-    ok = ok && write_all(fd, out.data(), out.size()) == 1;
+    std::memcpy(out_end, "\n.\n", 3);
+    std::memcpy(out_end + 3, MARK_END, sizeof MARK_END - 1);
+    out_end += 3 + sizeof MARK_END - 1;
+    ok = ok && write_all(fd, out, static_cast<size_t>(out_end - out)) == 1;
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -77,54 +96,102 @@ bool write_work_file(Input& text, bool& stopped) {
     return ok;
 }
 
-// What a token means to the reader. Most tokens are plain words, so the first byte
-// rules out every other meaning before any comparison.
-enum TokenKind { kPlainWord, kPeriod, kComma, kEndMarker, kPronoun, kPossessivePronoun };
+// A Word of the pool holding the text and hash of the Word value `value`: an empty
+// Word given the value's fields, whose hash the cutter made with the text.
+Word* pool_copy(const Word& value) {
+    Word* word = make_word(value.text, 0);
+    std::memcpy(word->text, value.text, sizeof word->text);
+    word->hash = value.hash;
+    return word;
+}
 
-TokenKind classify(const char* token) {
-    switch (token[0]) {
-        case '.':
-            return token[1] == '\0' ? kPeriod : kPlainWord;
-        case ',':
-            return token[1] == '\0' ? kComma : kPlainWord;
-        case MARK_END[0]:
-            return is_token(token, MARK_END) ? kEndMarker : kPlainWord;
-        case 't':
-            return is_token(token, "this") || is_token(token, "that") ? kPronoun : kPlainWord;
-        case 'h':
-            if (is_token(token, "he")) return kPronoun;
-            return is_token(token, "his") || is_token(token, "her") ? kPossessivePronoun
-                                                                    : kPlainWord;
-        case 's':
-            return is_token(token, "she") ? kPronoun : kPlainWord;
-        case 'i':
-            if (is_token(token, "it")) return kPronoun;
-            return is_token(token, "its") ? kPossessivePronoun : kPlainWord;
-        default:
-            return kPlainWord;
+// A phrase of the Word pool holding copies of `count` Word values.
+WordList phrase_of(const Word* values, uint32_t count) {
+    WordList phrase = nullptr;
+    Word** end = &phrase;
+    for (uint32_t i = 0; i < count; ++i) {
+        Word* word = pool_copy(values[i]);
+        *end = word;
+        end = &word->next;
+    }
+    return phrase;
+}
+
+// Does what a batch of steps says, in order, with `last_fact` the last fact stored.
+void apply_steps(const TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
+    const Word* words = batch.words.data();
+    for (const TextStep& step : batch.steps) {
+        switch (step.kind) {
+            case kStepStore:
+                subject_words = phrase_of(words, step.subject_words);
+                words += step.subject_words;
+                verb_words = phrase_of(words, step.verb_words);
+                words += step.verb_words;
+                object_words = phrase_of(words, step.object_words);
+                words += step.object_words;
+                ++counts.learnt;
+                if (store_split_fact(last_fact, step.type, step.time) != 0) ++counts.new_facts;
+                break;
+            case kStepNotUnderstood:
+                counts.not_understood += step.value;
+                break;
+            case kStepJudge:
+                last_fact.object->good = step.value;
+                break;
+            case kStepTooLong:
+                report_dropped_sentence();
+                break;
+            case kStepEndMarker:
+                for (uint32_t i = 0; i < step.subject_words; ++i) {
+                    append_sentence_field(words[i].text, std::strlen(words[i].text));
+                }
+                // A sentence that had words left out holds as many as fit: one more
+                // is left out as well and marks it too long, as it was.
+                if (step.value == 1) append_sentence_field(words[0].text, 0);
+                words += step.subject_words;
+                break;
+            case kStepEnd:
+                free_words(sentence);
+                break;
+        }
     }
 }
 
-// Whether the sentence's first word is `text`; a Word's text field is NUL-filled,
-// so its first N bytes say it.
-template <size_t N>
-bool first_word_is(const char (&text)[N]) {
-    static_assert(N <= sizeof(Word::text), "a word of the field's size at most");
-    return sentence != nullptr && std::memcmp(sentence->text, text, N) == 0;
-}
+// Cutting ahead: a thread of its own cuts the work file into batches of steps,
+// which this thread applies in the order they were cut. A few batches go round
+// between the two, so the text stands in memory only a few batches ahead.
+constexpr int kBatchesInFlight = 4;
+struct CuttingAhead {
+    Input* work = nullptr;
+    std::mutex mutex;
+    std::condition_variable cut_one;    // a batch went into `cut`
+    std::condition_variable freed_one;  // a batch went into `free`
+    std::deque<TextSteps*> cut;         // batches cut and not yet applied, oldest first
+    std::vector<TextSteps*> free;       // batches to cut into
+    TextSteps batches[kBatchesInFlight];
+};
 
-void end_sentence(FactRef& last_fact, TextCounts& counts) {
-    bool has_words = sentence != nullptr;
-    rewrite_text(sentence);
-    int32_t type = 0, time = 0;
-    if (take_statement_split(sentence, type, time) == 1) {
-        ++counts.learnt;
-        if (store_split_fact(last_fact, type, time) != 0) ++counts.new_facts;
-    } else {
-        counts.not_understood += has_words;
-        free_split_lists();
+void* cut_ahead(void* argument) {
+    CuttingAhead& ahead = *static_cast<CuttingAhead*>(argument);
+    TextCutter cutter;
+    for (;;) {
+        TextSteps* batch;
+        {
+            std::unique_lock<std::mutex> lock(ahead.mutex);
+            ahead.freed_one.wait(lock, [&] { return !ahead.free.empty(); });
+            batch = ahead.free.back();
+            ahead.free.pop_back();
+        }
+        batch->clear();
+        cut_text(*ahead.work, cutter, *batch);
+        bool ended = batch->ended;
+        {
+            std::lock_guard<std::mutex> lock(ahead.mutex);
+            ahead.cut.push_back(batch);
+        }
+        ahead.cut_one.notify_one();
+        if (ended) return nullptr;
     }
-    free_words(sentence);
 }
 
 }  // namespace
@@ -135,37 +202,44 @@ void learn_text_tokens(Input& work) {
 }
 
 void learn_text_tokens(Input& work, TextCounts& counts) {
+    TextCutter cutter;
+    TextSteps batch;
     FactRef last_fact;
-    char token[kWordMax + 1];
-    for (;;) {
-        int64_t length = read_token(work, token, sizeof token);
-        if (length < 0) {
-            free_words(sentence);  // no end marker: the unfinished sentence is dropped
-            return;
-        }
-        if (length > kWordMax) continue;
-        bool have_last = last_fact.object != nullptr;
-        TokenKind kind = classify(token);
-        bool pronoun = (kind == kPronoun || kind == kPossessivePronoun) && have_last &&
-                       pronoun_may_stand_for(last_fact.subject->words);
-        if ((kind == kPeriod || kind == kComma) && drop_too_long_sentence()) {
-            // dropped whole, as a typed one is
-        } else if (kind == kPeriod && have_last && first_word_is("good")) {
-            last_fact.object->good = 1;
-            free_words(sentence);
-        } else if (kind == kPeriod && have_last && first_word_is("bad")) {
-            last_fact.object->good = 2;
-            free_words(sentence);
-        } else if (kind == kPeriod || kind == kComma) {
-            end_sentence(last_fact, counts);
-        } else if (kind == kEndMarker) {
-            return;
-        } else if (pronoun) {
-            append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
-        } else {
-            append_sentence_field(token, static_cast<size_t>(length));
-        }
+    do {
+        batch.clear();
+        cut_text(work, cutter, batch);
+        apply_steps(batch, last_fact, counts);
+    } while (!batch.ended);
+}
+
+void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
+    CuttingAhead ahead;
+    ahead.work = &work;
+    for (TextSteps& batch : ahead.batches) ahead.free.push_back(&batch);
+    pthread_t cutter;
+    if (sentence != nullptr || !start_worker_thread(cutter, cut_ahead, &ahead)) {
+        learn_text_tokens(work, counts);
+        return;
     }
+    FactRef last_fact;
+    bool ended = false;
+    while (!ended) {
+        TextSteps* batch;
+        {
+            std::unique_lock<std::mutex> lock(ahead.mutex);
+            ahead.cut_one.wait(lock, [&] { return !ahead.cut.empty(); });
+            batch = ahead.cut.front();
+            ahead.cut.pop_front();
+        }
+        apply_steps(*batch, last_fact, counts);
+        ended = batch->ended;
+        {
+            std::lock_guard<std::mutex> lock(ahead.mutex);
+            ahead.free.push_back(batch);
+        }
+        ahead.freed_one.notify_one();
+    }
+    pthread_join(cutter, nullptr);
 }
 
 TextReading read_text_file() {
@@ -195,9 +269,12 @@ TextReading read_text_file() {
     TextCounts counts;
     Input work;
     if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
-    if (!stopped) {
-        if (guide_on) guide_watch_learning(work);
+    if (!stopped && guide_on) {
+        // The refill that draws the progress and sees Ctrl-C stays on this thread.
+        guide_watch_learning(work);
         learn_text_tokens(work, counts);
+    } else if (!stopped) {
+        learn_text_tokens_ahead(work, counts);
     }
     close_file_input(work);
     if (guide_on) guide_end_reading(counts);

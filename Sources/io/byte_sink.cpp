@@ -2,9 +2,14 @@
 // written to the descriptor as they fill.
 #include "byte_sink.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+namespace {
+constexpr uint64_t kWriteBackBytes = uint64_t{4} << 20;
+}  // namespace
 
 void ByteSink::write_full_chunks() {
     if (fd < 0 || used < kSinkChunk) return;
@@ -15,6 +20,15 @@ void ByteSink::write_full_chunks() {
     }
     std::memmove(buffer.data(), buffer.data() + full, used - full);
     used -= full;
+    written += full;
+#if defined(__linux__)
+    if (write_back_early && !failed && written - written_back >= kWriteBackBytes) {
+        // Only a start: its result changes nothing, the sync at the end says.
+        sync_file_range(fd, static_cast<off_t>(written_back),
+                        static_cast<off_t>(written - written_back), SYNC_FILE_RANGE_WRITE);
+        written_back = written;
+    }
+#endif
 }
 
 bool ByteSink::write_pending() {

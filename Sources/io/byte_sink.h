@@ -20,6 +20,12 @@ struct ByteSink {
     int fd = -1;
     bool failed = false;
     int error = 0;  // errno of the write that failed
+    // For a file that will be synced once whole: every few megabytes written, the
+    // system is asked to start writing them to the disk, so the sync at the end
+    // waits for the last few only. Changes no byte.
+    bool write_back_early = false;
+    uint64_t written = 0;       // bytes written to `fd` so far
+    uint64_t written_back = 0;  // of them, those whose writing to the disk was started
 
     // The bytes not yet written.
     std::string_view contents() const { return std::string_view(buffer.data(), used); }

@@ -102,6 +102,7 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
         return fail_save(error);
     }
     file.sink.fd = fd;
+    file.sink.write_back_early = true;
     file.sink.buffer.resize(2 * kSinkChunk);
     return 1;
 }

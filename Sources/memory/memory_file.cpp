@@ -13,41 +13,73 @@
 #include "io/file_names.h"
 #include "io/markers.h"
 #include "io/numbers.h"
+#include "io/ordered_writer.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 
+// Threads that make the records of memory.ia at most.
+constexpr int kSaveThreads = 8;
+
+namespace {
+// The records are written a verb record at a time, with its objects, and the
+// subject record before the first of its verbs; a subject's verbs are a group.
+// Places are (subject, verb).
+void write_verb(RecordPlace place, ByteSink& out) {
+    const SubjectNode* subject = static_cast<const SubjectNode*>(place.outer);
+    const VerbNode* verb = static_cast<const VerbNode*>(place.inner);
+    if (verb == subject->verbs) {
+        out.append_line(MARK_SUBJECT);
+        write_words(subject->words, out);
+    }
+    if (verb == nullptr) return;
+    out.append_line(MARK_VERB);
+    out.append_signed_line(verb->type);
+    out.append_signed_line(verb->time);
+    write_words(verb->words, out);
+    for (const ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+        out.append_line(MARK_OBJECT);
+        out.append_signed_line(object->good);
+        out.append_unsigned_line(object->number);
+        out.append_unsigned_line(object->why_number);
+        for (uint32_t i = 0; i < object->why_number; ++i) {
+            out.append_unsigned_line(object->why[i]);
+        }
+        out.append_unsigned_line(object->so_number);
+        for (uint32_t i = 0; i < object->so_number; ++i) {
+            out.append_unsigned_line(object->so[i]);
+        }
+        write_words(object->words, out);
+    }
+}
+
+// The first verb of a subject, or the subject alone when it has none.
+RecordPlace first_place(const SubjectNode* subject) {
+    return RecordPlace{subject, subject != nullptr ? subject->verbs : nullptr};
+}
+
+RecordPlace next_subject(RecordPlace place) {
+    return first_place(static_cast<const SubjectNode*>(place.outer)->next);
+}
+
+RecordPlace next_verb(RecordPlace place) {
+    const SubjectNode* subject = static_cast<const SubjectNode*>(place.outer);
+    const VerbNode* verb = static_cast<const VerbNode*>(place.inner);
+    if (verb != nullptr && verb->next != nullptr) return RecordPlace{subject, verb->next};
+    return first_place(subject->next);
+}
+}  // namespace
+
 int save_memory() {
     if (!keep_damaged_file(kMemoryFile)) return 0;
-    // Written as it is produced: a large memory never stands in memory twice.
+    // Written as it is produced: a large memory never stands in memory twice. The
+    // records are made on several threads and written in tree order.
     AtomicFile file;
     if (!begin_atomic_file(file, kMemoryFile)) return 0;
     ByteSink& out = file.sink;
     out.append_unsigned_line(next_number);
-    for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
-        out.append_line(MARK_SUBJECT);
-        write_words(subject->words, out);
-        for (const VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
-            out.append_line(MARK_VERB);
-            out.append_signed_line(verb->type);
-            out.append_signed_line(verb->time);
-            write_words(verb->words, out);
-            for (const ObjectNode* object = verb->objects; object != nullptr;
-                 object = object->next) {
-                out.append_line(MARK_OBJECT);
-                out.append_signed_line(object->good);
-                out.append_unsigned_line(object->number);
-                out.append_unsigned_line(object->why_number);
-                for (uint32_t i = 0; i < object->why_number; ++i) {
-                    out.append_unsigned_line(object->why[i]);
-                }
-                out.append_unsigned_line(object->so_number);
-                for (uint32_t i = 0; i < object->so_number; ++i) {
-                    out.append_unsigned_line(object->so[i]);
-                }
-                write_words(object->words, out);
-            }
-        }
-    }
+    write_records_in_order(first_place(memory), OrderedRecords{next_verb, next_subject, write_verb},
+                           out, worker_threads(kSaveThreads));
     out.append_line(MARK_END);
     if (!finish_atomic_file(file)) return 0;
     note_file_damage(kMemoryFile, false);  // a second save must not overwrite the .bak

@@ -1,0 +1,26 @@
+// Worker threads: a new thread takes the signal mask of the one that starts it, so
+// every signal is blocked for the moment of the start.
+#include "threads.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+bool start_worker_thread(pthread_t& thread, void* (*run)(void*), void* argument) {
+    sigset_t every, kept;
+    sigfillset(&every);
+    pthread_sigmask(SIG_SETMASK, &every, &kept);
+    bool started = pthread_create(&thread, nullptr, run, argument) == 0;
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+    return started;
+}
+
+int worker_threads(int most) {
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+#endif
+    if (cores < 1) cores = 1;
+    return cores < most ? static_cast<int>(cores) : most;
+}

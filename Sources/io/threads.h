@@ -1,0 +1,14 @@
+// Worker threads: started with every signal blocked, so that a signal (Ctrl-C above
+// all) is taken by the thread that reads the console, as when there was no other;
+// and how many are worth starting.
+#pragma once
+
+#include <pthread.h>
+
+// Starts `run(argument)` on a new thread that takes no signals; the caller joins it.
+// Gives false, having started nothing, when the system gives no thread.
+bool start_worker_thread(pthread_t& thread, void* (*run)(void*), void* argument);
+
+// The threads worth starting for work that the processor's cores can share: one per
+// core this process may run on, at most `most`.
+int worker_threads(int most);
