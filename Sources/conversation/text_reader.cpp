@@ -147,7 +147,7 @@ void learn_text_tokens(Input& work, TextCounts& counts) {
         bool have_last = last_fact.object != nullptr;
         TokenKind kind = classify(token);
         bool pronoun = (kind == kPronoun || kind == kPossessivePronoun) && have_last &&
-                       pronoun_may_stand_for(last_fact.subject->words);
+                       pronoun_may_stand_for(last_fact.subject->phrase);
         if ((kind == kPeriod || kind == kComma) && drop_too_long_sentence()) {
             // dropped whole, as a typed one is
         } else if (kind == kPeriod && have_last && first_word_is("good")) {
@@ -161,7 +161,7 @@ void learn_text_tokens(Input& work, TextCounts& counts) {
         } else if (kind == kEndMarker) {
             return;
         } else if (pronoun) {
-            append_pronoun_subject(last_fact.subject->words, kind == kPossessivePronoun);
+            append_pronoun_subject(last_fact.subject->phrase, kind == kPossessivePronoun);
         } else {
             append_sentence_field(token, static_cast<size_t>(length));
         }

@@ -25,26 +25,25 @@ int save_memory() {
     out.append_unsigned_line(next_number);
     for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
         out.append_line(MARK_SUBJECT);
-        write_words(subject->words, out);
+        write_phrase(subject->phrase, out);
         for (const VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             out.append_line(MARK_VERB);
             out.append_signed_line(verb->type);
             out.append_signed_line(verb->time);
-            write_words(verb->words, out);
+            write_phrase(verb->phrase, out);
             for (const ObjectNode* object = verb->objects; object != nullptr;
                  object = object->next) {
                 out.append_line(MARK_OBJECT);
                 out.append_signed_line(object->good);
                 out.append_unsigned_line(object->number);
-                out.append_unsigned_line(object->why_number);
-                for (uint32_t i = 0; i < object->why_number; ++i) {
-                    out.append_unsigned_line(object->why[i]);
+                for (LinkList list : {kLinkWhy, kLinkSo}) {
+                    LinkSpan links = fact_links(object, list);
+                    out.append_unsigned_line(links.count);
+                    for (uint32_t i = 0; i < links.count; ++i) {
+                        out.append_unsigned_line(links.entries[i]);
+                    }
                 }
-                out.append_unsigned_line(object->so_number);
-                for (uint32_t i = 0; i < object->so_number; ++i) {
-                    out.append_unsigned_line(object->so[i]);
-                }
-                write_words(object->words, out);
+                write_phrase(object->phrase, out);
             }
         }
     }

@@ -1,0 +1,314 @@
+// Phrase table: records of phrases in chunks of 64 KiB, and an open-addressing table
+// of their ids (linear probing, a power of two in size, at most 70% full) beside a
+// byte of each id's hash, so that a probe reads a record only when that byte agrees.
+// A record is a header (hash, loose form, the tree's number) and the phrase's bytes;
+// a phrase's id is where its record stands, in 4-byte units: a chunk's number and the
+// unit within it.
+#include "phrase_table.h"
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "io/byte_sink.h"
+#include "io/console.h"
+#include "words/pool.h"
+
+namespace {
+struct Record {
+    uint32_t hash;      // of its words in order (phrase_hash)
+    uint32_t loose;     // id of its loose form; its own id when it has no filler word
+    uint32_t subjects;  // the tree's number: see subjects_of_loose_form
+    uint32_t size;      // bytes of its words, each followed by a NUL; they follow the header
+};
+static_assert(sizeof(Record) % sizeof(uint32_t) == 0 && alignof(Record) == sizeof(uint32_t));
+
+// A chunk holds records of up to kChunkUnits units; a larger record (a phrase of
+// thousands of words) has a chunk of its own, taken from the system.
+constexpr unsigned kUnitBits = 14;
+constexpr uint32_t kUnitMask = (uint32_t{1} << kUnitBits) - 1;
+constexpr uint32_t kChunkUnits = kPoolBlockBytes / sizeof(uint32_t);
+static_assert(kChunkUnits <= kUnitMask + 1, "a unit's place fits its bits");
+constexpr size_t kMostChunks = size_t{1} << (32 - kUnitBits);
+
+Pool chunk_pool;
+std::vector<uint32_t*> chunks;        // chunk number -> its first unit
+std::vector<void*> own_chunks;        // the chunks taken from the system, to release
+uint32_t current_chunk = 0;           // the pooled chunk that new records go to
+uint32_t current_used = kChunkUnits;  // its units handed out: full before the first record
+uint32_t records = 0;
+
+// The id table: ids, and beside each a byte of its hash (kFree: no id).
+constexpr uint8_t kFree = 0;
+std::vector<uint32_t> slot_ids;
+std::vector<uint8_t> slot_tags;
+
+Record* record_of(uint32_t id) {
+    return std::launder(reinterpret_cast<Record*>(chunks[id >> kUnitBits] + (id & kUnitMask)));
+}
+
+const char* bytes_of(const Record* record) {
+    return reinterpret_cast<const char*>(record + 1);
+}
+
+uint8_t tag_of(uint32_t hash) {
+    return static_cast<uint8_t>((hash >> 25) + 1);  // never kFree
+}
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+// Hashes of a list of words: of all of them, and of those that are no filler words,
+// which is the hash of the loose form. A phrase without filler words has two equal
+// hashes. One multiplication a word, and a thorough mix at the end.
+struct WordsHash {
+    uint32_t exact;
+    uint32_t loose;
+    bool has_filler;
+};
+WordsHash hash_words(const Word* words) {
+    uint64_t exact = 0x243f6a8885a308d3ull;
+    uint64_t loose = exact;
+    bool has_filler = false;
+    for (const Word* word = words; word != nullptr; word = word->next) {
+        exact = (exact + word->hash) * 0x9E3779B97F4A7C15ull;
+        if (is_filler_word(word)) {
+            has_filler = true;
+        } else {
+            loose = (loose + word->hash) * 0x9E3779B97F4A7C15ull;
+        }
+    }
+    return WordsHash{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose)),
+                     has_filler};
+}
+
+// Whether the record holds the words of `words`, or with `loose` set those of its
+// words that are no filler words.
+bool holds(const Record* record, const Word* words, bool loose) {
+    const char* bytes = bytes_of(record);
+    uint32_t at = 0;
+    for (const Word* word = words; word != nullptr; word = word->next) {
+        if (loose && is_filler_word(word)) continue;
+        size_t length = std::strlen(word->text) + 1;
+        if (record->size - at < length || std::memcmp(bytes + at, word->text, length) != 0) {
+            return false;
+        }
+        at += static_cast<uint32_t>(length);
+    }
+    return at == record->size;
+}
+
+// The id of the stored phrase of those words, or 0.
+uint32_t find_words(const Word* words, uint32_t hash, bool loose) {
+    if (slot_ids.empty()) return 0;
+    size_t mask = slot_ids.size() - 1;
+    uint8_t tag = tag_of(hash);
+    for (size_t i = hash & mask; slot_tags[i] != kFree; i = (i + 1) & mask) {
+        if (slot_tags[i] != tag) continue;
+        const Record* record = record_of(slot_ids[i]);
+        if (record->hash == hash && holds(record, words, loose)) return slot_ids[i];
+    }
+    return 0;
+}
+
+void place_id(uint32_t id, uint32_t hash) {
+    size_t mask = slot_ids.size() - 1;
+    size_t i = hash & mask;
+    while (slot_tags[i] != kFree) i = (i + 1) & mask;
+    slot_ids[i] = id;
+    slot_tags[i] = tag_of(hash);
+}
+
+// Units a record of `size` bytes of words takes.
+uint32_t units_of(uint32_t size) {
+    return static_cast<uint32_t>((sizeof(Record) + size + sizeof(uint32_t) - 1) / sizeof(uint32_t));
+}
+
+// Calls visit(id, record) for every record, in the order they were made within each
+// chunk, reading the chunks from one end to the other.
+template <typename Visit>
+void visit_records(Visit visit) {
+    for (uint32_t chunk = 0; chunk < chunks.size(); ++chunk) {
+        uint32_t unit = chunk == 0 ? 1 : 0;  // unit 0 of chunk 0 is id 0, no record
+        uint32_t end = chunk == current_chunk ? current_used : kChunkUnits;
+        while (unit < end) {
+            uint32_t id = chunk << kUnitBits | unit;
+            const Record* record = record_of(id);
+            if (record->size == 0 && record->hash == 0 && record->loose == 0) break;  // unused end
+            visit(id, record);
+            unit += units_of(record->size);
+            if (units_of(record->size) > kChunkUnits) break;  // a chunk of its own
+        }
+    }
+}
+
+// Grows the id table before it would pass 70% with `more` ids added, placing every
+// id again by its record's hash.
+void make_room(uint32_t more) {
+    size_t size = slot_ids.size();
+    if ((size_t{records} + more) * 10 <= size * 7) return;
+    size_t grown = size == 0 ? 1024 : size * 2;
+    while ((size_t{records} + more) * 10 > grown * 7) grown *= 2;
+    std::vector<uint32_t>().swap(slot_ids);
+    std::vector<uint8_t>().swap(slot_tags);
+    slot_ids.assign(grown, 0);
+    slot_tags.assign(grown, kFree);
+    visit_records([](uint32_t id, const Record* record) { place_id(id, record->hash); });
+}
+
+// Starts a pooled chunk, which new records go to from then on.
+void start_pooled_chunk() {
+    if (chunks.size() >= kMostChunks) std::abort();  // 16 GiB of phrases: out of memory
+    void* memory = pool_take(chunk_pool, kChunkUnits * sizeof(uint32_t));
+    // Zeroed, so that a walk over the records sees where they end.
+    std::memset(memory, 0, kChunkUnits * sizeof(uint32_t));
+    chunks.push_back(static_cast<uint32_t*>(memory));
+    current_chunk = static_cast<uint32_t>(chunks.size() - 1);
+    current_used = current_chunk == 0 ? 1 : 0;  // id 0 names no phrase
+}
+
+// Room for a record of `units` units: the id it will have.
+uint32_t take_units(uint32_t units) {
+    if (chunks.empty()) start_pooled_chunk();
+    if (units > kChunkUnits) {
+        if (chunks.size() >= kMostChunks) std::abort();  // 16 GiB of phrases: out of memory
+        void* memory = std::calloc(units, sizeof(uint32_t));
+        if (memory == nullptr) std::abort();  // out of memory
+        own_chunks.push_back(memory);
+        chunks.push_back(static_cast<uint32_t*>(memory));
+        return static_cast<uint32_t>(chunks.size() - 1) << kUnitBits;
+    }
+    if (kChunkUnits - current_used < units) start_pooled_chunk();
+    uint32_t id = current_chunk << kUnitBits | current_used;
+    current_used += units;
+    return id;
+}
+
+// Stores the words (with `loose`, only those that are no filler words) as a new
+// record of hash `hash` whose loose form is `loose_id` (0: itself); gives its id.
+uint32_t add_record(const Word* words, uint32_t hash, bool loose, uint32_t loose_id) {
+    uint32_t size = 0;
+    for (const Word* word = words; word != nullptr; word = word->next) {
+        if (!(loose && is_filler_word(word)))
+            size += static_cast<uint32_t>(std::strlen(word->text) + 1);
+    }
+    uint32_t id = take_units(units_of(size));
+    Record* record = new (chunks[id >> kUnitBits] + (id & kUnitMask))
+        Record{hash, loose_id != 0 ? loose_id : id, 0, size};
+    char* bytes = reinterpret_cast<char*>(record + 1);
+    for (const Word* word = words; word != nullptr; word = word->next) {
+        if (loose && is_filler_word(word)) continue;
+        size_t length = std::strlen(word->text) + 1;
+        std::memcpy(bytes, word->text, length);
+        bytes += length;
+    }
+    ++records;
+    place_id(id, hash);
+    return id;
+}
+}  // namespace
+
+PhraseText phrase_bytes(Phrase phrase) {
+    const Record* record = record_of(phrase.id);
+    return PhraseText{bytes_of(record), record->size};
+}
+
+Phrase intern_phrase(const Word* words) {
+    WordsHash hash = hash_words(words);
+    uint32_t id = find_words(words, hash.exact, false);
+    if (id != 0) return Phrase{id};
+    make_room(2);
+    uint32_t loose_id = 0;
+    if (hash.has_filler) {
+        loose_id = find_words(words, hash.loose, true);
+        if (loose_id == 0) loose_id = add_record(words, hash.loose, true, 0);
+    }
+    return Phrase{add_record(words, hash.exact, false, loose_id)};
+}
+
+Phrase find_phrase(const Word* words) {
+    return Phrase{find_words(words, hash_words(words).exact, false)};
+}
+
+Phrase loose_form(Phrase phrase) {
+    return Phrase{record_of(phrase.id)->loose};
+}
+
+AskedPhrase ask_phrase(const Word* words) {
+    WordsHash hash = hash_words(words);
+    Phrase exact{find_words(words, hash.exact, false)};
+    if (exact.id != 0) return AskedPhrase{exact, loose_form(exact)};
+    return AskedPhrase{exact, Phrase{find_words(words, hash.loose, true)}};
+}
+
+PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked) {
+    if (stored == asked.exact) return kMatchExact;
+    return phrase_matches(stored, asked) ? kMatchLoose : kMatchNone;
+}
+
+uint32_t& subjects_of_loose_form(Phrase loose) {
+    return record_of(loose.id)->subjects;
+}
+
+WordList phrase_words(Phrase phrase) {
+    WordList list = nullptr;
+    Word** tail = &list;
+    for_each_word(phrase, [&tail](const char* text) {
+        *tail = make_word(text, std::strlen(text));
+        tail = &(*tail)->next;
+    });
+    return list;
+}
+
+bool has_at_most_words(Phrase phrase, int most) {
+    PhraseText text = phrase_bytes(phrase);
+    int count = 0;
+    for (uint32_t i = 0; i < text.size; ++i) {
+        if (text.bytes[i] == '\0' && ++count > most) return false;
+    }
+    return true;
+}
+
+void print_phrase(Phrase phrase) {
+    for_each_word(phrase, [](const char* text) {
+        console_print(text);
+        console_print("  ");
+    });
+}
+
+void write_phrase(Phrase phrase, ByteSink& out) {
+    // The bytes as they are, with each NUL turned into a line end, a piece at a time.
+    PhraseText text = phrase_bytes(phrase);
+    char piece[256];
+    for (uint32_t at = 0; at < text.size;) {
+        uint32_t length = text.size - at < sizeof piece ? text.size - at : sizeof piece;
+        for (uint32_t i = 0; i < length; ++i) {
+            char byte = text.bytes[at + i];
+            piece[i] = byte == '\0' ? '\n' : byte;
+        }
+        out.append(piece, length);
+        at += length;
+    }
+}
+
+uint32_t phrase_count() {
+    return records;
+}
+
+void clear_phrases() {
+    for (void* memory : own_chunks) std::free(memory);
+    std::vector<void*>().swap(own_chunks);
+    std::vector<uint32_t*>().swap(chunks);
+    pool_release(chunk_pool);
+    current_chunk = 0;
+    current_used = kChunkUnits;
+    records = 0;
+    std::vector<uint32_t>().swap(slot_ids);
+    std::vector<uint8_t>().swap(slot_tags);
+}

@@ -1,0 +1,93 @@
+// Phrase table: every distinct phrase of the fact tree, stored once as the bytes of
+// its words together with its hash and its loose form, and named by a Phrase. The
+// tree's nodes hold Phrases instead of Words of their own, so a phrase said of many
+// facts costs its bytes once, and two stored phrases are equal exactly when their
+// Phrases are. Phrases are only added; free_memory empties the table with the tree.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "words/phrase_match.h"
+#include "words/word_list.h"
+
+struct ByteSink;
+
+// A phrase of the table. Id 0 names no phrase; every other id stays valid, and names
+// the same words, until the table is emptied.
+struct Phrase {
+    uint32_t id = 0;
+};
+inline bool operator==(Phrase a, Phrase b) {
+    return a.id == b.id;
+}
+inline bool operator!=(Phrase a, Phrase b) {
+    return a.id != b.id;
+}
+
+// The words of a stored phrase: `size` bytes at `bytes`, each word's text followed by
+// a NUL; the empty phrase has none. The bytes stay where they are until the table is
+// emptied.
+struct PhraseText {
+    const char* bytes;
+    uint32_t size;
+};
+PhraseText phrase_bytes(Phrase phrase);
+
+// Calls visit(text) with each word of the phrase in order, as a NUL-terminated text.
+template <typename Visit>
+void for_each_word(Phrase phrase, Visit visit) {
+    PhraseText text = phrase_bytes(phrase);
+    const char* end = text.bytes + text.size;
+    for (const char* word = text.bytes; word < end; word += std::strlen(word) + 1) visit(word);
+}
+
+// The stored phrase of the words of `words`, which is stored first when it is new
+// (with its loose form). Changes nothing of `words`. Never fails: aborts when the
+// system has no memory left.
+Phrase intern_phrase(const Word* words);
+
+// The stored phrase of the words of `words`; none when the table does not hold it.
+Phrase find_phrase(const Word* words);
+
+// A stored phrase's words without its filler words (words/phrase_match.h), itself a
+// stored phrase, which is its own loose form. Two stored phrases compare exactly or
+// loosely exactly when their loose forms are the same phrase.
+Phrase loose_form(Phrase phrase);
+
+// A phrase asked about, which the table may not hold: the stored phrase equal to it
+// and the stored phrase of its loose form, each none when not stored. A stored
+// phrase compares with the asked words as compare_phrase says.
+struct AskedPhrase {
+    Phrase exact;
+    Phrase loose;
+};
+AskedPhrase ask_phrase(const Word* words);
+PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked);
+
+// Whether a stored phrase matches an asked one exactly or loosely.
+inline bool phrase_matches(Phrase stored, const AskedPhrase& asked) {
+    return asked.loose.id != 0 && loose_form(stored) == asked.loose;
+}
+
+// A number that the fact tree keeps with each loose form: the last subject node made
+// whose phrase has it (0 while there is none). Only the tree's index reads it.
+uint32_t& subjects_of_loose_form(Phrase loose);
+
+// A new list of Words holding the phrase's words, which the caller owns.
+WordList phrase_words(Phrase phrase);
+
+// Whether the phrase has at most `most` words; reads no further than that.
+bool has_at_most_words(Phrase phrase, int most);
+
+// Writes each word followed by two spaces to the console, as print_words does.
+void print_phrase(Phrase phrase);
+
+// Appends each word followed by "\n" to `out`, as write_words does.
+void write_phrase(Phrase phrase, ByteSink& out);
+
+// Number of phrases stored, loose forms included.
+uint32_t phrase_count();
+
+// Forgets every phrase and gives their memory back; every Phrase dangles afterwards.
+void clear_phrases();
