@@ -99,10 +99,10 @@ TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
     add_link(fact.object, kLinkWhy, 1);
     add_link(fact.object, kLinkSo, 1);
     WordList typed = words("still being typed");  // a sentence still held at shut-down
+    ASSERT_EQ(text_of(typed), "still being typed");
     ASSERT_EQ(live_word_count(), 3u);
 
-    free_memory_and_all_words();
-    typed = nullptr;  // dropped with the pool's blocks
+    free_memory_and_all_words();  // `typed` is dropped with the pool's blocks
     EXPECT_EQ(memory, nullptr);
     EXPECT_EQ(live_word_count(), 0u);
     EXPECT_EQ(release_word_pool(), 1);

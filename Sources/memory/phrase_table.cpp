@@ -137,7 +137,7 @@ void visit_records(Visit visit) {
     for (uint32_t chunk = 0; chunk < chunks.size(); ++chunk) {
         uint32_t unit = chunk == 0 ? 1 : 0;  // unit 0 of chunk 0 is id 0, no record
         uint32_t end = chunk == current_chunk ? current_used : kChunkUnits;
-        while (unit < end) {
+        while (end - unit >= units_of(0)) {  // room for a header at least
             uint32_t id = chunk << kUnitBits | unit;
             const Record* record = record_of(id);
             if (record->size == 0 && record->hash == 0 && record->loose == 0) break;  // unused end
@@ -283,14 +283,20 @@ void print_phrase(Phrase phrase) {
 }
 
 void write_phrase(Phrase phrase, ByteSink& out) {
-    // The bytes as they are, with each NUL turned into a line end, a piece at a time.
+    // The bytes as they are, a piece at a time, with each NUL turned into a line end
+    // eight bytes at a time: `nul` has 0x80 in exactly the NUL bytes of `block`.
     PhraseText text = phrase_bytes(phrase);
-    char piece[256];
+    constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7full;
+    alignas(8) char piece[256];
     for (uint32_t at = 0; at < text.size;) {
         uint32_t length = text.size - at < sizeof piece ? text.size - at : sizeof piece;
-        for (uint32_t i = 0; i < length; ++i) {
-            char byte = text.bytes[at + i];
-            piece[i] = byte == '\0' ? '\n' : byte;
+        std::memcpy(piece, text.bytes + at, length);
+        for (uint32_t i = 0; i < length; i += 8) {
+            uint64_t block;
+            std::memcpy(&block, piece + i, 8);
+            uint64_t nul = ~(((block & kLow) + kLow) | block | kLow);
+            block |= (nul >> 7) * '\n';
+            std::memcpy(piece + i, &block, 8);
         }
         out.append(piece, length);
         at += length;
