@@ -67,6 +67,7 @@ int start_up() {
     free_memory();
     next_number = 0;
     load_memory();
+    prepare_recall();  // the first question then answers at once
     return 1;
 }
 

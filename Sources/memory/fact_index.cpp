@@ -1,26 +1,33 @@
 // Fact index: open-addressing tables (linear probing, a power of two in size, at
 // most 70% full) of slots that hold a 32-bit key and a node id, so that a table
-// grows and is probed without reading any node. Tables that group nodes hold the
-// latest member of each group, and the members are chained, newest first, through
-// links in their index parts:
-//   subject_verb_groups    verb nodes by subject and the loose form of their phrase,
-//                          for subjects of more than kWalked verb nodes
-//   subject_object_groups  objects by subject and the loose form of their phrase,
-//                          for subjects of more than kWalked objects
-//   verb_object_groups     objects by the loose forms of their verb phrase and phrase
-// A group's key is a hash of the pair, so two pairs may share a chain; readers
-// keep only the members that match. Two more tables find one node each:
-//   object_table           objects by verb node and phrase, for verb nodes of more
-//                          than kWalked objects; the first of each phrase only
+// grows and is probed without reading any node.
+//   verb_table             verb nodes by the phrase of their subject and the loose
+//                          form of theirs, for subjects of more than kWalkedVerbs
+//                          verb nodes
+//   object_table           objects by the phrases of their subject, verb node and
+//                          their own, for verb nodes of more than kWalkedObjects
+//                          objects; the first of each phrase only
+// These keys are made of phrase hashes, so the lookups of insertion can start
+// fetching their slots before any phrase or node is found.
 //   number_table           numbered objects by number; the first in tree order
+// The groups that only recall reads hold the latest member of each group, and the
+// members are chained, newest first, through links in the objects' index parts:
+//   subject_object_groups  objects by subject and the loose form of their phrase,
+//                          for subjects of more than kWalkedSubjectObjects objects
+//   verb_object_groups     objects by the loose forms of their verb phrase and phrase
+// A key is a hash, so two pairs may share a key; readers keep only the nodes that
+// match.
 #include "fact_index.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace {
-// Lists of at most this many nodes are walked, and enter no table.
-constexpr uint32_t kWalked = 8;
+// Lists of at most this many nodes are walked, and enter no table. A walk costs a
+// node read a step, a table about two reads; recall's walks read the nodes anyway.
+constexpr uint32_t kWalkedVerbs = 3;
+constexpr uint32_t kWalkedObjects = 4;
+constexpr uint32_t kWalkedSubjectObjects = 8;
 
 uint32_t mix_pair(uint32_t a, uint32_t b) {
     uint64_t x = (static_cast<uint64_t>(a) << 32) | b;
@@ -69,6 +76,12 @@ void make_room(Table& table) {
     table.slots.swap(slots);
 }
 
+// Starts fetching the slot where a probe for `key` begins. Changes nothing.
+void prefetch_home(const Table& table, uint32_t key) {
+    if (table.slots.empty()) return;
+    __builtin_prefetch(&table.slots[home_of(key, table.slots.size() - 1)]);
+}
+
 // Calls visit(id) for each entry of `key`, in probe order, until it gives true.
 template <typename Visit>
 void visit_key(const Table& table, uint32_t key, Visit visit) {
@@ -112,18 +125,31 @@ uint32_t push_group(Table& table, uint32_t key, uint32_t id) {
     return former;
 }
 
-Table subject_verb_groups;
-Table subject_object_groups;
-Table verb_object_groups;
+Table verb_table;
 Table object_table;
 Table number_table;
+Table subject_object_groups;
+Table verb_object_groups;
+
+// Objects of ids up to this one are in the groups of recall.
+uint32_t objects_grouped = 0;
 
 uint32_t loose_id(Phrase phrase) {
     return loose_form(phrase).id;
 }
 
-uint32_t subject_verb_key(uint32_t subject, uint32_t verb_loose) {
-    return mix_pair(subject, verb_loose);
+uint32_t verb_key(uint32_t subject_hash, uint32_t verb_loose_hash) {
+    return mix_pair(subject_hash, verb_loose_hash);
+}
+uint32_t verb_key(const SubjectNode* subject, Phrase verb) {
+    return verb_key(phrase_hash(subject->phrase), phrase_hash(loose_form(verb)));
+}
+uint32_t object_key(uint32_t subject_hash, uint32_t verb_hash, uint32_t object_hash) {
+    return mix_pair(mix_pair(subject_hash, verb_hash), object_hash);
+}
+uint32_t object_key(const VerbNode* verb, Phrase object) {
+    return object_key(phrase_hash(subject_of(verb)->phrase), phrase_hash(verb->phrase),
+                      phrase_hash(object));
 }
 uint32_t subject_object_key(uint32_t subject, uint32_t object_loose) {
     return mix_pair(subject, object_loose);
@@ -131,26 +157,16 @@ uint32_t subject_object_key(uint32_t subject, uint32_t object_loose) {
 uint32_t verb_object_key(uint32_t verb_loose, uint32_t object_loose) {
     return mix_pair(verb_loose, object_loose);
 }
-uint32_t object_key(uint32_t verb, Phrase phrase) {
-    return mix_pair(verb, phrase.id);
-}
 
-void group_by_subject(VerbNode* verb, uint32_t subject) {
-    VerbIndex& index = index_of(verb);
-    index.next_same_loose = push_group(subject_verb_groups,
-                                       subject_verb_key(subject, loose_id(verb->phrase)), index.id);
-}
-
-void group_by_subject(ObjectNode* object, uint32_t subject) {
-    ObjectIndex& index = index_of(object);
-    index.next_same_subject_object = push_group(
-        subject_object_groups, subject_object_key(subject, loose_id(object->phrase)), index.id);
+void enter_verb(const VerbNode* verb) {
+    const VerbIndex& index = index_of(verb);
+    add_entry(verb_table, verb_key(subject_at(index.subject), verb->phrase), index.id);
 }
 
 // Enters an object in the object table unless an earlier sibling of its phrase is.
 void enter_object(ObjectNode* object) {
     uint32_t verb = index_of(object).verb;
-    uint32_t key = object_key(verb, object->phrase);
+    uint32_t key = object_key(verb_at(verb), object->phrase);
     bool known = false;
     visit_key(object_table, key, [&](uint32_t id) {
         const ObjectNode* entry = object_at(id);
@@ -158,6 +174,12 @@ void enter_object(ObjectNode* object) {
         return known;
     });
     if (!known) add_entry(object_table, key, index_of(object).id);
+}
+
+void group_by_subject(ObjectNode* object, uint32_t subject) {
+    ObjectIndex& index = index_of(object);
+    index.next_same_subject_object = push_group(
+        subject_object_groups, subject_object_key(subject, loose_id(object->phrase)), index.id);
 }
 
 // Set when a numbered fact was renumbered: the number table is rebuilt before use.
@@ -183,6 +205,11 @@ void enter_number(ObjectNode* object) {
 }
 }  // namespace
 
+void prefetch_lookups(const PhraseKey& subject, const PhraseKey& verb, const PhraseKey& object) {
+    prefetch_home(verb_table, verb_key(subject.exact, verb.loose));
+    prefetch_home(object_table, object_key(subject.exact, verb.exact, object.exact));
+}
+
 SubjectNode* lookup_subject(Phrase phrase) {
     // The chain runs newest first: the last subject of the phrase met is the first.
     SubjectNode* found = nullptr;
@@ -195,34 +222,36 @@ SubjectNode* lookup_subject(Phrase phrase) {
 }
 
 VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase) {
-    const SubjectIndex& index = index_of(subject);
-    if (index.verb_count <= kWalked) {
+    if (index_of(subject).verb_count <= kWalkedVerbs) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             if (verb->phrase == phrase) return verb;
         }
         return nullptr;
     }
-    // The group runs newest first: the last verb node of the phrase met is the first.
+    // Of several verb nodes of the phrase the first in list order, whose id is least.
+    uint32_t subject_id = index_of(subject).id;
     VerbNode* found = nullptr;
-    uint32_t key = subject_verb_key(index.id, loose_id(phrase));
-    for (uint32_t id = group_head(subject_verb_groups, key); id != 0;) {
+    visit_key(verb_table, verb_key(subject, phrase), [&](uint32_t id) {
         VerbNode* verb = verb_at(id);
-        if (verb->phrase == phrase && index_of(verb).subject == index.id) found = verb;
-        id = index_of(verb).next_same_loose;
-    }
+        if (verb->phrase == phrase && index_of(verb).subject == subject_id &&
+            (found == nullptr || id < index_of(found).id)) {
+            found = verb;
+        }
+        return false;
+    });
     return found;
 }
 
 ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase) {
     const VerbIndex& index = index_of(verb);
-    if (index.object_count <= kWalked) {
+    if (index.object_count <= kWalkedObjects) {
         for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
             if (object->phrase == phrase) return object;
         }
         return nullptr;
     }
     ObjectNode* found = nullptr;
-    visit_key(object_table, object_key(index.id, phrase), [&](uint32_t id) {
+    visit_key(object_table, object_key(verb, phrase), [&](uint32_t id) {
         ObjectNode* entry = object_at(id);
         if (index_of(entry).verb == index.id && entry->phrase == phrase) found = entry;
         return found != nullptr;
@@ -244,13 +273,13 @@ void index_verb(VerbNode* verb, uint32_t id, SubjectNode* subject) {
     SubjectIndex& parent = index_of(subject);
     index.subject = parent.id;
     uint32_t count = ++parent.verb_count;
-    if (count == kWalked + 1) {
-        // The list has grown past a short walk: group all of it, first to last.
+    if (count == kWalkedVerbs + 1) {
+        // The list has grown past a short walk: enter all of it, first to last.
         for (VerbNode* entry = subject->verbs; entry != nullptr; entry = entry->next) {
-            group_by_subject(entry, parent.id);
+            enter_verb(entry);
         }
-    } else if (count > kWalked) {
-        group_by_subject(verb, parent.id);
+    } else if (count > kWalkedVerbs) {
+        enter_verb(verb);
     }
 }
 
@@ -260,26 +289,64 @@ void index_object(ObjectNode* object, uint32_t id, VerbNode* verb) {
     VerbIndex& parent = index_of(verb);
     index.verb = parent.id;
     uint32_t count = ++parent.object_count;
-    if (count == kWalked + 1) {
+    if (count == kWalkedObjects + 1) {
         for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
             enter_object(entry);
         }
-    } else if (count > kWalked) {
+    } else if (count > kWalkedObjects) {
         enter_object(object);
     }
     SubjectNode* subject = subject_at(parent.subject);
-    uint32_t subject_count = ++index_of(subject).object_count;
-    if (subject_count == kWalked + 1) {
+    if (++index_of(subject).object_count == kWalkedSubjectObjects + 1) {
+        // Its objects grouped already were walked until now; the others join the
+        // groups with every new object.
         for (VerbNode* v = subject->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* entry = v->objects; entry != nullptr; entry = entry->next) {
-                group_by_subject(entry, parent.subject);
+                if (index_of(entry).id <= objects_grouped) group_by_subject(entry, parent.subject);
             }
         }
-    } else if (subject_count > kWalked) {
-        group_by_subject(object, parent.subject);
     }
-    index.next_same_verb_object = push_group(
-        verb_object_groups, verb_object_key(loose_id(verb->phrase), loose_id(object->phrase)), id);
+}
+
+void group_new_objects() {
+    uint32_t made = object_nodes.made;
+    if (objects_grouped == made) return;
+    // The slots that each object's keys will probe are fetched a few objects ahead,
+    // while earlier objects are entered (a table that grows meanwhile wastes a fetch).
+    constexpr uint32_t kAhead = 8;
+    struct Keys {
+        uint32_t verb_object;
+        uint32_t subject_object;  // for a subject of many objects; else unused
+        bool by_subject;
+    };
+    Keys ahead[kAhead];
+    auto keys_of = [](uint32_t id) {
+        const ObjectNode* object = object_at(id);
+        const VerbNode* verb = verb_of(object);
+        uint32_t subject = index_of(verb).subject;
+        uint32_t object_loose = loose_id(object->phrase);
+        Keys keys{verb_object_key(loose_id(verb->phrase), object_loose),
+                  subject_object_key(subject, object_loose),
+                  index_of(subject_at(subject)).object_count > kWalkedSubjectObjects};
+        prefetch_home(verb_object_groups, keys.verb_object);
+        if (keys.by_subject) prefetch_home(subject_object_groups, keys.subject_object);
+        return keys;
+    };
+    uint32_t first = objects_grouped + 1;
+    for (uint32_t id = first; id <= made && id < first + kAhead; ++id) {
+        ahead[id % kAhead] = keys_of(id);
+    }
+    for (uint32_t id = first; id <= made; ++id) {
+        Keys keys = ahead[id % kAhead];
+        if (id + kAhead <= made) ahead[id % kAhead] = keys_of(id + kAhead);
+        ObjectIndex& index = index_of(object_at(id));
+        index.next_same_verb_object = push_group(verb_object_groups, keys.verb_object, id);
+        if (keys.by_subject) {
+            index.next_same_subject_object =
+                push_group(subject_object_groups, keys.subject_object, id);
+        }
+    }
+    objects_grouped = made;
 }
 
 void index_number(ObjectNode* object, uint32_t old_number) {
@@ -323,17 +390,16 @@ void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb
     if (subject.loose.id == 0 || verb.loose.id == 0) return;
     for (uint32_t s = subjects_of_loose_form(subject.loose); s != 0;) {
         const SubjectNode* node = subject_at(s);
-        if (index_of(node).verb_count <= kWalked) {
+        if (index_of(node).verb_count <= kWalkedVerbs) {
             for (VerbNode* v = node->verbs; v != nullptr; v = v->next) {
                 if (matches(v, verb)) out.push_back(v);
             }
         } else {
-            uint32_t key = subject_verb_key(s, verb.loose.id);
-            for (uint32_t id = group_head(subject_verb_groups, key); id != 0;) {
+            visit_key(verb_table, verb_key(node, verb.loose), [&](uint32_t id) {
                 VerbNode* v = verb_at(id);
                 if (index_of(v).subject == s && matches(v, verb)) out.push_back(v);
-                id = index_of(v).next_same_loose;
-            }
+                return false;
+            });
         }
         s = index_of(node).next_same_loose;
     }
@@ -342,9 +408,10 @@ void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb
 void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
                                std::vector<ObjectNode*>& out) {
     if (subject.loose.id == 0 || object.loose.id == 0) return;
+    group_new_objects();
     for (uint32_t s = subjects_of_loose_form(subject.loose); s != 0;) {
         const SubjectNode* node = subject_at(s);
-        if (index_of(node).object_count <= kWalked) {
+        if (index_of(node).object_count <= kWalkedSubjectObjects) {
             for (const VerbNode* v = node->verbs; v != nullptr; v = v->next) {
                 for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                     if (matches(o, object)) out.push_back(o);
@@ -365,6 +432,7 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
 void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
                             std::vector<ObjectNode*>& out) {
     if (verb.loose.id == 0 || object.loose.id == 0) return;
+    group_new_objects();
     uint32_t key = verb_object_key(verb.loose.id, object.loose.id);
     for (uint32_t id = group_head(verb_object_groups, key); id != 0;) {
         ObjectNode* o = object_at(id);
@@ -374,9 +442,10 @@ void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
 }
 
 void clear_fact_index() {
-    release_table(subject_verb_groups);
+    release_table(verb_table);
     release_table(subject_object_groups);
     release_table(verb_object_groups);
+    objects_grouped = 0;
     release_table(object_table);
     release_table(number_table);
     numbers_stale = false;

@@ -10,8 +10,10 @@
 // their loose forms (phrase_table.h) are the same phrase, so loose forms key recall.
 // Subjects are chained by the loose form of their phrase. A short list (of the verb
 // nodes of a subject, of the objects of a verb node or of a subject) is walked; a
-// longer one is also entered in a table. The groups of recall are kept up to date
-// at every insertion, so recall never waits for the tree to be grouped.
+// longer one is also entered in a table. Objects join the groups that only recall
+// reads in creation order, all that are new at once, when recall next needs them
+// or when prepare_recall asks: a run that learns and asks nothing never pays for
+// them.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +33,11 @@ struct SubjectIndex {
 };
 
 struct VerbIndex {
-    uint32_t id;               // the node's id: verb nodes of one subject ascend in list order
-    uint32_t subject;          // the subject this verb node stands under
-    uint32_t last_object;      // the last object appended, so appending does not walk
-    uint32_t object_count;     // objects under it
-    uint32_t next_same_loose;  // the verb node before it in its subject's group (see .cpp)
+    uint32_t id;            // the node's id: verb nodes of one subject ascend in list order
+    uint32_t subject;       // the subject this verb node stands under
+    uint32_t last_object;   // the last object appended, so appending does not walk
+    uint32_t object_count;  // objects under it
+    uint32_t unused;
 };
 
 struct ObjectIndex {
@@ -98,6 +100,10 @@ inline FactRef fact_of(ObjectNode* object) {
     return FactRef{subject_of(verb), verb, object};
 }
 
+// Starts fetching the memory that the lookups of a fact of the phrases of these
+// keys will read, before any of the phrases is found. Changes nothing.
+void prefetch_lookups(const PhraseKey& subject, const PhraseKey& verb, const PhraseKey& object);
+
 // The first node in list order whose phrase is `phrase`; null when there is none.
 SubjectNode* lookup_subject(Phrase phrase);
 VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase);
@@ -108,6 +114,9 @@ ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase);
 void index_subject(SubjectNode* subject, uint32_t id);
 void index_verb(VerbNode* verb, uint32_t id, SubjectNode* subject);
 void index_object(ObjectNode* object, uint32_t id, VerbNode* verb);
+
+// Enters every object made since the last call in the groups of recall.
+void group_new_objects();
 
 // Records that `object`, whose number was `old_number`, now bears `object->number`.
 void index_number(ObjectNode* object, uint32_t old_number);

@@ -137,13 +137,12 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 }
 
 namespace {
-// The steps of insertion below a known subject; `verb` is read only when
-// `fact.verb` is null, and `object` always.
-InsertResult insert_below_subject(FactRef& fact, WordList& verb, WordList& object, int32_t type,
+// The steps of insertion below a known subject, for the phrases of `verb` and
+// `object`; `verb` is read only when `fact.verb` is null.
+InsertResult insert_below_subject(FactRef& fact, Phrase verb_phrase, WordList& verb,
+                                  Phrase object_phrase, WordList& object, int32_t type,
                                   int32_t time, int32_t good) {
-    Phrase object_phrase = intern_phrase(object);
     if (fact.verb == nullptr) {
-        Phrase verb_phrase = intern_phrase(verb);
         fact.verb = lookup_verb(fact.subject, verb_phrase);
         if (fact.verb == nullptr) {
             // A new parent has no children: its child is new too.
@@ -166,21 +165,36 @@ InsertResult insert_below_subject(FactRef& fact, WordList& verb, WordList& objec
 
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good) {
-    Phrase subject_phrase = intern_phrase(subject);
+    // Every lookup's first read is started before any of them waits for its own.
+    PhraseKey subject_key = phrase_key(subject);
+    PhraseKey verb_key = phrase_key(verb);
+    PhraseKey object_key = phrase_key(object);
+    prefetch_lookups(subject_key, verb_key, object_key);
+    Phrase subject_phrase = intern_phrase(subject, subject_key);
+    Phrase verb_phrase = intern_phrase(verb, verb_key);
+    Phrase object_phrase = intern_phrase(object, object_key);
     fact = FactRef{lookup_subject(subject_phrase), nullptr, nullptr};
     if (fact.subject == nullptr) {
         fact.subject = make_subject(subject_phrase);
-        fact.verb = make_verb(take_phrase(verb), fact.subject, type, time);
-        fact.object = make_object(take_phrase(object), fact.verb, good);
+        fact.verb = make_verb(verb_phrase, fact.subject, type, time);
+        fact.object = make_object(object_phrase, fact.verb, good);
         free_words(subject);
+        free_words(verb);
+        free_words(object);
         return kNewSubject;
     }
-    return insert_below_subject(fact, verb, object, type, time, good);
+    return insert_below_subject(fact, verb_phrase, verb, object_phrase, object, type, time, good);
 }
 
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
                                int32_t time, int32_t good) {
-    return insert_below_subject(fact, verb, object, type, time, good);
+    Phrase verb_phrase = fact.verb == nullptr ? intern_phrase(verb) : Phrase{};
+    return insert_below_subject(fact, verb_phrase, verb, intern_phrase(object), object, type, time,
+                                good);
+}
+
+void prepare_recall() {
+    group_new_objects();
 }
 
 void number_fact(ObjectNode* object) {

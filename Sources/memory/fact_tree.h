@@ -107,6 +107,11 @@ InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, Fa
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
                                int32_t time, int32_t good);
 
+// Brings the groups that recall reads up to date at once rather than at the next
+// question: for a reader that has just stored a whole memory, after which the first
+// question answers without waiting. Changes no answer.
+void prepare_recall();
+
 // Gives the fact the next number unless it has one; 0 is never handed out, nor a
 // number that a fact bears already (the counter passes over those, also when it
 // wraps past the largest number).

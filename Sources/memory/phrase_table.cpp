@@ -1,6 +1,7 @@
 // Phrase table: records of phrases in chunks of 64 KiB, and an open-addressing table
-// of their ids (linear probing, a power of two in size, at most 70% full) beside a
-// byte of each id's hash, so that a probe reads a record only when that byte agrees.
+// of their ids in buckets of one cache line (linear probing from bucket to bucket, a
+// power of two of them, at most 80% full); beside each id its bucket keeps a byte of
+// its hash, so that a probe reads one line and a record only when that byte agrees.
 // A record is a header (hash, loose form, the tree's number) and the phrase's bytes;
 // a phrase's id is where its record stands, in 4-byte units: a chunk's number and the
 // unit within it.
@@ -38,10 +39,16 @@ uint32_t current_chunk = 0;           // the pooled chunk that new records go to
 uint32_t current_used = kChunkUnits;  // its units handed out: full before the first record
 uint32_t records = 0;
 
-// The id table: ids, and beside each a byte of its hash (kFree: no id).
+// The id table. A bucket's slots fill from the first on, and a probe goes on to the
+// next bucket only past a full one, so a free slot ends every probe.
+constexpr int kBucketSlots = 12;
 constexpr uint8_t kFree = 0;
-std::vector<uint32_t> slot_ids;
-std::vector<uint8_t> slot_tags;
+struct alignas(64) Bucket {
+    uint8_t tags[kBucketSlots];  // a byte of each slot's hash; kFree for a free slot
+    uint32_t ids[kBucketSlots];
+};
+static_assert(sizeof(Bucket) == 64, "a bucket is one cache line");
+std::vector<Bucket> buckets;
 
 Record* record_of(uint32_t id) {
     return std::launder(reinterpret_cast<Record*>(chunks[id >> kUnitBits] + (id & kUnitMask)));
@@ -52,7 +59,8 @@ const char* bytes_of(const Record* record) {
 }
 
 uint8_t tag_of(uint32_t hash) {
-    return static_cast<uint8_t>((hash >> 25) + 1);  // never kFree
+    uint8_t tag = static_cast<uint8_t>(hash >> 24);  // bits that pick no bucket
+    return tag == kFree ? 1 : tag;
 }
 
 uint64_t mix(uint64_t x) {
@@ -67,12 +75,7 @@ uint64_t mix(uint64_t x) {
 // Hashes of a list of words: of all of them, and of those that are no filler words,
 // which is the hash of the loose form. A phrase without filler words has two equal
 // hashes. One multiplication a word, and a thorough mix at the end.
-struct WordsHash {
-    uint32_t exact;
-    uint32_t loose;
-    bool has_filler;
-};
-WordsHash hash_words(const Word* words) {
+PhraseKey hash_words(const Word* words) {
     uint64_t exact = 0x243f6a8885a308d3ull;
     uint64_t loose = exact;
     bool has_filler = false;
@@ -84,7 +87,7 @@ WordsHash hash_words(const Word* words) {
             loose = (loose + word->hash) * 0x9E3779B97F4A7C15ull;
         }
     }
-    return WordsHash{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose)),
+    return PhraseKey{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose)),
                      has_filler};
 }
 
@@ -106,23 +109,31 @@ bool holds(const Record* record, const Word* words, bool loose) {
 
 // The id of the stored phrase of those words, or 0.
 uint32_t find_words(const Word* words, uint32_t hash, bool loose) {
-    if (slot_ids.empty()) return 0;
-    size_t mask = slot_ids.size() - 1;
+    if (buckets.empty()) return 0;
+    size_t mask = buckets.size() - 1;
     uint8_t tag = tag_of(hash);
-    for (size_t i = hash & mask; slot_tags[i] != kFree; i = (i + 1) & mask) {
-        if (slot_tags[i] != tag) continue;
-        const Record* record = record_of(slot_ids[i]);
-        if (record->hash == hash && holds(record, words, loose)) return slot_ids[i];
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+        const Bucket& bucket = buckets[b];
+        for (int i = 0; i < kBucketSlots; ++i) {
+            if (bucket.tags[i] == kFree) return 0;
+            if (bucket.tags[i] != tag) continue;
+            const Record* record = record_of(bucket.ids[i]);
+            if (record->hash == hash && holds(record, words, loose)) return bucket.ids[i];
+        }
     }
-    return 0;
 }
 
 void place_id(uint32_t id, uint32_t hash) {
-    size_t mask = slot_ids.size() - 1;
-    size_t i = hash & mask;
-    while (slot_tags[i] != kFree) i = (i + 1) & mask;
-    slot_ids[i] = id;
-    slot_tags[i] = tag_of(hash);
+    size_t mask = buckets.size() - 1;
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+        Bucket& bucket = buckets[b];
+        for (int i = 0; i < kBucketSlots; ++i) {
+            if (bucket.tags[i] != kFree) continue;
+            bucket.tags[i] = tag_of(hash);
+            bucket.ids[i] = id;
+            return;
+        }
+    }
 }
 
 // Units a record of `size` bytes of words takes.
@@ -148,17 +159,15 @@ void visit_records(Visit visit) {
     }
 }
 
-// Grows the id table before it would pass 70% with `more` ids added, placing every
+// Grows the id table before it would pass 80% with `more` ids added, placing every
 // id again by its record's hash.
 void make_room(uint32_t more) {
-    size_t size = slot_ids.size();
-    if ((size_t{records} + more) * 10 <= size * 7) return;
-    size_t grown = size == 0 ? 1024 : size * 2;
-    while ((size_t{records} + more) * 10 > grown * 7) grown *= 2;
-    std::vector<uint32_t>().swap(slot_ids);
-    std::vector<uint8_t>().swap(slot_tags);
-    slot_ids.assign(grown, 0);
-    slot_tags.assign(grown, kFree);
+    size_t slots = buckets.size() * kBucketSlots;
+    if ((size_t{records} + more) * 10 <= slots * 8) return;
+    size_t grown = buckets.empty() ? 64 : buckets.size() * 2;
+    while ((size_t{records} + more) * 10 > grown * kBucketSlots * 8) grown *= 2;
+    std::vector<Bucket>().swap(buckets);
+    buckets.assign(grown, Bucket{});
     visit_records([](uint32_t id, const Record* record) { place_id(id, record->hash); });
 }
 
@@ -219,8 +228,13 @@ PhraseText phrase_bytes(Phrase phrase) {
     return PhraseText{bytes_of(record), record->size};
 }
 
-Phrase intern_phrase(const Word* words) {
-    WordsHash hash = hash_words(words);
+PhraseKey phrase_key(const Word* words) {
+    PhraseKey key = hash_words(words);
+    if (!buckets.empty()) __builtin_prefetch(&buckets[key.exact & (buckets.size() - 1)]);
+    return key;
+}
+
+Phrase intern_phrase(const Word* words, const PhraseKey& hash) {
     uint32_t id = find_words(words, hash.exact, false);
     if (id != 0) return Phrase{id};
     make_room(2);
@@ -236,12 +250,16 @@ Phrase find_phrase(const Word* words) {
     return Phrase{find_words(words, hash_words(words).exact, false)};
 }
 
+uint32_t phrase_hash(Phrase phrase) {
+    return record_of(phrase.id)->hash;
+}
+
 Phrase loose_form(Phrase phrase) {
     return Phrase{record_of(phrase.id)->loose};
 }
 
 AskedPhrase ask_phrase(const Word* words) {
-    WordsHash hash = hash_words(words);
+    PhraseKey hash = hash_words(words);
     Phrase exact{find_words(words, hash.exact, false)};
     if (exact.id != 0) return AskedPhrase{exact, loose_form(exact)};
     return AskedPhrase{exact, Phrase{find_words(words, hash.loose, true)}};
@@ -315,6 +333,5 @@ void clear_phrases() {
     current_chunk = 0;
     current_used = kChunkUnits;
     records = 0;
-    std::vector<uint32_t>().swap(slot_ids);
-    std::vector<uint8_t>().swap(slot_tags);
+    std::vector<Bucket>().swap(buckets);
 }

@@ -42,13 +42,30 @@ void for_each_word(Phrase phrase, Visit visit) {
     for (const char* word = text.bytes; word < end; word += std::strlen(word) + 1) visit(word);
 }
 
+// The hashes by which the table finds the words of a list. Working them out starts
+// fetching the table memory that a lookup of the words reads, so that the lookups of
+// a fact's three phrases can wait for memory at once rather than one by one.
+struct PhraseKey {
+    uint32_t exact;  // of all the words
+    uint32_t loose;  // of those that are no filler words
+    bool has_filler;
+};
+PhraseKey phrase_key(const Word* words);
+
 // The stored phrase of the words of `words`, which is stored first when it is new
-// (with its loose form). Changes nothing of `words`. Never fails: aborts when the
-// system has no memory left.
-Phrase intern_phrase(const Word* words);
+// (with its loose form); `key` is phrase_key(words). Changes nothing of `words`.
+// Never fails: aborts when the system has no memory left.
+Phrase intern_phrase(const Word* words, const PhraseKey& key);
+inline Phrase intern_phrase(const Word* words) {
+    return intern_phrase(words, phrase_key(words));
+}
 
 // The stored phrase of the words of `words`; none when the table does not hold it.
 Phrase find_phrase(const Word* words);
+
+// The hash of a stored phrase: the `exact` of the phrase_key of its words, and the
+// `loose` of theirs for a loose form.
+uint32_t phrase_hash(Phrase phrase);
 
 // A stored phrase's words without its filler words (words/phrase_match.h), itself a
 // stored phrase, which is its own loose form. Two stored phrases compare exactly or
