@@ -160,7 +160,7 @@ uint32_t verb_object_key(uint32_t verb_loose, uint32_t object_loose) {
 
 void enter_verb(const VerbNode* verb) {
     const VerbIndex& index = index_of(verb);
-    add_entry(verb_table, verb_key(subject_at(index.subject), verb->phrase), index.id);
+    add_entry(verb_table, verb_key(subject_at(index.subject), verb->phrase), node_id(verb));
 }
 
 // Enters an object in the object table unless an earlier sibling of its phrase is.
@@ -173,13 +173,14 @@ void enter_object(ObjectNode* object) {
         known = index_of(entry).verb == verb && entry->phrase == object->phrase;
         return known;
     });
-    if (!known) add_entry(object_table, key, index_of(object).id);
+    if (!known) add_entry(object_table, key, node_id(object));
 }
 
 void group_by_subject(ObjectNode* object, uint32_t subject) {
     ObjectIndex& index = index_of(object);
-    index.next_same_subject_object = push_group(
-        subject_object_groups, subject_object_key(subject, loose_id(object->phrase)), index.id);
+    index.next_same_subject_object =
+        push_group(subject_object_groups, subject_object_key(subject, loose_id(object->phrase)),
+                   node_id(object));
 }
 
 // Set when a numbered fact was renumbered: the number table is rebuilt before use.
@@ -197,17 +198,29 @@ void enter_number(ObjectNode* object) {
     Slot& slot = number_table.slots[i];
     if (slot.id == 0) {
         ++number_table.count;
-    } else if (slot.id == index_of(object).id ||
+    } else if (slot.id == node_id(object) ||
                !comes_before(tree_place(object), tree_place(object_at(slot.id)))) {
         return;
     }
-    slot = Slot{number, index_of(object).id};
+    slot = Slot{number, node_id(object)};
 }
 }  // namespace
 
-void prefetch_lookups(const PhraseKey& subject, const PhraseKey& verb, const PhraseKey& object) {
-    prefetch_home(verb_table, verb_key(subject.exact, verb.loose));
-    prefetch_home(object_table, object_key(subject.exact, verb.exact, object.exact));
+void prefetch_lookups(const FactKeys& keys) {
+    prefetch_home(verb_table, verb_key(keys.subject.exact, keys.verb_loose));
+    prefetch_home(object_table, object_key(keys.subject.exact, keys.verb.exact, keys.object.exact));
+}
+
+void prefetch_lookup_nodes(const FactKeys& keys) {
+    visit_key(verb_table, verb_key(keys.subject.exact, keys.verb_loose), [](uint32_t id) {
+        __builtin_prefetch(verb_at(id));
+        return true;
+    });
+    uint32_t key = object_key(keys.subject.exact, keys.verb.exact, keys.object.exact);
+    visit_key(object_table, key, [](uint32_t id) {
+        __builtin_prefetch(object_at(id));
+        return true;
+    });
 }
 
 SubjectNode* lookup_subject(Phrase phrase) {
@@ -229,12 +242,12 @@ VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase) {
         return nullptr;
     }
     // Of several verb nodes of the phrase the first in list order, whose id is least.
-    uint32_t subject_id = index_of(subject).id;
+    uint32_t subject_id = node_id(subject);
     VerbNode* found = nullptr;
     visit_key(verb_table, verb_key(subject, phrase), [&](uint32_t id) {
         VerbNode* verb = verb_at(id);
         if (verb->phrase == phrase && index_of(verb).subject == subject_id &&
-            (found == nullptr || id < index_of(found).id)) {
+            (found == nullptr || id < node_id(found))) {
             found = verb;
         }
         return false;
@@ -250,29 +263,35 @@ ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase) {
         }
         return nullptr;
     }
+    uint32_t verb_id = node_id(verb);
     ObjectNode* found = nullptr;
     visit_key(object_table, object_key(verb, phrase), [&](uint32_t id) {
         ObjectNode* entry = object_at(id);
-        if (index_of(entry).verb == index.id && entry->phrase == phrase) found = entry;
+        if (index_of(entry).verb == verb_id && entry->phrase == phrase) found = entry;
         return found != nullptr;
     });
     return found;
 }
 
-void index_subject(SubjectNode* subject, uint32_t id) {
-    SubjectIndex& index = index_of(subject);
-    index.id = id;
+void index_subject(SubjectNode* subject) {
     uint32_t& latest = subjects_of_loose_form(loose_form(subject->phrase));
-    index.next_same_loose = latest;
-    latest = id;
+    index_of(subject).next_same_loose = latest;
+    latest = node_id(subject);
 }
 
-void index_verb(VerbNode* verb, uint32_t id, SubjectNode* subject) {
-    VerbIndex& index = index_of(verb);
-    index.id = id;
-    SubjectIndex& parent = index_of(subject);
-    index.subject = parent.id;
-    uint32_t count = ++parent.verb_count;
+namespace {
+// Counts one more node in a count that stops at its largest value, which stays past
+// every kWalked limit.
+template <typename Count>
+Count count_one_more(Count& count) {
+    if (count != static_cast<Count>(~Count{0})) ++count;
+    return count;
+}
+}  // namespace
+
+void index_verb(VerbNode* verb, SubjectNode* subject) {
+    index_of(verb).subject = node_id(subject);
+    uint32_t count = count_one_more(index_of(subject).verb_count);
     if (count == kWalkedVerbs + 1) {
         // The list has grown past a short walk: enter all of it, first to last.
         for (VerbNode* entry = subject->verbs; entry != nullptr; entry = entry->next) {
@@ -283,12 +302,10 @@ void index_verb(VerbNode* verb, uint32_t id, SubjectNode* subject) {
     }
 }
 
-void index_object(ObjectNode* object, uint32_t id, VerbNode* verb) {
-    ObjectIndex& index = index_of(object);
-    index.id = id;
+void index_object(ObjectNode* object, VerbNode* verb) {
     VerbIndex& parent = index_of(verb);
-    index.verb = parent.id;
-    uint32_t count = ++parent.object_count;
+    index_of(object).verb = node_id(verb);
+    uint32_t count = count_one_more(parent.object_count);
     if (count == kWalkedObjects + 1) {
         for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
             enter_object(entry);
@@ -297,12 +314,12 @@ void index_object(ObjectNode* object, uint32_t id, VerbNode* verb) {
         enter_object(object);
     }
     SubjectNode* subject = subject_at(parent.subject);
-    if (++index_of(subject).object_count == kWalkedSubjectObjects + 1) {
+    if (count_one_more(index_of(subject).object_count) == kWalkedSubjectObjects + 1) {
         // Its objects grouped already were walked until now; the others join the
         // groups with every new object.
         for (VerbNode* v = subject->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* entry = v->objects; entry != nullptr; entry = entry->next) {
-                if (index_of(entry).id <= objects_grouped) group_by_subject(entry, parent.subject);
+                if (node_id(entry) <= objects_grouped) group_by_subject(entry, parent.subject);
             }
         }
     }

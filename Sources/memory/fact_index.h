@@ -23,25 +23,22 @@
 #include "memory/fact_tree.h"
 #include "memory/node_store.h"
 
-// What the index parts of the nodes hold. Ids are those of the node store.
+// What the index parts of the nodes hold. Ids are those of the node store, which
+// ascend in list order in every list.
 struct SubjectIndex {
-    uint32_t id;               // the node's id: subjects ascend in list order
     uint32_t last_verb;        // the last verb node appended, so appending does not walk
-    uint32_t verb_count;       // verb nodes under it
-    uint32_t object_count;     // objects under all its verb nodes
     uint32_t next_same_loose;  // the subject made before it whose phrase has its loose form
+    uint16_t verb_count;       // verb nodes under it, up to the largest count it holds
+    uint16_t object_count;     // objects under all its verb nodes, the same
 };
 
 struct VerbIndex {
-    uint32_t id;            // the node's id: verb nodes of one subject ascend in list order
     uint32_t subject;       // the subject this verb node stands under
     uint32_t last_object;   // the last object appended, so appending does not walk
     uint32_t object_count;  // objects under it
-    uint32_t unused;
 };
 
 struct ObjectIndex {
-    uint32_t id;                        // the node's id: objects of one verb node ascend
     uint32_t verb;                      // the verb node this object stands under
     uint32_t next_same_subject_object;  // the object before it in its group (see .cpp)
     uint32_t next_same_verb_object;
@@ -100,20 +97,31 @@ inline FactRef fact_of(ObjectNode* object) {
     return FactRef{subject_of(verb), verb, object};
 }
 
+// The keys of a fact's phrases, from which its lookups start.
+struct FactKeys {
+    PhraseKey subject;
+    PhraseKey verb;
+    PhraseKey object;
+    uint32_t verb_loose;  // loose_hash of the verb phrase's words
+};
+
 // Starts fetching the memory that the lookups of a fact of the phrases of these
 // keys will read, before any of the phrases is found. Changes nothing.
-void prefetch_lookups(const PhraseKey& subject, const PhraseKey& verb, const PhraseKey& object);
+void prefetch_lookups(const FactKeys& keys);
+// Reads what prefetch_lookups started to fetch, and starts fetching the nodes it
+// names. Changes nothing.
+void prefetch_lookup_nodes(const FactKeys& keys);
 
 // The first node in list order whose phrase is `phrase`; null when there is none.
 SubjectNode* lookup_subject(Phrase phrase);
 VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase);
 ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase);
 
-// Enter a node of id `id` that the tree has just linked at the tail of its list,
-// under its parent, filling its index part.
-void index_subject(SubjectNode* subject, uint32_t id);
-void index_verb(VerbNode* verb, uint32_t id, SubjectNode* subject);
-void index_object(ObjectNode* object, uint32_t id, VerbNode* verb);
+// Enter a node that the tree has just linked at the tail of its list, under its
+// parent, filling its index part but for the tail of its own list.
+void index_subject(SubjectNode* subject);
+void index_verb(VerbNode* verb, SubjectNode* subject);
+void index_object(ObjectNode* object, VerbNode* verb);
 
 // Enters every object made since the last call in the groups of recall.
 void group_new_objects();
@@ -157,7 +165,7 @@ struct TreePlace {
 };
 inline TreePlace tree_place(const ObjectNode* object) {
     const VerbNode* verb = verb_of(object);
-    return TreePlace{index_of(verb).subject, index_of(verb).id, index_of(object).id};
+    return TreePlace{index_of(verb).subject, node_id(verb), node_id(object)};
 }
 inline bool comes_before(const TreePlace& a, const TreePlace& b) {
     if (a.subject != b.subject) return a.subject < b.subject;

@@ -21,8 +21,7 @@ SubjectNode* last_subject = nullptr;
 
 // A new node of `phrase`, linked at the tail of its list and entered in the index.
 SubjectNode* make_subject(Phrase phrase) {
-    uint32_t id;
-    SubjectNode* node = new_subject_node(id);
+    SubjectNode* node = new_subject_node();
     start_index_part(node);
     node->phrase = phrase;
     if (last_subject == nullptr) {
@@ -31,13 +30,12 @@ SubjectNode* make_subject(Phrase phrase) {
         last_subject->next = node;
     }
     last_subject = node;
-    index_subject(node, id);
+    index_subject(node);
     return node;
 }
 
 VerbNode* make_verb(Phrase phrase, SubjectNode* subject, int32_t type, int32_t time) {
-    uint32_t id;
-    VerbNode* node = new_verb_node(id);
+    VerbNode* node = new_verb_node();
     start_index_part(node);
     node->phrase = phrase;
     node->type = type;
@@ -48,14 +46,13 @@ VerbNode* make_verb(Phrase phrase, SubjectNode* subject, int32_t type, int32_t t
     } else {
         verb_at(last)->next = node;
     }
-    last = id;
-    index_verb(node, id, subject);
+    last = node_id(node);
+    index_verb(node, subject);
     return node;
 }
 
 ObjectNode* make_object(Phrase phrase, VerbNode* verb, int32_t good) {
-    uint32_t id;
-    ObjectNode* node = new_object_node(id);
+    ObjectNode* node = new_object_node();
     start_index_part(node);
     node->phrase = phrase;
     node->good = good;
@@ -65,8 +62,8 @@ ObjectNode* make_object(Phrase phrase, VerbNode* verb, int32_t good) {
     } else {
         object_at(last)->next = node;
     }
-    last = id;
-    index_object(node, id, verb);
+    last = node_id(node);
+    index_object(node, verb);
     return node;
 }
 
@@ -166,13 +163,15 @@ InsertResult insert_below_subject(FactRef& fact, Phrase verb_phrase, WordList& v
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good) {
     // Every lookup's first read is started before any of them waits for its own.
-    PhraseKey subject_key = phrase_key(subject);
-    PhraseKey verb_key = phrase_key(verb);
-    PhraseKey object_key = phrase_key(object);
-    prefetch_lookups(subject_key, verb_key, object_key);
-    Phrase subject_phrase = intern_phrase(subject, subject_key);
-    Phrase verb_phrase = intern_phrase(verb, verb_key);
-    Phrase object_phrase = intern_phrase(object, object_key);
+    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
+    prefetch_lookups(keys);
+    look_ahead(keys.subject);
+    look_ahead(keys.verb);
+    look_ahead(keys.object);
+    prefetch_lookup_nodes(keys);
+    Phrase subject_phrase = intern_phrase(subject, keys.subject);
+    Phrase verb_phrase = intern_phrase(verb, keys.verb);
+    Phrase object_phrase = intern_phrase(object, keys.object);
     fact = FactRef{lookup_subject(subject_phrase), nullptr, nullptr};
     if (fact.subject == nullptr) {
         fact.subject = make_subject(subject_phrase);

@@ -17,16 +17,16 @@
 struct SubjectNode;
 struct VerbNode;
 
-// A node's share of the index (its place, its parent, its list's tail, counts and
-// the links of the groups it belongs to).
+// A node's share of the index (its parent, its list's tail, counts and the links of
+// the groups it belongs to).
 struct SubjectIndexPart {
-    alignas(4) unsigned char bytes[20];
+    alignas(4) unsigned char bytes[12];
 };
 struct VerbIndexPart {
-    alignas(4) unsigned char bytes[20];
+    alignas(4) unsigned char bytes[12];
 };
 struct ObjectIndexPart {
-    alignas(4) unsigned char bytes[16];
+    alignas(4) unsigned char bytes[12];
 };
 
 struct ObjectNode {
@@ -53,7 +53,7 @@ struct SubjectNode {
     Phrase phrase;      // the subject phrase
     SubjectIndexPart index;
 };
-static_assert(sizeof(ObjectNode) == 40 && sizeof(VerbNode) == 48 && sizeof(SubjectNode) == 40,
+static_assert(sizeof(ObjectNode) == 40 && sizeof(VerbNode) == 40 && sizeof(SubjectNode) == 32,
               "nodes are packed: a million facts cost their nodes and little more");
 
 // A fact addressed by its three nodes; owns nothing. All null means no fact.
@@ -138,6 +138,24 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number);
 // entries at `why` and the `so_number` at `so`, replacing the lists it had.
 void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
                       const uint32_t* so, uint32_t so_number);
+
+// Start fetching what a walk in tree order reads next after arriving at `node`:
+// its phrase, its first child and the node after it. Change nothing; for walks over
+// a large tree, whose nodes lie anywhere once a text was learnt.
+inline void prefetch_walk(const SubjectNode* node) {
+    prefetch_phrase(node->phrase);
+    __builtin_prefetch(node->verbs);
+    __builtin_prefetch(node->next);
+}
+inline void prefetch_walk(const VerbNode* node) {
+    prefetch_phrase(node->phrase);
+    __builtin_prefetch(node->objects);
+    __builtin_prefetch(node->next);
+}
+inline void prefetch_walk(const ObjectNode* node) {
+    prefetch_phrase(node->phrase);
+    __builtin_prefetch(node->next);
+}
 
 // Releases the whole tree, its phrases and its index; `memory` is empty afterwards
 // (`next_number` is kept). Costs what the link lists are, not what the tree is.

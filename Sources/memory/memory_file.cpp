@@ -23,16 +23,20 @@ int save_memory() {
     if (!begin_atomic_file(file, kMemoryFile)) return 0;
     ByteSink& out = file.sink;
     out.append_unsigned_line(next_number);
+    // Each node starts fetching what is read after it, while its numbers are written.
     for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        prefetch_walk(subject);
         out.append_line(MARK_SUBJECT);
         write_phrase(subject->phrase, out);
         for (const VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            prefetch_walk(verb);
             out.append_line(MARK_VERB);
             out.append_signed_line(verb->type);
             out.append_signed_line(verb->time);
             write_phrase(verb->phrase, out);
             for (const ObjectNode* object = verb->objects; object != nullptr;
                  object = object->next) {
+                prefetch_walk(object);
                 out.append_line(MARK_OBJECT);
                 out.append_signed_line(object->good);
                 out.append_unsigned_line(object->number);

@@ -1,22 +1,30 @@
-// Node store: the fact tree's nodes, each kind in chunks of kNodesPerChunk records
-// carved from a pool, and each node named by an id that counts the nodes of its
-// kind in the order they were made, from 1 (0 names none). A 4-byte id stands in for
-// a pointer wherever the tree's index refers to a node, and a node never moves, so
-// pointers to it stay valid until the store is emptied. Private to memory/.
+// Node store: the fact tree's nodes, each kind in chunks of 64 KiB, and each node
+// named by an id that counts the nodes of its kind in the order they were made,
+// from 1 (0 names none). A 4-byte id stands in for a pointer wherever the tree's
+// index refers to a node; a node's id is worked out from its address, as a chunk
+// starts on a multiple of its size and says which chunk it is. A node never moves,
+// so pointers to it stay valid until the store is emptied. Private to memory/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "memory/fact_tree.h"
 
-constexpr unsigned kNodeChunkBits = 10;
-constexpr uint32_t kNodesPerChunk = uint32_t{1} << kNodeChunkBits;
+constexpr size_t kNodeChunkBytes = size_t{1} << 16;
+
+// What starts every chunk; its nodes follow.
+struct NodeChunkHead {
+    uint32_t number;  // the chunk's place in its store's `chunks`
+    uint32_t unused;
+};
 
 template <typename Node>
 struct NodeStore {
-    std::vector<Node*> chunks;  // chunk c holds the nodes of ids c * kNodesPerChunk on
-    uint32_t made = 0;          // the highest id handed out
+    static constexpr uint32_t kPerChunk = (kNodeChunkBytes - sizeof(NodeChunkHead)) / sizeof(Node);
+    std::vector<unsigned char*> chunks;  // chunk c holds the ids c * kPerChunk on
+    uint32_t made = 0;                   // the highest id handed out
 };
 
 extern NodeStore<SubjectNode> subject_nodes;
@@ -26,7 +34,8 @@ extern NodeStore<ObjectNode> object_nodes;
 // The node of id `id`, which must have been handed out.
 template <typename Node>
 Node* node_at(const NodeStore<Node>& store, uint32_t id) {
-    return store.chunks[id >> kNodeChunkBits] + (id & (kNodesPerChunk - 1));
+    unsigned char* chunk = store.chunks[id / NodeStore<Node>::kPerChunk];
+    return reinterpret_cast<Node*>(chunk + sizeof(NodeChunkHead)) + id % NodeStore<Node>::kPerChunk;
 }
 inline SubjectNode* subject_at(uint32_t id) {
     return node_at(subject_nodes, id);
@@ -38,11 +47,21 @@ inline ObjectNode* object_at(uint32_t id) {
     return node_at(object_nodes, id);
 }
 
-// A new zeroed node with the next id, which `id` receives. Aborts when the system has
-// no memory left, or no id either.
-SubjectNode* new_subject_node(uint32_t& id);
-VerbNode* new_verb_node(uint32_t& id);
-ObjectNode* new_object_node(uint32_t& id);
+// The id of a node of the store.
+template <typename Node>
+uint32_t node_id(const Node* node) {
+    auto address = reinterpret_cast<uintptr_t>(node);
+    uintptr_t start = address & ~uintptr_t{kNodeChunkBytes - 1};
+    const auto* head = reinterpret_cast<const NodeChunkHead*>(start);
+    auto place = static_cast<uint32_t>((address - start - sizeof(NodeChunkHead)) / sizeof(Node));
+    return head->number * NodeStore<Node>::kPerChunk + place;
+}
+
+// A new zeroed node with the next id. Aborts when the system has no memory left, or
+// no id either.
+SubjectNode* new_subject_node();
+VerbNode* new_verb_node();
+ObjectNode* new_object_node();
 
 // Gives back every node at once; every node and id dangles afterwards.
 void release_all_nodes();

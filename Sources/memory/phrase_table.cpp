@@ -72,23 +72,24 @@ uint64_t mix(uint64_t x) {
     return x;
 }
 
-// Hashes of a list of words: of all of them, and of those that are no filler words,
-// which is the hash of the loose form. A phrase without filler words has two equal
-// hashes. One multiplication a word, and a thorough mix at the end.
-PhraseKey hash_words(const Word* words) {
-    uint64_t exact = 0x243f6a8885a308d3ull;
-    uint64_t loose = exact;
-    bool has_filler = false;
+// The hash of a list of words, or with `loose` set of those of them that are no
+// filler words, which is the hash of the loose form; so a phrase without filler
+// words hashes as its loose form does. One multiplication a word, and a thorough mix
+// at the end.
+uint32_t hash_words(const Word* words, bool loose) {
+    uint64_t hash = 0x243f6a8885a308d3ull;
     for (const Word* word = words; word != nullptr; word = word->next) {
-        exact = (exact + word->hash) * 0x9E3779B97F4A7C15ull;
-        if (is_filler_word(word)) {
-            has_filler = true;
-        } else {
-            loose = (loose + word->hash) * 0x9E3779B97F4A7C15ull;
-        }
+        if (loose && is_filler_word(word)) continue;
+        hash = (hash + word->hash) * 0x9E3779B97F4A7C15ull;
     }
-    return PhraseKey{static_cast<uint32_t>(mix(exact)), static_cast<uint32_t>(mix(loose)),
-                     has_filler};
+    return static_cast<uint32_t>(mix(hash));
+}
+
+bool has_filler_word(const Word* words) {
+    for (const Word* word = words; word != nullptr; word = word->next) {
+        if (is_filler_word(word)) return true;
+    }
+    return false;
 }
 
 // Whether the record holds the words of `words`, or with `loose` set those of its
@@ -229,25 +230,47 @@ PhraseText phrase_bytes(Phrase phrase) {
 }
 
 PhraseKey phrase_key(const Word* words) {
-    PhraseKey key = hash_words(words);
+    PhraseKey key{hash_words(words, false), 0};
     if (!buckets.empty()) __builtin_prefetch(&buckets[key.exact & (buckets.size() - 1)]);
     return key;
 }
 
+void look_ahead(PhraseKey& key) {
+    if (buckets.empty()) return;
+    const Bucket& bucket = buckets[key.exact & (buckets.size() - 1)];
+    uint8_t tag = tag_of(key.exact);
+    for (int i = 0; i < kBucketSlots && bucket.tags[i] != kFree; ++i) {
+        if (bucket.tags[i] == tag) {
+            key.likely = bucket.ids[i];
+            __builtin_prefetch(record_of(key.likely));
+            return;
+        }
+    }
+}
+
 Phrase intern_phrase(const Word* words, const PhraseKey& hash) {
+    if (hash.likely != 0) {
+        const Record* record = record_of(hash.likely);
+        if (record->hash == hash.exact && holds(record, words, false)) return Phrase{hash.likely};
+    }
     uint32_t id = find_words(words, hash.exact, false);
     if (id != 0) return Phrase{id};
     make_room(2);
     uint32_t loose_id = 0;
-    if (hash.has_filler) {
-        loose_id = find_words(words, hash.loose, true);
-        if (loose_id == 0) loose_id = add_record(words, hash.loose, true, 0);
+    if (has_filler_word(words)) {
+        uint32_t loose = hash_words(words, true);
+        loose_id = find_words(words, loose, true);
+        if (loose_id == 0) loose_id = add_record(words, loose, true, 0);
     }
     return Phrase{add_record(words, hash.exact, false, loose_id)};
 }
 
 Phrase find_phrase(const Word* words) {
-    return Phrase{find_words(words, hash_words(words).exact, false)};
+    return Phrase{find_words(words, hash_words(words, false), false)};
+}
+
+void prefetch_phrase(Phrase phrase) {
+    __builtin_prefetch(record_of(phrase.id));
 }
 
 uint32_t phrase_hash(Phrase phrase) {
@@ -259,10 +282,13 @@ Phrase loose_form(Phrase phrase) {
 }
 
 AskedPhrase ask_phrase(const Word* words) {
-    PhraseKey hash = hash_words(words);
-    Phrase exact{find_words(words, hash.exact, false)};
+    Phrase exact{find_words(words, hash_words(words, false), false)};
     if (exact.id != 0) return AskedPhrase{exact, loose_form(exact)};
-    return AskedPhrase{exact, Phrase{find_words(words, hash.loose, true)}};
+    return AskedPhrase{exact, Phrase{find_words(words, hash_words(words, true), true)}};
+}
+
+uint32_t loose_hash(const Word* words) {
+    return hash_words(words, true);
 }
 
 PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked) {

@@ -34,6 +34,9 @@ struct PhraseText {
 };
 PhraseText phrase_bytes(Phrase phrase);
 
+// Starts fetching the phrase's bytes. Changes nothing.
+void prefetch_phrase(Phrase phrase);
+
 // Calls visit(text) with each word of the phrase in order, as a NUL-terminated text.
 template <typename Visit>
 void for_each_word(Phrase phrase, Visit visit) {
@@ -46,11 +49,17 @@ void for_each_word(Phrase phrase, Visit visit) {
 // fetching the table memory that a lookup of the words reads, so that the lookups of
 // a fact's three phrases can wait for memory at once rather than one by one.
 struct PhraseKey {
-    uint32_t exact;  // of all the words
-    uint32_t loose;  // of those that are no filler words
-    bool has_filler;
+    uint32_t exact;   // phrase_hash of the phrase of the words
+    uint32_t likely;  // the stored phrase these words likely are, once looked ahead; or 0
 };
 PhraseKey phrase_key(const Word* words);
+
+// The phrase_hash of the loose form of the words of `words`.
+uint32_t loose_hash(const Word* words);
+
+// Reads the memory that phrase_key started to fetch for `key`, and starts fetching
+// the record of the phrase found there, which intern_phrase will read first.
+void look_ahead(PhraseKey& key);
 
 // The stored phrase of the words of `words`, which is stored first when it is new
 // (with its loose form); `key` is phrase_key(words). Changes nothing of `words`.

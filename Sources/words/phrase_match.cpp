@@ -11,7 +11,8 @@ constexpr const char* kFillers[] = {"of",  "to",    "from", "in", "with", "on",
                                     "for", "since", "a",    "an", "the",  "over"};
 
 // The fillers' hashes: a word whose hash is none of them is no filler, which most
-// words are told by without reading their text.
+// words are told by without reading their text, and most of those by one bit of a
+// table kept for the low eight bits of the fillers' hashes.
 constexpr int kFillerCount = sizeof kFillers / sizeof kFillers[0];
 struct FillerHashes {
     uint32_t hash[kFillerCount];
@@ -31,9 +32,22 @@ constexpr bool hashes_differ(const FillerHashes& hashes) {
     return true;
 }
 static_assert(hashes_differ(kFillerHashes), "a hash names at most one filler");
+
+struct FillerHashBits {
+    uint64_t words[4];
+};
+constexpr FillerHashBits filler_hash_bits() {
+    FillerHashBits bits{};
+    for (uint32_t hash : kFillerHashes.hash)
+        bits.words[(hash & 255) >> 6] |= uint64_t{1} << (hash & 63);
+    return bits;
+}
+constexpr FillerHashBits kFillerHashBits = filler_hash_bits();
 }  // namespace
 
 int is_filler_word(const Word* word) {
+    uint32_t low = word->hash & 255;
+    if (((kFillerHashBits.words[low >> 6] >> (low & 63)) & 1) == 0) return 0;
     for (int i = 0; i < kFillerCount; ++i) {
         if (word->hash == kFillerHashes.hash[i]) {
             return std::strcmp(word->text, kFillers[i]) == 0 ? 1 : 0;
