@@ -51,7 +51,7 @@ Node* new_node(NodeStore<Node>& store) {
     if (chunk >= store.chunks.size()) {
         unsigned char* start = take_chunk();
         POOL_MARK_USED(start, sizeof(NodeChunkHead));
-        new (start) NodeChunkHead{chunk, 0};
+        new (start) NodeChunkHead{chunk, {}};
         store.chunks.push_back(start);
     }
     Node* node = node_at(store, id);

@@ -14,10 +14,11 @@
 
 constexpr size_t kNodeChunkBytes = size_t{1} << 16;
 
-// What starts every chunk; its nodes follow.
+// What starts every chunk; its nodes follow. It fills a cache line, so that no node
+// of 32 bytes stands across two lines.
 struct NodeChunkHead {
     uint32_t number;  // the chunk's place in its store's `chunks`
-    uint32_t unused;
+    unsigned char unused[60];
 };
 
 template <typename Node>
