@@ -76,8 +76,10 @@ void make_room(Table& table) {
     table.slots.swap(slots);
 }
 
-// Starts fetching the slot where a probe for `key` begins. Changes nothing.
-void prefetch_home(const Table& table, uint32_t key) {
+// Starts fetching the slot where a probe for `key` begins. Changes nothing. Always
+// inlined: GCC takes a function that only fetches for one without effects, and
+// drops the calls of it.
+[[gnu::always_inline]] inline void prefetch_home(const Table& table, uint32_t key) {
     if (table.slots.empty()) return;
     __builtin_prefetch(&table.slots[home_of(key, table.slots.size() - 1)]);
 }
@@ -102,7 +104,8 @@ void add_entry(Table& table, uint32_t key, uint32_t id) {
     ++table.count;
 }
 
-// The head of the group of `key`: the latest member, 0 when the group is empty.
+// The head of the group of `key`: the latest member, 0 when the group is empty; in a
+// table that is no group table, the first entry of `key`.
 uint32_t group_head(const Table& table, uint32_t key) {
     uint32_t head = 0;
     visit_key(table, key, [&head](uint32_t id) {
@@ -212,15 +215,17 @@ void prefetch_lookups(const FactKeys& keys) {
 }
 
 void prefetch_lookup_nodes(const FactKeys& keys) {
-    visit_key(verb_table, verb_key(keys.subject.exact, keys.verb_loose), [](uint32_t id) {
-        __builtin_prefetch(verb_at(id));
-        return true;
-    });
-    uint32_t key = object_key(keys.subject.exact, keys.verb.exact, keys.object.exact);
-    visit_key(object_table, key, [](uint32_t id) {
-        __builtin_prefetch(object_at(id));
-        return true;
-    });
+    // The first entry of each key, which is nearly always the only one.
+    uint32_t verb = group_head(verb_table, verb_key(keys.subject.exact, keys.verb_loose));
+    if (verb != 0) __builtin_prefetch(verb_at(verb));
+    uint32_t object = group_head(
+        object_table, object_key(keys.subject.exact, keys.verb.exact, keys.object.exact));
+    if (object != 0) __builtin_prefetch(object_at(object));
+}
+
+void prefetch_subject_lookup(Phrase phrase) {
+    uint32_t latest = subjects_of_loose_form(loose_form(phrase));
+    if (latest != 0) __builtin_prefetch(subject_at(latest));
 }
 
 SubjectNode* lookup_subject(Phrase phrase) {

@@ -112,6 +112,10 @@ void prefetch_lookups(const FactKeys& keys);
 // names. Changes nothing.
 void prefetch_lookup_nodes(const FactKeys& keys);
 
+// Starts fetching the subject node that lookup_subject(phrase) will read first.
+// Changes nothing.
+void prefetch_subject_lookup(Phrase phrase);
+
 // The first node in list order whose phrase is `phrase`; null when there is none.
 SubjectNode* lookup_subject(Phrase phrase);
 VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase);

@@ -170,6 +170,7 @@ InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, Fa
     look_ahead(keys.object);
     prefetch_lookup_nodes(keys);
     Phrase subject_phrase = intern_phrase(subject, keys.subject);
+    prefetch_subject_lookup(subject_phrase);
     Phrase verb_phrase = intern_phrase(verb, keys.verb);
     Phrase object_phrase = intern_phrase(object, keys.object);
     fact = FactRef{lookup_subject(subject_phrase), nullptr, nullptr};

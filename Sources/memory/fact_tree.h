@@ -140,8 +140,8 @@ void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, 
                       const uint32_t* so, uint32_t so_number);
 
 // Start fetching what a walk in tree order reads next after arriving at `node`:
-// its phrase, its first child and the node after it. Change nothing; for walks over
-// a large tree, whose nodes lie anywhere once a text was learnt.
+// its phrase, its first child, the node after it and, where that node is at hand
+// already, its phrase. Change nothing; for walks over a large tree.
 inline void prefetch_walk(const SubjectNode* node) {
     prefetch_phrase(node->phrase);
     __builtin_prefetch(node->verbs);
@@ -149,12 +149,12 @@ inline void prefetch_walk(const SubjectNode* node) {
 }
 inline void prefetch_walk(const VerbNode* node) {
     prefetch_phrase(node->phrase);
-    __builtin_prefetch(node->objects);
     __builtin_prefetch(node->next);
+    if (node->objects != nullptr) prefetch_phrase(node->objects->phrase);
 }
 inline void prefetch_walk(const ObjectNode* node) {
     prefetch_phrase(node->phrase);
-    __builtin_prefetch(node->next);
+    if (node->next != nullptr) prefetch_phrase(node->next->phrase);
 }
 
 // Releases the whole tree, its phrases and its index; `memory` is empty afterwards

@@ -287,6 +287,40 @@ AskedPhrase ask_phrase(const Word* words) {
     return AskedPhrase{exact, Phrase{find_words(words, hash_words(words, true), true)}};
 }
 
+void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count) {
+    constexpr int kMost = 4;
+    PhraseKey keys[kMost];
+    for (int first = 0; first < count; first += kMost) {
+        int n = count - first < kMost ? count - first : kMost;
+        const Word* const* batch = lists + first;
+        for (int i = 0; i < n; ++i) keys[i] = phrase_key(batch[i]);
+        for (int i = 0; i < n; ++i) look_ahead(keys[i]);
+        bool unknown = false;
+        for (int i = 0; i < n; ++i) {
+            uint32_t id = keys[i].likely;
+            const Record* record = id != 0 ? record_of(id) : nullptr;
+            if (record == nullptr || record->hash != keys[i].exact ||
+                !holds(record, batch[i], false)) {
+                id = find_words(batch[i], keys[i].exact, false);
+            }
+            asked[first + i] = AskedPhrase{Phrase{id}, id != 0 ? loose_form(Phrase{id}) : Phrase{}};
+            unknown = unknown || id == 0;
+        }
+        if (!unknown) continue;
+        // Words stored in no phrase may still have a stored loose form.
+        for (int i = 0; i < n; ++i) {
+            if (asked[first + i].exact.id != 0) continue;
+            keys[i] = PhraseKey{hash_words(batch[i], true), 0};
+            if (!buckets.empty())
+                __builtin_prefetch(&buckets[keys[i].exact & (buckets.size() - 1)]);
+        }
+        for (int i = 0; i < n; ++i) {
+            if (asked[first + i].exact.id != 0) continue;
+            asked[first + i].loose = Phrase{find_words(batch[i], keys[i].exact, true)};
+        }
+    }
+}
+
 uint32_t loose_hash(const Word* words) {
     return hash_words(words, true);
 }
@@ -312,6 +346,8 @@ WordList phrase_words(Phrase phrase) {
 
 bool has_at_most_words(Phrase phrase, int most) {
     PhraseText text = phrase_bytes(phrase);
+    // Every word takes two bytes at least, its NUL included.
+    if (most >= 0 && text.size / 2 <= static_cast<uint32_t>(most)) return true;
     int count = 0;
     for (uint32_t i = 0; i < text.size; ++i) {
         if (text.bytes[i] == '\0' && ++count > most) return false;

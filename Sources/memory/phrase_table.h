@@ -89,6 +89,9 @@ struct AskedPhrase {
     Phrase loose;
 };
 AskedPhrase ask_phrase(const Word* words);
+// ask_phrase for each of `count` lists at once, so that their lookups wait for
+// memory together rather than one by one.
+void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count);
 PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked);
 
 // Whether a stored phrase matches an asked one exactly or loosely.

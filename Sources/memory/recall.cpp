@@ -31,9 +31,12 @@ std::vector<Found> matches_found;  // kept between questions: no allocation per 
 // groups taken, and the cost follows the number of facts found, not the tree's size.
 void find_recall_matches(const Word* subject_words, const Word* verb_words,
                          const Word* object_words) {
-    AskedPhrase subject = ask_phrase(subject_words);
-    AskedPhrase verb = ask_phrase(verb_words);
-    AskedPhrase object = ask_phrase(object_words);
+    const Word* const lists[] = {subject_words, verb_words, object_words};
+    AskedPhrase asked[3];
+    ask_phrases(lists, asked, 3);
+    const AskedPhrase& subject = asked[0];
+    const AskedPhrase& verb = asked[1];
+    const AskedPhrase& object = asked[2];
     matches_found.clear();
     auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
     // Subject and verb phrase match: every object of each verb node of the group.
