@@ -407,6 +407,24 @@ FactRef find_fact_by_number(uint32_t number) {
     return fact_of(object_at(found));
 }
 
+void prefetch_groups(const AskedPhrase& subject, const AskedPhrase& verb,
+                     const AskedPhrase& object) {
+    if (verb.loose.id != 0 && object.loose.id != 0) {
+        prefetch_home(verb_object_groups, verb_object_key(verb.loose.id, object.loose.id));
+    }
+    if (subject.loose.id == 0) return;
+    // The subject of the loose form made last, which is nearly always the only one.
+    uint32_t latest = subjects_of_loose_form(subject.loose);
+    if (latest == 0) return;
+    __builtin_prefetch(subject_at(latest));
+    if (object.loose.id != 0) {
+        prefetch_home(subject_object_groups, subject_object_key(latest, object.loose.id));
+    }
+    if (subject.exact.id != 0 && verb.loose.id != 0) {
+        prefetch_home(verb_table, verb_key(phrase_hash(subject.exact), phrase_hash(verb.loose)));
+    }
+}
+
 void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
                              std::vector<VerbNode*>& out) {
     if (subject.loose.id == 0 || verb.loose.id == 0) return;

@@ -150,6 +150,11 @@ inline bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
     return phrase_matches(stored->phrase, asked);
 }
 
+// Starts fetching the memory that the three group lookups below will read first
+// for these asked phrases, so that they wait for it together. Changes nothing.
+void prefetch_groups(const AskedPhrase& subject, const AskedPhrase& verb,
+                     const AskedPhrase& object);
+
 // Append to `out` the members of a recall group of the asked phrases, in no
 // particular order: every verb node whose subject and verb phrase match them, or
 // every object whose subject and object, or verb phrase and object, match. Each

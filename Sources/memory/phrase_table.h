@@ -94,8 +94,10 @@ AskedPhrase ask_phrase(const Word* words);
 void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count);
 PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked);
 
-// Whether a stored phrase matches an asked one exactly or loosely.
+// Whether a stored phrase matches an asked one exactly or loosely; only a phrase
+// that is not the asked one is read.
 inline bool phrase_matches(Phrase stored, const AskedPhrase& asked) {
+    if (asked.exact.id != 0 && stored == asked.exact) return true;
     return asked.loose.id != 0 && loose_form(stored) == asked.loose;
 }
 

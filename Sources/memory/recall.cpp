@@ -37,6 +37,7 @@ void find_recall_matches(const Word* subject_words, const Word* verb_words,
     const AskedPhrase& subject = asked[0];
     const AskedPhrase& verb = asked[1];
     const AskedPhrase& object = asked[2];
+    prefetch_groups(subject, verb, object);
     matches_found.clear();
     auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
     // Subject and verb phrase match: every object of each verb node of the group.
