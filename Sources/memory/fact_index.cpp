@@ -181,9 +181,8 @@ void enter_object(ObjectNode* object) {
 
 void group_by_subject(ObjectNode* object, uint32_t subject) {
     ObjectIndex& index = index_of(object);
-    index.next_same_subject_object =
-        push_group(subject_object_groups, subject_object_key(subject, loose_id(object->phrase)),
-                   node_id(object));
+    index.next_same_subject_object = push_group(
+        subject_object_groups, subject_object_key(subject, index.loose), node_id(object));
 }
 
 // Set when a numbered fact was renumbered: the number table is rebuilt before use.
@@ -310,6 +309,7 @@ void index_verb(VerbNode* verb, SubjectNode* subject) {
 void index_object(ObjectNode* object, VerbNode* verb) {
     VerbIndex& parent = index_of(verb);
     index_of(object).verb = node_id(verb);
+    index_of(object).loose = loose_id(object->phrase);
     uint32_t count = count_one_more(parent.object_count);
     if (count == kWalkedObjects + 1) {
         for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
@@ -346,7 +346,7 @@ void group_new_objects() {
         const ObjectNode* object = object_at(id);
         const VerbNode* verb = verb_of(object);
         uint32_t subject = index_of(verb).subject;
-        uint32_t object_loose = loose_id(object->phrase);
+        uint32_t object_loose = index_of(object).loose;
         Keys keys{verb_object_key(loose_id(verb->phrase), object_loose),
                   subject_object_key(subject, object_loose),
                   index_of(subject_at(subject)).object_count > kWalkedSubjectObjects};

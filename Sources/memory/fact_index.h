@@ -40,6 +40,7 @@ struct VerbIndex {
 
 struct ObjectIndex {
     uint32_t verb;                      // the verb node this object stands under
+    uint32_t loose;                     // the loose form of its phrase, kept for recall
     uint32_t next_same_subject_object;  // the object before it in its group (see .cpp)
     uint32_t next_same_verb_object;
 };
@@ -147,7 +148,7 @@ inline bool matches(const VerbNode* stored, const AskedPhrase& asked) {
     return phrase_matches(stored->phrase, asked);
 }
 inline bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
-    return phrase_matches(stored->phrase, asked);
+    return asked.loose.id != 0 && index_of(stored).loose == asked.loose.id;
 }
 
 // Starts fetching the memory that the three group lookups below will read first

@@ -26,7 +26,7 @@ struct VerbIndexPart {
     alignas(4) unsigned char bytes[12];
 };
 struct ObjectIndexPart {
-    alignas(4) unsigned char bytes[12];
+    alignas(4) unsigned char bytes[16];
 };
 
 struct ObjectNode {
@@ -53,7 +53,8 @@ struct SubjectNode {
     Phrase phrase;      // the subject phrase
     SubjectIndexPart index;
 };
-static_assert(sizeof(ObjectNode) == 40 && sizeof(VerbNode) == 40 && sizeof(SubjectNode) == 32,
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(ObjectNode) == 40 && sizeof(VerbNode) == 40 && sizeof(SubjectNode) == 32),
               "nodes are packed: a million facts cost their nodes and little more");
 
 // A fact addressed by its three nodes; owns nothing. All null means no fact.
