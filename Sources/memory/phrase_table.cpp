@@ -346,8 +346,8 @@ WordList phrase_words(Phrase phrase) {
 
 bool has_at_most_words(Phrase phrase, int most) {
     PhraseText text = phrase_bytes(phrase);
-    // Every word takes two bytes at least, its NUL included.
-    if (most >= 0 && text.size / 2 <= static_cast<uint32_t>(most)) return true;
+    // Every word takes a byte at least, its NUL.
+    if (most >= 0 && text.size <= static_cast<uint32_t>(most)) return true;
     int count = 0;
     for (uint32_t i = 0; i < text.size; ++i) {
         if (text.bytes[i] == '\0' && ++count > most) return false;
