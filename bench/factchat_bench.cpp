@@ -172,20 +172,24 @@ void BM_InsertKnownFact(benchmark::State& state) {
     build_tree(static_cast<size_t>(state.range(0)));
     std::vector<FactRef> known;
     std::mt19937 random(3);
+    std::vector<WordList> phrases;
     for (SubjectNode* s = memory; s != nullptr; s = s->next) {
         if (random() % 16 != 0) continue;
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-            known.push_back(FactRef{s, v, v->objects});
+            phrases.push_back(phrase_words(s->phrase));
+            phrases.push_back(phrase_words(v->phrase));
+            phrases.push_back(phrase_words(v->objects->phrase));
         }
     }
     size_t next = 0;
     for (auto _ : state) {
-        // The tree's own phrases, which insertion finds and so never takes.
-        const FactRef& f = known[next++ % known.size()];
-        WordList subject = f.subject->words, verb = f.verb->words, object = f.object->words;
+        // Copies of the tree's own phrases, which insertion finds and so never takes.
+        size_t at = next++ % (phrases.size() / 3) * 3;
         FactRef fact;
-        benchmark::DoNotOptimize(insert_fact(subject, verb, object, fact, 1, 0, 0));
+        benchmark::DoNotOptimize(
+            insert_fact(phrases[at], phrases[at + 1], phrases[at + 2], fact, 1, 0, 0));
     }
+    for (WordList& list : phrases) free_words(list);
 }
 BENCHMARK(BM_InsertKnownFact)->Arg(10000)->Arg(100000)->Arg(1000000);
 

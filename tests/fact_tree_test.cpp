@@ -29,12 +29,12 @@ class FactTree : public EmptyTreeTest {
         std::string text;
         for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
             if (!text.empty()) text += "; ";
-            text += text_of(s->words) + ":";
+            text += text_of(s->phrase) + ":";
             for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-                text += " " + text_of(v->words) + "[";
+                text += " " + text_of(v->phrase) + "[";
                 for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                     if (o != v->objects) text += ",";
-                    text += text_of(o->words);
+                    text += text_of(o->phrase);
                 }
                 text += "]";
             }
@@ -43,9 +43,8 @@ class FactTree : public EmptyTreeTest {
     }
 
     static std::vector<uint32_t> links(const ObjectNode* object, LinkList list) {
-        const uint32_t* entries = list == kLinkWhy ? object->why : object->so;
-        uint32_t count = list == kLinkWhy ? object->why_number : object->so_number;
-        return std::vector<uint32_t>(entries, entries + count);
+        LinkSpan links = fact_links(object, list);
+        return std::vector<uint32_t>(links.entries, links.entries + links.count);
     }
 };
 
@@ -103,9 +102,9 @@ TEST_F(FactTree, InsertTakesOverExactlyTheListsItsResultNames) {
         ASSERT_EQ(insert_fact(s, v, o, fact, 1, 0, 0), c.want) << c.verb << " " << c.object;
         // The FactRef addresses the fact whether it was new or known.
         ASSERT_NE(fact.object, nullptr);
-        EXPECT_EQ(text_of(fact.subject->words), c.subject);
-        EXPECT_EQ(text_of(fact.verb->words), c.verb);
-        EXPECT_EQ(text_of(fact.object->words), c.object);
+        EXPECT_EQ(text_of(fact.subject->phrase), c.subject);
+        EXPECT_EQ(text_of(fact.verb->phrase), c.verb);
+        EXPECT_EQ(text_of(fact.object->phrase), c.object);
         // A list taken is emptied; one not taken is still the caller's, as it was.
         EXPECT_EQ(text_of(s), c.subject_taken ? "" : c.subject);
         EXPECT_EQ(text_of(v), c.verb_taken ? "" : c.verb);
@@ -137,8 +136,8 @@ TEST_F(FactTree, KnownNodesKeepTheirCodesAndJudgement) {
     EXPECT_EQ(likes.verb->type, -3);
     EXPECT_EQ(likes.verb->time, 4);
     EXPECT_EQ(likes.object->number, 0u);
-    EXPECT_EQ(likes.object->why_number, 0u);
-    EXPECT_EQ(likes.object->so_number, 0u);
+    EXPECT_EQ(fact_links(likes.object, kLinkWhy).count, 0u);
+    EXPECT_EQ(fact_links(likes.object, kLinkSo).count, 0u);
 }
 
 TEST_F(FactTree, FindWantsExactlyTheGivenResultFromTheGivenNode) {
@@ -146,13 +145,13 @@ TEST_F(FactTree, FindWantsExactlyTheGivenResultFromTheGivenNode) {
     insert("cat", "is", "grey");
     insert("a cat", "is", "white");
     WordList cat = words("cat");
-    EXPECT_EQ(text_of(find_subject(cat, memory, kMatchExact)->words), "cat");
-    EXPECT_EQ(text_of(find_subject(cat, memory, kMatchLoose)->words), "the cat");
-    EXPECT_EQ(text_of(find_subject(cat, memory->next, kMatchLoose)->words), "a cat");
+    EXPECT_EQ(text_of(find_subject(cat, memory, kMatchExact)->phrase), "cat");
+    EXPECT_EQ(text_of(find_subject(cat, memory, kMatchLoose)->phrase), "the cat");
+    EXPECT_EQ(text_of(find_subject(cat, memory->next, kMatchLoose)->phrase), "a cat");
     EXPECT_EQ(find_subject(cat, memory->next->next->next, kMatchLoose), nullptr);
     WordList dog = words("dog");
     EXPECT_EQ(find_subject(dog, memory, kMatchExact), nullptr);
-    EXPECT_EQ(text_of(find_verb(dog, memory->verbs, kMatchNone)->words), "is");
+    EXPECT_EQ(text_of(find_verb(dog, memory->verbs, kMatchNone)->phrase), "is");
     EXPECT_EQ(find_object(dog, memory->verbs->objects, kMatchLoose), nullptr);
     free_words(cat);
     free_words(dog);

@@ -17,11 +17,18 @@
 
 namespace {
 
+// A stored phrase as a list of Words of its own, for the plain walks to compare.
+struct WordsOf {
+    explicit WordsOf(Phrase phrase) : list(phrase_words(phrase)) {}
+    ~WordsOf() { free_words(list); }
+    WordList list;
+};
+
 // The plain walks, as the lists define them.
 template <typename Node>
 Node* walk_find(const Word* phrase, Node* first, PhraseMatch wanted) {
     for (Node* node = first; node != nullptr; node = node->next) {
-        if (compare_phrases(phrase, node->words) == wanted) return node;
+        if (compare_phrases(phrase, WordsOf(node->phrase).list) == wanted) return node;
     }
     return nullptr;
 }
@@ -31,9 +38,9 @@ int walk_recall(const Word* subject, const Word* verb, const Word* object, FactR
     for (SubjectNode* s = memory; s != nullptr; s = s->next) {
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                int count = (compare_phrases(s->words, subject) != kMatchNone) +
-                            (compare_phrases(v->words, verb) != kMatchNone) +
-                            (compare_phrases(o->words, object) != kMatchNone);
+                int count = (compare_phrases(WordsOf(s->phrase).list, subject) != kMatchNone) +
+                            (compare_phrases(WordsOf(v->phrase).list, verb) != kMatchNone) +
+                            (compare_phrases(WordsOf(o->phrase).list, object) != kMatchNone);
                 if (count < 2) continue;
                 fact = FactRef{s, v, o};
                 print_fact_line(fact);
@@ -144,9 +151,9 @@ class RandomTrees : public EmptyTreeTest {
         EXPECT_EQ(fact.subject, want_subject != nullptr ? want_subject : last_of(memory));
         EXPECT_EQ(fact.verb, want_verb != nullptr ? want_verb : last_of(fact.subject->verbs));
         EXPECT_EQ(fact.object, want_object != nullptr ? want_object : last_of(fact.verb->objects));
-        EXPECT_EQ(text_of(fact.subject->words), given[0]);
-        EXPECT_EQ(text_of(fact.verb->words), given[1]);
-        EXPECT_EQ(text_of(fact.object->words), given[2]);
+        EXPECT_EQ(text_of(fact.subject->phrase), given[0]);
+        EXPECT_EQ(text_of(fact.verb->phrase), given[1]);
+        EXPECT_EQ(text_of(fact.object->phrase), given[2]);
         // A list taken is emptied; one not taken is still the caller's, as it was.
         const bool taken[] = {result == kNewSubject, result == kNewSubject || result == kNewVerb,
                               result != kFactKnown};

@@ -25,9 +25,11 @@
 
 namespace {
 
-std::string numbers(const uint32_t* entries, uint32_t count) {
+std::string numbers(LinkSpan links) {
     std::string text;
-    for (uint32_t i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(entries[i]);
+    for (uint32_t i = 0; i < links.count; ++i) {
+        text += (i ? "," : "") + std::to_string(links.entries[i]);
+    }
     return text;
 }
 
@@ -37,10 +39,11 @@ std::string describe_tree() {
     for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
         for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                text += text_of(s->words) + "|" + text_of(v->words) + "|" + text_of(o->words) +
+                text += text_of(s->phrase) + "|" + text_of(v->phrase) + "|" + text_of(o->phrase) +
                         " t" + std::to_string(v->type) + " T" + std::to_string(v->time) + " g" +
                         std::to_string(o->good) + " n" + std::to_string(o->number) + " w" +
-                        numbers(o->why, o->why_number) + " s" + numbers(o->so, o->so_number) + "\n";
+                        numbers(fact_links(o, kLinkWhy)) + " s" + numbers(fact_links(o, kLinkSo)) +
+                        "\n";
             }
         }
     }
@@ -53,19 +56,21 @@ bool tree_is_consistent() {
     for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
         if (s->verbs == nullptr) return false;
         for (const SubjectNode* t = s->next; t != nullptr; t = t->next) {
-            if (words_equal(s->words, t->words)) return false;
+            if (s->phrase == t->phrase) return false;
         }
         for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             if (v->objects == nullptr) return false;
             for (const VerbNode* w = v->next; w != nullptr; w = w->next) {
-                if (words_equal(v->words, w->words)) return false;
+                if (v->phrase == w->phrase) return false;
             }
             for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                 for (const ObjectNode* p = o->next; p != nullptr; p = p->next) {
-                    if (words_equal(o->words, p->words)) return false;
+                    if (o->phrase == p->phrase) return false;
                 }
-                if ((o->why_number == 0) != (o->why == nullptr)) return false;
-                if ((o->so_number == 0) != (o->so == nullptr)) return false;
+                for (LinkList list : {kLinkWhy, kLinkSo}) {
+                    LinkSpan links = fact_links(o, list);
+                    if ((links.count == 0) != (links.entries == nullptr)) return false;
+                }
             }
         }
     }

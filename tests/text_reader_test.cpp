@@ -37,8 +37,8 @@ std::vector<std::string> facts() {
     for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
         for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                lines.push_back(text_of(s->words) + " | " + text_of(v->words) + " | " +
-                                text_of(o->words) + " | " + std::to_string(o->good));
+                lines.push_back(text_of(s->phrase) + " | " + text_of(v->phrase) + " | " +
+                                text_of(o->phrase) + " | " + std::to_string(o->good));
             }
         }
     }

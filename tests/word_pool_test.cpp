@@ -77,31 +77,32 @@ TEST(WordPool, AWholeConversationGivesEveryWordBack) {
     EXPECT_EQ(release_word_pool(), 1);
 }
 
-// Shut-down drops the tree and the last Words at once: afterwards no Word is live,
-// the index has forgotten every phrase, link lists are freed (LeakSanitizer) and the
-// pool and tree work again.
-TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
+// The tree keeps its phrases in the phrase table, so insertion releases every Word it
+// takes over. Shut-down drops the tree and the last Words at once: afterwards no Word
+// is live, link lists are freed (LeakSanitizer) and the pool and tree work again.
+TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
     free_memory();
     ASSERT_EQ(live_word_count(), 0u);
-    // Objects too long to stand beside their nodes keep their Words in the pool.
-    const int long_words = kPhraseWordsBesideNode + 1;
-    auto long_object = [&](int n) {
+    auto long_object = [](int n) {
         std::string text = "o" + std::to_string(n);
-        for (int i = 1; i < long_words; ++i) text += " w";
+        for (int i = 0; i < 8; ++i) text += " w";
         return words(text.c_str());
     };
     FactRef fact;
-    for (int i = 0; i < 3000; ++i) {  // Words over several blocks
+    for (int i = 0; i < 3000; ++i) {  // phrases over several chunks
         WordList subject = words(("s" + std::to_string(i)).c_str()), verb = words("is"),
                  object = long_object(i);
         ASSERT_EQ(insert_fact(subject, verb, object, fact, 1, 0, 0), kNewSubject);
     }
+    EXPECT_EQ(live_word_count(), 0u);
     number_fact(fact.object);
     add_link(fact.object, kLinkWhy, 1);
     add_link(fact.object, kLinkSo, 1);
-    ASSERT_EQ(live_word_count(), 3000u * long_words);
+    WordList typed = words("still being typed");  // a sentence still held at shut-down
+    ASSERT_EQ(text_of(typed), "still being typed");
+    ASSERT_EQ(live_word_count(), 3u);
 
-    free_memory_and_all_words();
+    free_memory_and_all_words();  // `typed` is dropped with the pool's blocks
     EXPECT_EQ(memory, nullptr);
     EXPECT_EQ(live_word_count(), 0u);
     EXPECT_EQ(release_word_pool(), 1);
@@ -112,10 +113,9 @@ TEST(WordPool, DroppingTheTreeWithAllWordsEmptiesThePool) {
     EXPECT_EQ(insert_fact(subject, verb, object, fact, 1, 0, 0), kNewObject);
     free_words(subject);
     free_words(verb);
-    EXPECT_EQ(text_of(memory->verbs->objects->next->words).substr(0, 2), "o8");
-    EXPECT_EQ(live_word_count(), 2u * long_words);
-    free_memory();
+    EXPECT_EQ(text_of(memory->verbs->objects->next->phrase), "o8 w w w w w w w w");
     EXPECT_EQ(live_word_count(), 0u);
+    free_memory();
 }
 
 // The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer

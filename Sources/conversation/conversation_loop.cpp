@@ -50,7 +50,7 @@ Next teach(RuleNode*& list, bool command) {
 
 Next dispatch(const char* token, FactRef& current) {
     bool have_current = current.object != nullptr;
-    bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->words);
+    bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->phrase);
     bool full_stop = is_token(token, ".");
     bool question = is_token(token, "?");
     // A sentence too long to be held whole is no sentence of any kind.
@@ -108,11 +108,11 @@ Next dispatch(const char* token, FactRef& current) {
     }
     if (pronoun_allowed &&
         is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
-        append_pronoun_subject(current.subject->words, false);
+        append_pronoun_subject(current.subject->phrase, false);
         return kNoPrompt;
     }
     if (pronoun_allowed && is_one_of(token, {"his", "her", "its", "His", "Her", "Its"})) {
-        append_pronoun_subject(current.subject->words, true);
+        append_pronoun_subject(current.subject->phrase, true);
         return kNoPrompt;
     }
     append_sentence_word(token);

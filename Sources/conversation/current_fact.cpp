@@ -15,15 +15,14 @@ void judge_fact(Judgement judgement, const FactRef& current) {
 void follow_links(LinkList list, FactRef& current) {
     const FactRef before = current;
     const ObjectNode* fact = current.object;
-    uint32_t count = list == kLinkWhy ? fact->why_number : fact->so_number;
-    const uint32_t* entries = list == kLinkWhy ? fact->why : fact->so;
-    if (count == 0) {
+    LinkSpan links = fact_links(fact, list);
+    if (links.count == 0) {
         console_print("I don't know.\n");
     } else {
         FactRef reached;
-        for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t i = 0; i < links.count; ++i) {
             reached = FactRef{};
-            show_fact(entries[i], reached);
+            show_fact(links.entries[i], reached);
         }
         current = reached;
     }
@@ -35,13 +34,14 @@ void show_fact_details(const FactRef& current) {
     const ObjectNode* fact = current.object;
     console_print("number:");
     console_print_unsigned(fact->number);
+    LinkSpan why = fact_links(fact, kLinkWhy), so = fact_links(fact, kLinkSo);
     console_print("\nwhy_number:");
-    console_print_unsigned(fact->why_number);
+    console_print_unsigned(why.count);
     console_print("\nwhy:");
-    for (uint32_t i = 0; i < fact->why_number; ++i) console_print_unsigned(fact->why[i]);
+    for (uint32_t i = 0; i < why.count; ++i) console_print_unsigned(why.entries[i]);
     console_print("\nso_number:");
-    console_print_unsigned(fact->so_number);
+    console_print_unsigned(so.count);
     console_print("\nso:");
-    for (uint32_t i = 0; i < fact->so_number; ++i) console_print_unsigned(fact->so[i]);
+    for (uint32_t i = 0; i < so.count; ++i) console_print_unsigned(so.entries[i]);
     console_print("\n");
 }

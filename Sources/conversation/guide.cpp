@@ -98,14 +98,23 @@ void append_words(std::string& out, const Word* words) {
     }
 }
 
+void append_phrase(std::string& out, Phrase phrase) {
+    bool first = true;
+    for_each_word(phrase, [&](const char* text) {
+        if (!first) out += ' ';
+        first = false;
+        out += text;
+    });
+}
+
 // "subject | verb phrase | object" of `fact`.
 std::string fact_text(const FactRef& fact) {
     std::string text;
-    append_words(text, fact.subject->words);
+    append_phrase(text, fact.subject->phrase);
     text += " | ";
-    append_words(text, fact.verb->words);
+    append_phrase(text, fact.verb->phrase);
     text += " | ";
-    append_words(text, fact.object->words);
+    append_phrase(text, fact.object->phrase);
     return text;
 }
 
@@ -360,7 +369,7 @@ void guide_judged(const FactRef& fact, int32_t good) {
 }
 
 void guide_walked(bool why, const FactRef& before, const FactRef& current) {
-    uint32_t count = why ? before.object->why_number : before.object->so_number;
+    uint32_t count = fact_links(before.object, why ? kLinkWhy : kLinkSo).count;
     if (count == 0) {
         note(std::string(why ? "no reason is linked to " : "nothing is linked as following from ") +
              fact_text(before) + " yet");

@@ -63,17 +63,11 @@ void report_dropped_sentence() {
                 " words was dropped");
 }
 
-void append_pronoun_subject(const Word* subject, bool possessive) {
-    for (const Word* word = subject; word != nullptr; word = word->next) {
-        append_sentence_word(word->text);
-    }
+void append_pronoun_subject(Phrase subject, bool possessive) {
+    for_each_word(subject, [](const char* text) { append_sentence_word(text); });
     if (possessive) append_sentence_word("'s");
 }
 
-bool pronoun_may_stand_for(const Word* subject) {
-    int count = 0;
-    for (const Word* word = subject; word != nullptr; word = word->next) {
-        if (++count > kPronounSubjectMax) return false;
-    }
-    return true;
+bool pronoun_may_stand_for(Phrase subject) {
+    return has_at_most_words(subject, kPronounSubjectMax);
 }

@@ -2,6 +2,7 @@
 // and the pronouns that stand in it for the subject of the fact talked about.
 #pragma once
 
+#include "memory/phrase_table.h"
 #include "words/word_list.h"
 
 // The sentence being typed or read, without its closing token.
@@ -28,7 +29,7 @@ void report_dropped_sentence();
 // for more memory than any machine has.
 constexpr int kPronounSubjectMax = 100;
 // True when `subject` has at most kPronounSubjectMax words; reads no further.
-bool pronoun_may_stand_for(const Word* subject);
+bool pronoun_may_stand_for(Phrase subject);
 // Appends copies of the words of `subject` to the sentence in place of a pronoun,
 // then the word "'s" when `possessive` (his, her, its), as append_sentence_word does.
-void append_pronoun_subject(const Word* subject, bool possessive);
+void append_pronoun_subject(Phrase subject, bool possessive);

@@ -17,11 +17,11 @@ void append_field(std::string& out, const std::string& text) {
     out += '"';
 }
 
-std::string numbers_text(const uint32_t* entries, uint32_t count) {
+std::string numbers_text(LinkSpan links) {
     std::string text;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < links.count; ++i) {
         if (i > 0) text += ' ';
-        text += std::to_string(entries[i]);
+        text += std::to_string(links.entries[i]);
     }
     return text;
 }
@@ -31,15 +31,15 @@ void write_csv(const FactList& list, ByteSink& out) {
     write_text(out, "subject,verb,object,type,time,good,number,why,so\r\n");
     for (const FactRef& fact : list.facts) {
         std::string row;
-        append_field(row, phrase_text(fact.subject->words));
+        append_field(row, phrase_text(fact.subject->phrase));
         row += ',';
-        append_field(row, phrase_text(fact.verb->words));
+        append_field(row, phrase_text(fact.verb->phrase));
         row += ',';
-        append_field(row, phrase_text(fact.object->words));
+        append_field(row, phrase_text(fact.object->phrase));
         row += ',' + std::to_string(fact.verb->type) + ',' + std::to_string(fact.verb->time) + ',' +
                std::to_string(fact.object->good) + ',' + std::to_string(fact.object->number) + ',' +
-               numbers_text(fact.object->why, fact.object->why_number) + ',' +
-               numbers_text(fact.object->so, fact.object->so_number) + "\r\n";
+               numbers_text(fact_links(fact.object, kLinkWhy)) + ',' +
+               numbers_text(fact_links(fact.object, kLinkSo)) + "\r\n";
         write_text(out, row);
     }
 }

@@ -53,7 +53,7 @@ std::string node_of_number(const FactList& list, uint32_t number, std::set<uint3
 
 std::string fact_label(const FactRef& fact) {
     std::string label;
-    for (const Word* phrase : {fact.subject->words, fact.verb->words, fact.object->words}) {
+    for (Phrase phrase : {fact.subject->phrase, fact.verb->phrase, fact.object->phrase}) {
         std::string text = phrase_text(phrase);
         if (text.empty()) continue;
         if (!label.empty()) label += ' ';
@@ -76,7 +76,7 @@ void write_dot(const FactList& list, ByteSink& out) {
         bool first_of_subject = i == 0 || list.subject_of[i] != list.subject_of[i - 1];
         if (first_of_subject) {
             write_text(out, "  subgraph cluster_" + std::to_string(list.subject_of[i] + 1) +
-                                " {\n    label=" + quoted(phrase_text(facts[i].subject->words)) +
+                                " {\n    label=" + quoted(phrase_text(facts[i].subject->phrase)) +
                                 "; style=\"rounded,filled\"; fillcolor=\"#f4f4f4\"; "
                                 "color=\"#bbbbbb\";\n");
         }
@@ -107,11 +107,12 @@ void write_dot(const FactList& list, ByteSink& out) {
     };
     for (size_t i = 0; i < facts.size(); ++i) {
         const ObjectNode* fact = facts[i].object;
-        for (uint32_t k = 0; k < fact->why_number; ++k) {
-            draw(node_of_number(list, fact->why[k], missing), fact_node(i));
+        LinkSpan why = fact_links(fact, kLinkWhy), so = fact_links(fact, kLinkSo);
+        for (uint32_t k = 0; k < why.count; ++k) {
+            draw(node_of_number(list, why.entries[k], missing), fact_node(i));
         }
-        for (uint32_t k = 0; k < fact->so_number; ++k) {
-            draw(fact_node(i), node_of_number(list, fact->so[k], missing));
+        for (uint32_t k = 0; k < so.count; ++k) {
+            draw(fact_node(i), node_of_number(list, so.entries[k], missing));
         }
     }
     for (uint32_t number : missing) {

@@ -42,11 +42,13 @@ void append_clean_utf8(std::string& out, const char* text) {
     }
 }
 
-std::string phrase_text(const Word* phrase) {
+std::string phrase_text(Phrase phrase) {
     std::string text;
-    for (const Word* word = phrase; word != nullptr; word = word->next) {
-        if (word != phrase) text += ' ';
-        append_clean_utf8(text, word->text);
-    }
+    bool first = true;
+    for_each_word(phrase, [&](const char* word) {
+        if (!first) text += ' ';
+        first = false;
+        append_clean_utf8(text, word);
+    });
     return text;
 }

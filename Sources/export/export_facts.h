@@ -31,7 +31,7 @@ int64_t find_number(const FactList& list, uint32_t number);
 void append_clean_utf8(std::string& out, const char* text);
 
 // The words of a phrase joined by single spaces, cleaned as above.
-std::string phrase_text(const Word* phrase);
+std::string phrase_text(Phrase phrase);
 
 // Adds `text` to `out` (see ByteSink for when it is written).
 inline void write_text(ByteSink& out, const std::string& text) {

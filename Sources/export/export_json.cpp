@@ -25,20 +25,22 @@ void append_string(std::string& out, const char* text) {
     out += '"';
 }
 
-void append_words(std::string& out, const Word* phrase) {
+void append_words(std::string& out, Phrase phrase) {
     out += '[';
-    for (const Word* word = phrase; word != nullptr; word = word->next) {
-        if (word != phrase) out += ", ";
-        append_string(out, word->text);
-    }
+    bool first = true;
+    for_each_word(phrase, [&](const char* text) {
+        if (!first) out += ", ";
+        first = false;
+        append_string(out, text);
+    });
     out += ']';
 }
 
-void append_numbers(std::string& out, const uint32_t* entries, uint32_t count) {
+void append_numbers(std::string& out, LinkSpan links) {
     out += '[';
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < links.count; ++i) {
         if (i > 0) out += ", ";
-        out += std::to_string(entries[i]);
+        out += std::to_string(links.entries[i]);
     }
     out += ']';
 }
@@ -49,19 +51,19 @@ void write_json(const FactList& list, uint32_t counter, ByteSink& out) {
     for (size_t i = 0; i < list.facts.size(); ++i) {
         const FactRef& fact = list.facts[i];
         std::string line = i == 0 ? "\n  {\"subject\": " : ",\n  {\"subject\": ";
-        append_words(line, fact.subject->words);
+        append_words(line, fact.subject->phrase);
         line += ", \"verb\": ";
-        append_words(line, fact.verb->words);
+        append_words(line, fact.verb->phrase);
         line += ", \"object\": ";
-        append_words(line, fact.object->words);
+        append_words(line, fact.object->phrase);
         line += ", \"type\": " + std::to_string(fact.verb->type);
         line += ", \"time\": " + std::to_string(fact.verb->time);
         line += ", \"good\": " + std::to_string(fact.object->good);
         line += ", \"number\": " + std::to_string(fact.object->number);
         line += ", \"why\": ";
-        append_numbers(line, fact.object->why, fact.object->why_number);
+        append_numbers(line, fact_links(fact.object, kLinkWhy));
         line += ", \"so\": ";
-        append_numbers(line, fact.object->so, fact.object->so_number);
+        append_numbers(line, fact_links(fact.object, kLinkSo));
         line += '}';
         write_text(out, line);
     }

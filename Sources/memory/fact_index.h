@@ -1,4 +1,4 @@
-// Fact index: hash tables behind the fact tree's lists, so that the exact lookups of
+// Fact index: what stands behind the fact tree's lists so that the exact lookups of
 // insertion, the groups that recall reads and the lookup of a fact by its number
 // cost the same whatever the size of the tree. Private to the tree: only the .cpp
 // files of memory/ include it, and no header does.
@@ -7,11 +7,13 @@
 // over the lists from their heads would give. Every node is entered once, right
 // after the tree links it at the tail of its list, and its index part (below) is
 // the index's own from then on. Two phrases compare exactly or loosely exactly when
-// their copies without filler words are equal, so the hash of that copy (the loose
-// hash) keys recall. Recall's groups (verb nodes by the loose hashes of subject and
-// verb phrase, objects by those of subject and object and of verb phrase and
-// object) are made at once when a memory has been loaded, or else at the first
-// recall, and kept up to date after it.
+// their loose forms (phrase_table.h) are the same phrase, so loose forms key recall.
+// Subjects are chained by the loose form of their phrase. A short list (of the verb
+// nodes of a subject, of the objects of a verb node or of a subject) is walked; a
+// longer one is also entered in a table. Objects join the groups that only recall
+// reads in creation order, all that are new at once, when recall next needs them
+// or when prepare_recall asks: a run that learns and asks nothing never pays for
+// them.
 #pragma once
 
 #include <cstdint>
@@ -19,41 +21,36 @@
 #include <vector>
 
 #include "memory/fact_tree.h"
+#include "memory/node_store.h"
 
-// What the index parts of the nodes hold.
+// What the index parts of the nodes hold. Ids are those of the node store, which
+// ascend in list order in every list.
 struct SubjectIndex {
-    VerbNode* last_verb;  // the last verb node appended, so appending does not walk
-    uint32_t exact_key;   // hash of the exact phrase
-    uint32_t loose_hash;  // hash of the phrase without filler words
-    uint32_t sequence;    // creation count: subjects ascend in list order
-    uint32_t verb_key;    // what the keys of its verb nodes are made from
+    uint32_t last_verb;        // the last verb node appended, so appending does not walk
+    uint32_t next_same_loose;  // the subject made before it whose phrase has its loose form
+    uint16_t verb_count;       // verb nodes under it, up to the largest count it holds
+    uint16_t object_count;     // objects under all its verb nodes, the same
 };
 
 struct VerbIndex {
-    SubjectNode* subject;     // the subject this verb node stands under
-    ObjectNode* last_object;  // the last object appended, so appending does not walk
-    VerbNode* next_same_sv;   // next verb node whose subject and verb match this one's loosely
-    uint32_t exact_key;       // hash of the subject and the exact phrase
-    uint32_t loose_hash;      // hash of the phrase without filler words
-    uint32_t sequence;        // creation count: verb nodes of one subject ascend in list order
-    uint32_t object_count;    // objects made under this node
+    uint32_t subject;       // the subject this verb node stands under
+    uint32_t last_object;   // the last object appended, so appending does not walk
+    uint32_t object_count;  // objects under it
 };
 
-// Packed so that it fills the object node's last 20 bytes; `verb` still falls on an
-// 8-byte boundary of the node.
-struct __attribute__((packed)) ObjectIndex {
-    uint32_t loose_hash;  // hash of the phrase without filler words
-    VerbNode* verb;       // the verb node this object stands under
-    uint32_t exact_key;   // hash of the verb node and the exact phrase
-    uint32_t sequence;    // creation count: objects of one verb node ascend in list order
+struct ObjectIndex {
+    uint32_t verb;                      // the verb node this object stands under
+    uint32_t loose;                     // the loose form of its phrase, kept for recall
+    uint32_t next_same_subject_object;  // the object before it in its group (see .cpp)
+    uint32_t next_same_verb_object;
 };
 
 static_assert(sizeof(SubjectIndex) == sizeof(SubjectIndexPart));
 static_assert(sizeof(VerbIndex) == sizeof(VerbIndexPart));
 static_assert(sizeof(ObjectIndex) == sizeof(ObjectIndexPart));
 
-// A node's index part. The tree starts it, zeroed, with start_index_part when it
-// makes the node, before anything else reads it.
+// A node's index part. The store makes every node zeroed; the tree starts its index
+// part with start_index_part before anything else reads it.
 template <typename Index, typename Bytes>
 Index& index_in(Bytes& bytes) {
     return *std::launder(reinterpret_cast<Index*>(bytes));
@@ -87,41 +84,52 @@ inline void start_index_part(ObjectNode* node) {
     new (node->index.bytes) ObjectIndex{};
 }
 
-// The fact an object node is part of.
-inline FactRef fact_of(ObjectNode* object) {
-    VerbNode* verb = index_of(object).verb;
-    return FactRef{index_of(verb).subject, verb, object};
+// The parents of a node.
+inline SubjectNode* subject_of(const VerbNode* verb) {
+    return subject_at(index_of(verb).subject);
+}
+inline VerbNode* verb_of(const ObjectNode* object) {
+    return verb_at(index_of(object).verb);
 }
 
-// Hashes of one phrase: of every word in order, and of the words that are no
-// filler words. Equal phrases have equal hashes of both kinds; phrases that compare
-// loosely have equal loose hashes.
-struct PhraseHash {
-    uint32_t exact;
-    uint32_t loose;
+// The fact an object node is part of.
+inline FactRef fact_of(ObjectNode* object) {
+    VerbNode* verb = verb_of(object);
+    return FactRef{subject_of(verb), verb, object};
+}
+
+// The keys of a fact's phrases, from which its lookups start.
+struct FactKeys {
+    PhraseKey subject;
+    PhraseKey verb;
+    PhraseKey object;
+    uint32_t verb_loose;  // loose_hash of the verb phrase's words
 };
-PhraseHash hash_phrase(const Word* phrase);
 
-// Starts fetching the table memory that the lookups of a subject and of a verb
-// phrase under it will read, so that both wait at once rather than one after the
-// other. Changes nothing.
-void prefetch_lookups(PhraseHash subject, PhraseHash verb);
+// Starts fetching the memory that the lookups of a fact of the phrases of these
+// keys will read, before any of the phrases is found. Changes nothing.
+void prefetch_lookups(const FactKeys& keys);
+// Reads what prefetch_lookups started to fetch, and starts fetching the nodes it
+// names. Changes nothing.
+void prefetch_lookup_nodes(const FactKeys& keys);
 
-// The first node in list order whose phrase equals `phrase` word for word (`exact`
-// is its exact hash); null when there is none.
-SubjectNode* lookup_subject(const Word* phrase, uint32_t exact);
-VerbNode* lookup_verb(const SubjectNode* subject, const Word* phrase, uint32_t exact);
-ObjectNode* lookup_object(const VerbNode* verb, const Word* phrase, uint32_t exact);
+// Starts fetching the subject node that lookup_subject(phrase) will read first.
+// Changes nothing.
+void prefetch_subject_lookup(Phrase phrase);
 
-// Enter a node the tree has just linked at the tail of its list, of a phrase with
-// hashes `hash`, filling its index part but for the tail link of its own list. A
-// node whose phrase equals an earlier sibling's is grouped for recall but not entered
-// in the exact table, so an exact lookup gives the first one in list order, as a
-// walk would. `known_new` says that the caller has just looked the phrase up under
-// the same parent and found no sibling.
-void index_subject(SubjectNode* subject, PhraseHash hash, bool known_new);
-void index_verb(VerbNode* verb, SubjectNode* subject, PhraseHash hash, bool known_new);
-void index_object(ObjectNode* object, VerbNode* verb, PhraseHash hash, bool known_new);
+// The first node in list order whose phrase is `phrase`; null when there is none.
+SubjectNode* lookup_subject(Phrase phrase);
+VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase);
+ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase);
+
+// Enter a node that the tree has just linked at the tail of its list, under its
+// parent, filling its index part but for the tail of its own list.
+void index_subject(SubjectNode* subject);
+void index_verb(VerbNode* verb, SubjectNode* subject);
+void index_object(ObjectNode* object, VerbNode* verb);
+
+// Enters every object made since the last call in the groups of recall.
+void group_new_objects();
 
 // Records that `object`, whose number was `old_number`, now bears `object->number`.
 void index_number(ObjectNode* object, uint32_t old_number);
@@ -132,27 +140,26 @@ void index_number(ObjectNode* object, uint32_t old_number);
 // must change only through number_fact and set_fact_number, which keep the index.
 FactRef find_fact_by_number(uint32_t number);
 
-// A phrase asked for in a question, with its hashes.
-struct AskedPhrase {
-    const Word* words;
-    PhraseHash hash;
-};
-AskedPhrase asked_phrase(const Word* words);
+// Whether a stored phrase matches an asked one exactly or loosely.
+inline bool matches(const SubjectNode* stored, const AskedPhrase& asked) {
+    return phrase_matches(stored->phrase, asked);
+}
+inline bool matches(const VerbNode* stored, const AskedPhrase& asked) {
+    return phrase_matches(stored->phrase, asked);
+}
+inline bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
+    return asked.loose.id != 0 && index_of(stored).loose == asked.loose.id;
+}
 
-// Whether a stored phrase matches an asked one exactly or loosely
-// (compare_phrases(stored, asked) is not kMatchNone).
-bool matches(const SubjectNode* stored, const AskedPhrase& asked);
-bool matches(const VerbNode* stored, const AskedPhrase& asked);
-bool matches(const ObjectNode* stored, const AskedPhrase& asked);
-
-// Groups the whole tree for recall unless it is grouped already; recall does so
-// itself when it must.
-void prepare_recall_groups();
+// Starts fetching the memory that the three group lookups below will read first
+// for these asked phrases, so that they wait for it together. Changes nothing.
+void prefetch_groups(const AskedPhrase& subject, const AskedPhrase& verb,
+                     const AskedPhrase& object);
 
 // Append to `out` the members of a recall group of the asked phrases, in no
 // particular order: every verb node whose subject and verb phrase match them, or
-// every object whose subject and object, or verb phrase and object, match. The first
-// call groups the whole tree once; later ones cost what their groups hold.
+// every object whose subject and object, or verb phrase and object, match. Each
+// costs what its group holds and the subjects of the asked subject's loose form.
 void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
                              std::vector<VerbNode*>& out);
 void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& object,
@@ -167,9 +174,8 @@ struct TreePlace {
     uint32_t object;
 };
 inline TreePlace tree_place(const ObjectNode* object) {
-    const VerbNode* verb = index_of(object).verb;
-    return TreePlace{index_of(index_of(verb).subject).sequence, index_of(verb).sequence,
-                     index_of(object).sequence};
+    const VerbNode* verb = verb_of(object);
+    return TreePlace{index_of(verb).subject, node_id(verb), node_id(object)};
 }
 inline bool comes_before(const TreePlace& a, const TreePlace& b) {
     if (a.subject != b.subject) return a.subject < b.subject;

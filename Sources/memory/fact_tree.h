@@ -1,57 +1,61 @@
 // Fact tree: subjects, the verb phrases said of them, and the objects said with
 // each verb phrase. A fact is one object node with the verb and subject nodes above
 // it. Lists grow only at their tails, so every walk sees facts in the order they
-// were first told. Behind the lists stands an index, private to the tree, that makes
-// exact lookups, recall and numbered lookups cost the same whatever the tree's size;
-// each node carries its share of the index as bytes that only the index reads.
+// were first told. A node's phrase stands in the phrase table (phrase_table.h),
+// once for all the nodes that say it. Behind the lists stands an index, private to
+// the tree, that makes exact lookups, recall and numbered lookups cost the same
+// whatever the tree's size; each node carries its share of the index as bytes that
+// only the index reads.
 #pragma once
 
 #include <cstdint>
 
+#include "memory/phrase_table.h"
 #include "words/phrase_match.h"
 #include "words/word_list.h"
 
 struct SubjectNode;
 struct VerbNode;
 
-// A node's share of the index (its parent, its list's tail, hashes, creation order).
+// A node's share of the index (its parent, its list's tail, counts and the links of
+// the groups it belongs to).
 struct SubjectIndexPart {
-    alignas(8) unsigned char bytes[24];
+    alignas(4) unsigned char bytes[12];
 };
 struct VerbIndexPart {
-    alignas(8) unsigned char bytes[40];
+    alignas(4) unsigned char bytes[12];
 };
 struct ObjectIndexPart {
-    unsigned char bytes[20];  // fills the node up to its 8-byte alignment
+    alignas(4) unsigned char bytes[16];
 };
 
 struct ObjectNode {
-    WordList words;       // the object phrase, owned; may be empty
     ObjectNode* next;     // following object under the same verb node
+    Phrase phrase;        // the object phrase; may be the empty phrase
     uint32_t number;      // the fact's number; 0 while it has none
-    uint32_t why_number;  // entries in `why`
-    uint32_t* why;        // numbers of the facts that explain this one, owned
-    uint32_t so_number;   // entries in `so`
-    uint32_t* so;         // numbers of the facts that follow from this one, owned
     int32_t good;         // judgement: 0 none, 1 good, 2 bad
+    uint32_t link_lists;  // where its why and so lists are kept, 0 for none: see fact_links
     ObjectIndexPart index;
 };
 
 struct VerbNode {
-    WordList words;       // the verb phrase, owned
-    ObjectNode* objects;  // objects said with this subject and verb phrase
     VerbNode* next;       // following verb phrase of the same subject
+    ObjectNode* objects;  // objects said with this subject and verb phrase
+    Phrase phrase;        // the verb phrase
     int32_t type;         // codes of the verb phrase, fixed when the node is made
     int32_t time;
     VerbIndexPart index;
 };
 
 struct SubjectNode {
-    WordList words;     // the subject phrase, owned
-    VerbNode* verbs;    // verb phrases said of this subject
     SubjectNode* next;  // following subject of `memory`
+    VerbNode* verbs;    // verb phrases said of this subject
+    Phrase phrase;      // the subject phrase
     SubjectIndexPart index;
 };
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(ObjectNode) == 40 && sizeof(VerbNode) == 40 && sizeof(SubjectNode) == 32),
+              "nodes are packed: a million facts cost their nodes and little more");
 
 // A fact addressed by its three nodes; owns nothing. All null means no fact.
 struct FactRef {
@@ -66,21 +70,16 @@ enum LinkList { kLinkWhy, kLinkSo };
 extern SubjectNode* memory;
 extern uint32_t next_number;
 
-// A phrase of at most this many Words is copied into the node's own block, right
-// after the node, so that a node and its phrase are read from adjacent memory; a
-// longer phrase is kept as it is. Either way the tree's phrase is `node->words`.
-constexpr int kPhraseWordsBesideNode = 6;
-
-// Append a new node at the end of its list, taking over `words` (kept, or copied
-// beside the node and released), in constant time. The tree's phrases are hashed
-// once, here: they must not be changed in place later.
+// Append a new node at the end of its list with the phrase of `words`, taking over
+// `words` (released once their phrase is stored), in constant time.
 SubjectNode* add_subject(WordList words);
 VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time);
 ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good);
 
 // The first node from `first` on whose phrase compares with `phrase` with exactly
-// the result `wanted` (compare_phrases(phrase, node words)); null when none does.
-// An exact search from the head of a list is answered by the index; others walk.
+// the result `wanted` (compare_phrases(phrase, the node's words)); null when none
+// does. An exact search from the head of a list is answered by the index; others
+// walk.
 SubjectNode* find_subject(const Word* phrase, SubjectNode* first, PhraseMatch wanted);
 VerbNode* find_verb(const Word* phrase, VerbNode* first, PhraseMatch wanted);
 ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wanted);
@@ -94,10 +93,10 @@ enum InsertResult : int {
 };
 
 // Stores the fact unless it is known, taking over the phrases it stores (see
-// InsertResult for which): a list taken over is the tree's and the caller's
-// reference is set empty; a list not taken is the caller's, unchanged. Never fails;
-// `fact` addresses the stored or the already known fact afterwards, and its nodes'
-// `words` are the tree's phrases. Costs the same whatever the size of the tree.
+// InsertResult for which): a list taken over is released, its words kept in the
+// phrase table, and the caller's reference is set empty; a list not taken is the
+// caller's, unchanged. Never fails; `fact` addresses the stored or the already known
+// fact afterwards. Costs the same whatever the size of the tree.
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good);
 
@@ -109,9 +108,9 @@ InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, Fa
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
                                int32_t time, int32_t good);
 
-// Readies the index for questions at once rather than at the first one: for a
-// reader that has just stored a whole memory, after which the first question
-// answers without waiting for the tree to be grouped. Changes no answer.
+// Brings the groups that recall reads up to date at once rather than at the next
+// question: for a reader that has just stored a whole memory, after which the first
+// question answers without waiting. Changes no answer.
 void prepare_recall();
 
 // Gives the fact the next number unless it has one; 0 is never handed out, nor a
@@ -123,9 +122,16 @@ void number_fact(ObjectNode* object);
 // right. No test of any kind.
 void set_fact_number(ObjectNode* object, uint32_t number);
 
+// A fact's why or so list: `count` fact numbers at `entries` (null when none), valid
+// until the list is next changed.
+struct LinkSpan {
+    const uint32_t* entries;
+    uint32_t count;
+};
+LinkSpan fact_links(const ObjectNode* object, LinkList list);
+
 // Appends `number` to the object's why or so list; no test of any kind. Amortised
-// constant time: an array of `count` links has room for the least power of two not
-// below `count`, and grows by doubling when full.
+// constant time.
 void add_link(ObjectNode* object, LinkList list, uint32_t number);
 
 // Gives a fact read from a memory file its number and link lists as the file holds
@@ -134,13 +140,29 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number);
 void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
                       const uint32_t* so, uint32_t so_number);
 
-// Releases the whole tree and empties its index; `memory` is empty afterwards
-// (`next_number` is kept).
+// Start fetching what a walk in tree order reads next after arriving at `node`:
+// its phrase, its first child, the node after it and, where that node is at hand
+// already, its phrase. Change nothing; for walks over a large tree.
+inline void prefetch_walk(const SubjectNode* node) {
+    prefetch_phrase(node->phrase);
+    __builtin_prefetch(node->verbs);
+    __builtin_prefetch(node->next);
+}
+inline void prefetch_walk(const VerbNode* node) {
+    prefetch_phrase(node->phrase);
+    __builtin_prefetch(node->next);
+    if (node->objects != nullptr) prefetch_phrase(node->objects->phrase);
+}
+inline void prefetch_walk(const ObjectNode* node) {
+    prefetch_phrase(node->phrase);
+    if (node->next != nullptr) prefetch_phrase(node->next->phrase);
+}
+
+// Releases the whole tree, its phrases and its index; `memory` is empty afterwards
+// (`next_number` is kept). Costs what the link lists are, not what the tree is.
 void free_memory();
 
 // Releases the whole tree as free_memory does and, at once, every Word still taken
-// anywhere, without walking the Words: only for when the tree holds the last live
-// Words (at shut-down, once every other list is released). Only the link lists are
-// looked for, in a walk that ends with the last of them: link lists must come from
-// add_link or set_loaded_links, which count them.
+// anywhere, without walking the Words: only for when no list of Words is needed any
+// more (at shut-down, once every other list is released).
 void free_memory_and_all_words();

@@ -29,27 +29,28 @@ void write_verb(RecordPlace place, ByteSink& out) {
     const SubjectNode* subject = static_cast<const SubjectNode*>(place.outer);
     const VerbNode* verb = static_cast<const VerbNode*>(place.inner);
     if (verb == subject->verbs) {
+        prefetch_walk(subject);
         out.append_line(MARK_SUBJECT);
-        write_words(subject->words, out);
+        write_phrase(subject->phrase, out);
     }
     if (verb == nullptr) return;
+    // Each node starts fetching what is read after it, while its numbers are written.
+    prefetch_walk(verb);
     out.append_line(MARK_VERB);
     out.append_signed_line(verb->type);
     out.append_signed_line(verb->time);
-    write_words(verb->words, out);
+    write_phrase(verb->phrase, out);
     for (const ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+        prefetch_walk(object);
         out.append_line(MARK_OBJECT);
         out.append_signed_line(object->good);
         out.append_unsigned_line(object->number);
-        out.append_unsigned_line(object->why_number);
-        for (uint32_t i = 0; i < object->why_number; ++i) {
-            out.append_unsigned_line(object->why[i]);
+        for (LinkList list : {kLinkWhy, kLinkSo}) {
+            LinkSpan links = fact_links(object, list);
+            out.append_unsigned_line(links.count);
+            for (uint32_t i = 0; i < links.count; ++i) out.append_unsigned_line(links.entries[i]);
         }
-        out.append_unsigned_line(object->so_number);
-        for (uint32_t i = 0; i < object->so_number; ++i) {
-            out.append_unsigned_line(object->so[i]);
-        }
-        write_words(object->words, out);
+        write_phrase(object->phrase, out);
     }
 }
 

@@ -9,11 +9,11 @@
 #include "memory/fact_index.h"
 
 void print_fact_line(const FactRef& fact) {
-    print_words(fact.subject->words);
+    print_phrase(fact.subject->phrase);
     console_print("  ");
-    print_words(fact.verb->words);
+    print_phrase(fact.verb->phrase);
     console_print("  ");
-    print_words(fact.object->words);
+    print_phrase(fact.object->phrase);
     console_print("\n");
 }
 
@@ -31,9 +31,13 @@ std::vector<Found> matches_found;  // kept between questions: no allocation per 
 // groups taken, and the cost follows the number of facts found, not the tree's size.
 void find_recall_matches(const Word* subject_words, const Word* verb_words,
                          const Word* object_words) {
-    AskedPhrase subject = asked_phrase(subject_words);
-    AskedPhrase verb = asked_phrase(verb_words);
-    AskedPhrase object = asked_phrase(object_words);
+    const Word* const lists[] = {subject_words, verb_words, object_words};
+    AskedPhrase asked[3];
+    ask_phrases(lists, asked, 3);
+    const AskedPhrase& subject = asked[0];
+    const AskedPhrase& verb = asked[1];
+    const AskedPhrase& object = asked[2];
+    prefetch_groups(subject, verb, object);
     matches_found.clear();
     auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
     // Subject and verb phrase match: every object of each verb node of the group.
@@ -83,35 +87,31 @@ int show_fact(uint32_t number, FactRef& fact) {
 
 void list_memory() {
     for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
-        print_words(s->words);
+        print_phrase(s->phrase);
         for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             console_print("\t(type:");
             console_print_signed(v->type);
             console_print(" time:");
             console_print_signed(v->time);
             console_print(") ");
-            print_words(v->words);
+            print_phrase(v->phrase);
             for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                 console_print("\t(good:");
                 console_print_signed(o->good);
                 console_print(") ");
-                print_words(o->words);
+                print_phrase(o->phrase);
                 console_print(" ");
                 console_print_unsigned(o->number);
                 console_print(" ");
-                console_print_unsigned(o->why_number);
-                console_print(" ");
-                if (o->why_number != 0) {
-                    console_print("(");
-                    console_print_unsigned(o->why[0]);
-                    console_print(") ");
-                }
-                console_print_unsigned(o->so_number);
-                console_print(" ");
-                if (o->so_number != 0) {
-                    console_print("(");
-                    console_print_unsigned(o->so[0]);
-                    console_print(") ");
+                for (LinkList list : {kLinkWhy, kLinkSo}) {
+                    LinkSpan links = fact_links(o, list);
+                    console_print_unsigned(links.count);
+                    console_print(" ");
+                    if (links.count != 0) {
+                        console_print("(");
+                        console_print_unsigned(links.entries[0]);
+                        console_print(") ");
+                    }
                 }
                 console_print("\n");
                 if (o->next != nullptr) console_print("\t\t\t\t");

@@ -10,17 +10,36 @@ namespace {
 constexpr const char* kFillers[] = {"of",  "to",    "from", "in", "with", "on",
                                     "for", "since", "a",    "an", "the",  "over"};
 
-// One bit for each value of the low eight bits of a filler's hash: most words are
-// told apart by their hash alone, without reading their text.
+// The fillers' hashes: a word whose hash is none of them is no filler, which most
+// words are told by without reading their text, and most of those by one bit of a
+// table kept for the low eight bits of the fillers' hashes.
+constexpr int kFillerCount = sizeof kFillers / sizeof kFillers[0];
+struct FillerHashes {
+    uint32_t hash[kFillerCount];
+};
+constexpr FillerHashes filler_hashes() {
+    FillerHashes hashes{};
+    for (int i = 0; i < kFillerCount; ++i) hashes.hash[i] = hash_word_text(kFillers[i]);
+    return hashes;
+}
+constexpr FillerHashes kFillerHashes = filler_hashes();
+constexpr bool hashes_differ(const FillerHashes& hashes) {
+    for (int i = 0; i < kFillerCount; ++i) {
+        for (int j = i + 1; j < kFillerCount; ++j) {
+            if (hashes.hash[i] == hashes.hash[j]) return false;
+        }
+    }
+    return true;
+}
+static_assert(hashes_differ(kFillerHashes), "a hash names at most one filler");
+
 struct FillerHashBits {
     uint64_t words[4];
 };
 constexpr FillerHashBits filler_hash_bits() {
     FillerHashBits bits{};
-    for (const char* filler : kFillers) {
-        uint32_t low = hash_word_text(filler) & 255;
-        bits.words[low >> 6] |= uint64_t{1} << (low & 63);
-    }
+    for (uint32_t hash : kFillerHashes.hash)
+        bits.words[(hash & 255) >> 6] |= uint64_t{1} << (hash & 63);
     return bits;
 }
 constexpr FillerHashBits kFillerHashBits = filler_hash_bits();
@@ -29,8 +48,10 @@ constexpr FillerHashBits kFillerHashBits = filler_hash_bits();
 int is_filler_word(const Word* word) {
     uint32_t low = word->hash & 255;
     if (((kFillerHashBits.words[low >> 6] >> (low & 63)) & 1) == 0) return 0;
-    for (const char* filler : kFillers) {
-        if (filler[0] == word->text[0] && std::strcmp(word->text, filler) == 0) return 1;
+    for (int i = 0; i < kFillerCount; ++i) {
+        if (word->hash == kFillerHashes.hash[i]) {
+            return std::strcmp(word->text, kFillers[i]) == 0 ? 1 : 0;
+        }
     }
     return 0;
 }

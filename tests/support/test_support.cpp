@@ -354,6 +354,15 @@ std::string text_of(const Word* list) {
     return text;
 }
 
+std::string text_of(Phrase phrase) {
+    std::string text;
+    for_each_word(phrase, [&text](const char* word) {
+        if (!text.empty()) text += ' ';
+        text += word;
+    });
+    return text;
+}
+
 std::string visible(const std::string& bytes) {
     std::string shown;
     for (unsigned char byte : bytes) {

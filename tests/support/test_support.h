@@ -152,6 +152,7 @@ int insert_words(const char* subject, const char* verb, const char* object, Fact
 // A phrase from space-separated words, and back.
 WordList words(const char* text);
 std::string text_of(const Word* list);
+std::string text_of(Phrase phrase);
 
 // Raw bytes with tabs, line ends and bytes outside printable ASCII made visible.
 std::string visible(const std::string& bytes);

@@ -1,0 +1,90 @@
+// Node store: chunks carved from blocks of 2 MiB aligned to their size, which the
+// system can back with one huge page each once the tree is large, and which are
+// given back all together. Under AddressSanitizer a block's bytes are marked free
+// until a node is made in them, so that a use of a node past the nodes made, or of
+// any node after the blocks are given back, is reported.
+#include "node_store.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "words/pool.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+NodeStore<SubjectNode> subject_nodes;
+NodeStore<VerbNode> verb_nodes;
+NodeStore<ObjectNode> object_nodes;
+
+namespace {
+constexpr size_t kBlockBytes = size_t{1} << 21;
+constexpr size_t kChunksPerBlock = kBlockBytes / kNodeChunkBytes;
+
+std::vector<void*> blocks;
+size_t chunks_taken = 0;  // of the newest block
+
+// A chunk of kNodeChunkBytes starting on a multiple of its size, its bytes free.
+unsigned char* take_chunk() {
+    if (blocks.empty() || chunks_taken == kChunksPerBlock) {
+        void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        // A hint, from the second block on, so that a small tree costs small pages.
+        if (!blocks.empty()) madvise(block, kBlockBytes, MADV_HUGEPAGE);
+#endif
+        POOL_MARK_FREE(block, kBlockBytes);
+        blocks.push_back(block);
+        chunks_taken = 0;
+    }
+    return static_cast<unsigned char*>(blocks.back()) + kNodeChunkBytes * chunks_taken++;
+}
+
+template <typename Node>
+Node* new_node(NodeStore<Node>& store) {
+    static_assert(alignof(Node) <= 8 && sizeof(NodeChunkHead) % 8 == 0,
+                  "nodes are 8-aligned in their chunks");
+    if (store.made == UINT32_MAX) std::abort();  // four billion nodes: out of memory
+    uint32_t id = ++store.made;
+    uint32_t chunk = id / NodeStore<Node>::kPerChunk;
+    if (chunk >= store.chunks.size()) {
+        unsigned char* start = take_chunk();
+        POOL_MARK_USED(start, sizeof(NodeChunkHead));
+        new (start) NodeChunkHead{chunk, {}};
+        store.chunks.push_back(start);
+    }
+    Node* node = node_at(store, id);
+    POOL_MARK_USED(node, sizeof(Node));
+    return new (node) Node{};
+}
+
+template <typename Node>
+void forget_nodes(NodeStore<Node>& store) {
+    std::vector<unsigned char*>().swap(store.chunks);
+    store.made = 0;
+}
+}  // namespace
+
+SubjectNode* new_subject_node() {
+    return new_node(subject_nodes);
+}
+VerbNode* new_verb_node() {
+    return new_node(verb_nodes);
+}
+ObjectNode* new_object_node() {
+    return new_node(object_nodes);
+}
+
+void release_all_nodes() {
+    forget_nodes(subject_nodes);
+    forget_nodes(verb_nodes);
+    forget_nodes(object_nodes);
+    for (void* block : blocks) {
+        // The system's allocator owns the bytes again, as it handed them out.
+        POOL_MARK_USED(block, kBlockBytes);
+        std::free(block);
+    }
+    std::vector<void*>().swap(blocks);
+    chunks_taken = 0;
+}
