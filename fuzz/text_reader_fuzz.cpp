@@ -21,26 +21,31 @@
 #include "io/markers.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
+#include "memory/phrase_table.h"
 #include "words/word_list.h"
 
 // The tree and the sentence as text: every fact with its judgement, in list order.
 static std::string describe_learnt() {
     std::string text;
-    auto phrase = [&text](const Word* words) {
+    auto sentence_words = [&text](const Word* words) {
         for (; words != nullptr; words = words->next) text += std::string(words->text) + " ";
+        text += "|";
+    };
+    auto phrase = [&text](Phrase stored) {
+        for_each_word(stored, [&text](const char* word) { text += std::string(word) + " "; });
         text += "|";
     };
     for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
         for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                phrase(s->words);
-                phrase(v->words);
-                phrase(o->words);
+                phrase(s->phrase);
+                phrase(v->phrase);
+                phrase(o->phrase);
                 text += std::to_string(o->good) + "\n";
             }
         }
     }
-    phrase(sentence);
+    sentence_words(sentence);
     return text + (sentence_too_long() ? "cut" : "");
 }
 
