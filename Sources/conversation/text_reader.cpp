@@ -96,42 +96,33 @@ bool write_work_file(Input& text, bool& stopped) {
     return ok;
 }
 
-// A Word of the pool holding the text and hash of the Word value `value`: an empty
-// Word given the value's fields, whose hash the cutter made with the text.
-Word* pool_copy(const Word& value) {
-    Word* word = make_word(value.text, 0);
-    std::memcpy(word->text, value.text, sizeof word->text);
-    word->hash = value.hash;
-    return word;
-}
-
-// A phrase of the Word pool holding copies of `count` Word values.
-WordList phrase_of(const Word* values, uint32_t count) {
-    WordList phrase = nullptr;
-    Word** end = &phrase;
-    for (uint32_t i = 0; i < count; ++i) {
-        Word* word = pool_copy(values[i]);
-        *end = word;
-        end = &word->next;
-    }
-    return phrase;
+// Links `count` Word values of a batch, in order, into a phrase; gives its first
+// Word, or null for none. The phrase lives as long as the batch's words.
+Word* link_values(Word* values, uint32_t count) {
+    if (count == 0) return nullptr;
+    for (uint32_t i = 0; i + 1 < count; ++i) values[i].next = &values[i + 1];
+    values[count - 1].next = nullptr;
+    return values;
 }
 
 // Does what a batch of steps says, in order, with `last_fact` the last fact stored.
-void apply_steps(const TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
-    const Word* words = batch.words.data();
+void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
+    Word* words = batch.words.data();
     for (const TextStep& step : batch.steps) {
         switch (step.kind) {
-            case kStepStore:
-                subject_words = phrase_of(words, step.subject_words);
+            case kStepStore: {
+                Word* subject = link_values(words, step.subject_words);
                 words += step.subject_words;
-                verb_words = phrase_of(words, step.verb_words);
+                Word* verb = link_values(words, step.verb_words);
                 words += step.verb_words;
-                object_words = phrase_of(words, step.object_words);
+                Word* object = link_values(words, step.object_words);
                 words += step.object_words;
                 ++counts.learnt;
-                if (store_split_fact(last_fact, step.type, step.time) != 0) ++counts.new_facts;
+                InsertResult stored =
+                    insert_fact_values(subject, verb, object, last_fact, step.type, step.time, 0);
+                if (stored != kFactKnown) ++counts.new_facts;
                 break;
+            }
             case kStepNotUnderstood:
                 counts.not_understood += step.value;
                 break;

@@ -100,6 +100,11 @@ enum InsertResult : int {
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good);
 
+// insert_fact for lists the caller owns, which need not be of the Word pool: stores
+// what insert_fact would and takes over none of them.
+InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, FactRef& fact,
+                                int32_t type, int32_t time, int32_t good);
+
 // insert_fact for a fact whose subject is the node `fact.subject` and, when
 // `fact.verb` is set, whose verb phrase is that node's (`verb` is then neither read
 // nor taken), as an earlier insertion left them: a reader that meets one subject and
