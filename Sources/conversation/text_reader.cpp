@@ -105,21 +105,59 @@ Word* link_values(Word* values, uint32_t count) {
     return values;
 }
 
+// How many of the batch's words `step` takes.
+uint32_t words_of(const TextStep& step) {
+    if (step.kind == kStepStore) return step.subject_words + step.verb_words + step.object_words;
+    return step.kind == kStepEndMarker ? step.subject_words : 0;
+}
+
+// The phrases of a fact to store, linked in the batch's words, and their keys.
+struct LinkedFact {
+    Word* subject;
+    Word* verb;
+    Word* object;
+    FactKeys keys;
+};
+
+LinkedFact link_fact(Word* words, const TextStep& step) {
+    LinkedFact fact;
+    fact.subject = link_values(words, step.subject_words);
+    words += step.subject_words;
+    fact.verb = link_values(words, step.verb_words);
+    words += step.verb_words;
+    fact.object = link_values(words, step.object_words);
+    fact.keys = fact_keys(fact.subject, fact.verb, fact.object);
+    return fact;
+}
+
 // Does what a batch of steps says, in order, with `last_fact` the last fact stored.
+// The fact after the one being stored is linked and keyed first, so that the first
+// reads of its lookups are on their way while this one is stored.
 void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
     Word* words = batch.words.data();
-    for (const TextStep& step : batch.steps) {
+    const size_t steps = batch.steps.size();
+    size_t next = 0;  // the first store step not yet linked, or `steps`
+    Word* next_words = words;
+    LinkedFact coming{};
+    auto link_next = [&](size_t from) {
+        for (next = from; next < steps && batch.steps[next].kind != kStepStore; ++next) {
+            next_words += words_of(batch.steps[next]);
+        }
+        if (next < steps) coming = link_fact(next_words, batch.steps[next]);
+    };
+    link_next(0);
+    for (size_t at = 0; at < steps; ++at) {
+        const TextStep& step = batch.steps[at];
         switch (step.kind) {
             case kStepStore: {
-                Word* subject = link_values(words, step.subject_words);
-                words += step.subject_words;
-                Word* verb = link_values(words, step.verb_words);
-                words += step.verb_words;
-                Word* object = link_values(words, step.object_words);
-                words += step.object_words;
+                LinkedFact fact = coming;
+                next_words += words_of(step);
+                link_next(at + 1);
+                words += words_of(step);
                 ++counts.learnt;
                 InsertResult stored =
-                    insert_fact_values(subject, verb, object, last_fact, step.type, step.time, 0);
+                    insert_fact_values(fact.subject, fact.verb, fact.object, fact.keys, last_fact,
+                                       step.type, step.time, 0);
                 if (stored != kFactKnown) ++counts.new_facts;
                 break;
             }

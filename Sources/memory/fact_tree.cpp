@@ -165,11 +165,8 @@ InsertResult insert_below_subject(FactRef& fact, Phrase verb_phrase, WordList& v
     return kFactKnown;
 }
 
-InsertResult insert_words(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
-                          int32_t type, int32_t time, int32_t good, bool release) {
-    // Every lookup's first read is started before any of them waits for its own.
-    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
-    prefetch_lookups(keys);
+InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, FactKeys keys,
+                          FactRef& fact, int32_t type, int32_t time, int32_t good, bool release) {
     look_ahead(keys.subject);
     look_ahead(keys.verb);
     look_ahead(keys.object);
@@ -193,14 +190,22 @@ InsertResult insert_words(WordList& subject, WordList& verb, WordList& object, F
 }
 }  // namespace
 
-InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
-                         int32_t type, int32_t time, int32_t good) {
-    return insert_words(subject, verb, object, fact, type, time, good, true);
+FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
+    // Every lookup's first read is started before any of them waits for its own.
+    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
+    prefetch_lookups(keys);
+    return keys;
 }
 
-InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, FactRef& fact,
-                                int32_t type, int32_t time, int32_t good) {
-    return insert_words(subject, verb, object, fact, type, time, good, false);
+InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
+                         int32_t type, int32_t time, int32_t good) {
+    return insert_keyed(subject, verb, object, fact_keys(subject, verb, object), fact, type, time,
+                        good, true);
+}
+
+InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, const FactKeys& keys,
+                                FactRef& fact, int32_t type, int32_t time, int32_t good) {
+    return insert_keyed(subject, verb, object, keys, fact, type, time, good, false);
 }
 
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
