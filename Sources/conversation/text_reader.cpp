@@ -96,42 +96,71 @@ bool write_work_file(Input& text, bool& stopped) {
     return ok;
 }
 
-// A Word of the pool holding the text and hash of the Word value `value`: an empty
-// Word given the value's fields, whose hash the cutter made with the text.
-Word* pool_copy(const Word& value) {
-    Word* word = make_word(value.text, 0);
-    std::memcpy(word->text, value.text, sizeof word->text);
-    word->hash = value.hash;
-    return word;
+// Links `count` Word values of a batch, in order, into a phrase; gives its first
+// Word, or null for none. The phrase lives as long as the batch's words.
+Word* link_values(Word* values, uint32_t count) {
+    if (count == 0) return nullptr;
+    for (uint32_t i = 0; i + 1 < count; ++i) values[i].next = &values[i + 1];
+    values[count - 1].next = nullptr;
+    return values;
 }
 
-// A phrase of the Word pool holding copies of `count` Word values.
-WordList phrase_of(const Word* values, uint32_t count) {
-    WordList phrase = nullptr;
-    Word** end = &phrase;
-    for (uint32_t i = 0; i < count; ++i) {
-        Word* word = pool_copy(values[i]);
-        *end = word;
-        end = &word->next;
-    }
-    return phrase;
+// How many of the batch's words `step` takes.
+uint32_t words_of(const TextStep& step) {
+    if (step.kind == kStepStore) return step.subject_words + step.verb_words + step.object_words;
+    return step.kind == kStepEndMarker ? step.subject_words : 0;
+}
+
+// The phrases of a fact to store, linked in the batch's words, and their keys.
+struct LinkedFact {
+    Word* subject;
+    Word* verb;
+    Word* object;
+    FactKeys keys;
+};
+
+LinkedFact link_fact(Word* words, const TextStep& step) {
+    LinkedFact fact;
+    fact.subject = link_values(words, step.subject_words);
+    words += step.subject_words;
+    fact.verb = link_values(words, step.verb_words);
+    words += step.verb_words;
+    fact.object = link_values(words, step.object_words);
+    fact.keys = fact_keys(fact.subject, fact.verb, fact.object);
+    return fact;
 }
 
 // Does what a batch of steps says, in order, with `last_fact` the last fact stored.
-void apply_steps(const TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
-    const Word* words = batch.words.data();
-    for (const TextStep& step : batch.steps) {
+// The fact after the one being stored is linked and keyed first, so that the first
+// reads of its lookups are on their way while this one is stored.
+void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
+    Word* words = batch.words.data();
+    const size_t steps = batch.steps.size();
+    size_t next = 0;  // the first store step not yet linked, or `steps`
+    Word* next_words = words;
+    LinkedFact coming{};
+    auto link_next = [&](size_t from) {
+        for (next = from; next < steps && batch.steps[next].kind != kStepStore; ++next) {
+            next_words += words_of(batch.steps[next]);
+        }
+        if (next < steps) coming = link_fact(next_words, batch.steps[next]);
+    };
+    link_next(0);
+    for (size_t at = 0; at < steps; ++at) {
+        const TextStep& step = batch.steps[at];
         switch (step.kind) {
-            case kStepStore:
-                subject_words = phrase_of(words, step.subject_words);
-                words += step.subject_words;
-                verb_words = phrase_of(words, step.verb_words);
-                words += step.verb_words;
-                object_words = phrase_of(words, step.object_words);
-                words += step.object_words;
+            case kStepStore: {
+                LinkedFact fact = coming;
+                next_words += words_of(step);
+                link_next(at + 1);
+                words += words_of(step);
                 ++counts.learnt;
-                if (store_split_fact(last_fact, step.type, step.time) != 0) ++counts.new_facts;
+                InsertResult stored =
+                    insert_fact_values(fact.subject, fact.verb, fact.object, fact.keys, last_fact,
+                                       step.type, step.time, 0);
+                if (stored != kFactKnown) ++counts.new_facts;
                 break;
+            }
             case kStepNotUnderstood:
                 counts.not_understood += step.value;
                 break;

@@ -98,14 +98,6 @@ inline FactRef fact_of(ObjectNode* object) {
     return FactRef{subject_of(verb), verb, object};
 }
 
-// The keys of a fact's phrases, from which its lookups start.
-struct FactKeys {
-    PhraseKey subject;
-    PhraseKey verb;
-    PhraseKey object;
-    uint32_t verb_loose;  // loose_hash of the verb phrase's words
-};
-
 // Starts fetching the memory that the lookups of a fact of the phrases of these
 // keys will read, before any of the phrases is found. Changes nothing.
 void prefetch_lookups(const FactKeys& keys);

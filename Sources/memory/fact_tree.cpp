@@ -134,37 +134,39 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 }
 
 namespace {
+// Releases a list insert_fact took over; the lists of insert_fact_values are the
+// caller's and are left as they are.
+void take_over(WordList& words, bool release) {
+    if (release) free_words(words);
+}
+
 // The steps of insertion below a known subject, for the phrases of `verb` and
 // `object`; `verb` is read only when `fact.verb` is null.
 InsertResult insert_below_subject(FactRef& fact, Phrase verb_phrase, WordList& verb,
                                   Phrase object_phrase, WordList& object, int32_t type,
-                                  int32_t time, int32_t good) {
+                                  int32_t time, int32_t good, bool release) {
     if (fact.verb == nullptr) {
         fact.verb = lookup_verb(fact.subject, verb_phrase);
         if (fact.verb == nullptr) {
             // A new parent has no children: its child is new too.
             fact.verb = make_verb(verb_phrase, fact.subject, type, time);
             fact.object = make_object(object_phrase, fact.verb, good);
-            free_words(verb);
-            free_words(object);
+            take_over(verb, release);
+            take_over(object, release);
             return kNewVerb;
         }
     }
     fact.object = lookup_object(fact.verb, object_phrase);
     if (fact.object == nullptr) {
         fact.object = make_object(object_phrase, fact.verb, good);
-        free_words(object);
+        take_over(object, release);
         return kNewObject;
     }
     return kFactKnown;
 }
-}  // namespace
 
-InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
-                         int32_t type, int32_t time, int32_t good) {
-    // Every lookup's first read is started before any of them waits for its own.
-    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
-    prefetch_lookups(keys);
+InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, FactKeys keys,
+                          FactRef& fact, int32_t type, int32_t time, int32_t good, bool release) {
     look_ahead(keys.subject);
     look_ahead(keys.verb);
     look_ahead(keys.object);
@@ -178,19 +180,39 @@ InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, Fa
         fact.subject = make_subject(subject_phrase);
         fact.verb = make_verb(verb_phrase, fact.subject, type, time);
         fact.object = make_object(object_phrase, fact.verb, good);
-        free_words(subject);
-        free_words(verb);
-        free_words(object);
+        take_over(subject, release);
+        take_over(verb, release);
+        take_over(object, release);
         return kNewSubject;
     }
-    return insert_below_subject(fact, verb_phrase, verb, object_phrase, object, type, time, good);
+    return insert_below_subject(fact, verb_phrase, verb, object_phrase, object, type, time, good,
+                                release);
+}
+}  // namespace
+
+FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
+    // Every lookup's first read is started before any of them waits for its own.
+    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
+    prefetch_lookups(keys);
+    return keys;
+}
+
+InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
+                         int32_t type, int32_t time, int32_t good) {
+    return insert_keyed(subject, verb, object, fact_keys(subject, verb, object), fact, type, time,
+                        good, true);
+}
+
+InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, const FactKeys& keys,
+                                FactRef& fact, int32_t type, int32_t time, int32_t good) {
+    return insert_keyed(subject, verb, object, keys, fact, type, time, good, false);
 }
 
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
                                int32_t time, int32_t good) {
     Phrase verb_phrase = fact.verb == nullptr ? intern_phrase(verb) : Phrase{};
     return insert_below_subject(fact, verb_phrase, verb, intern_phrase(object), object, type, time,
-                                good);
+                                good, true);
 }
 
 void prepare_recall() {

@@ -100,6 +100,24 @@ enum InsertResult : int {
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good);
 
+// The keys of a fact's phrases, from which its lookups start.
+struct FactKeys {
+    PhraseKey subject;
+    PhraseKey verb;
+    PhraseKey object;
+    uint32_t verb_loose;  // loose_hash of the verb phrase's words
+};
+
+// The keys of a fact of these phrases, which depend on their words alone; starts
+// fetching what the fact's lookups will read first. Changes nothing.
+FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object);
+
+// insert_fact for lists the caller owns, which need not be of the Word pool, with
+// `keys` = fact_keys of them (made earlier, so that what they fetch has arrived):
+// stores what insert_fact would and takes over none of the lists.
+InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, const FactKeys& keys,
+                                FactRef& fact, int32_t type, int32_t time, int32_t good);
+
 // insert_fact for a fact whose subject is the node `fact.subject` and, when
 // `fact.verb` is set, whose verb phrase is that node's (`verb` is then neither read
 // nor taken), as an earlier insertion left them: a reader that meets one subject and
