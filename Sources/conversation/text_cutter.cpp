@@ -83,9 +83,7 @@ uint32_t copy_chain(const Word* chain, std::vector<Word>& words) {
 void end_sentence(TextCutter& cutter, TextSteps& out) {
     std::vector<Word>& words = cutter.sentence;
     bool has_words = !words.empty();
-    for (size_t i = 0; i + 1 < words.size(); ++i) words[i].next = &words[i + 1];
-    if (has_words) words.back().next = nullptr;
-    Word* chain = has_words ? words.data() : nullptr;
+    Word* chain = link_word_values(words.data(), words.size());
     rewrite_text(chain);
     StatementParts parts;
     int32_t type = 0, time = 0;

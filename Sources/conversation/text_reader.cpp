@@ -96,15 +96,6 @@ bool write_work_file(Input& text, bool& stopped) {
     return ok;
 }
 
-// Links `count` Word values of a batch, in order, into a phrase; gives its first
-// Word, or null for none. The phrase lives as long as the batch's words.
-Word* link_values(Word* values, uint32_t count) {
-    if (count == 0) return nullptr;
-    for (uint32_t i = 0; i + 1 < count; ++i) values[i].next = &values[i + 1];
-    values[count - 1].next = nullptr;
-    return values;
-}
-
 // How many of the batch's words `step` takes.
 uint32_t words_of(const TextStep& step) {
     if (step.kind == kStepStore) return step.subject_words + step.verb_words + step.object_words;
@@ -121,11 +112,11 @@ struct LinkedFact {
 
 LinkedFact link_fact(Word* words, const TextStep& step) {
     LinkedFact fact;
-    fact.subject = link_values(words, step.subject_words);
+    fact.subject = link_word_values(words, step.subject_words);
     words += step.subject_words;
-    fact.verb = link_values(words, step.verb_words);
+    fact.verb = link_word_values(words, step.verb_words);
     words += step.verb_words;
-    fact.object = link_values(words, step.object_words);
+    fact.object = link_word_values(words, step.object_words);
     fact.keys = fact_keys(fact.subject, fact.verb, fact.object);
     return fact;
 }

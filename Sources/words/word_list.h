@@ -60,6 +60,16 @@ Word* make_word(const char* bytes, size_t length);
 // word; the bytes after them may hold anything. Copies the field in a few wide moves.
 Word* make_word_from_field(const char (&field)[kWordMax + 1], size_t length);
 
+// Links `count` Word values that stand one after another, in order, into a chain and
+// gives its first Word, or null for none. The chain owns nothing: it lives as long as
+// the storage of the values, and must not be given to free_words.
+inline Word* link_word_values(Word* values, size_t count) {
+    if (count == 0) return nullptr;
+    for (size_t i = 0; i + 1 < count; ++i) values[i].next = &values[i + 1];
+    values[count - 1].next = nullptr;
+    return values;
+}
+
 // Replaces the Word's text, cut at kWordMax bytes and NUL-filled, and its hash.
 void set_word_text(Word* word, const char* text);
 
