@@ -363,6 +363,39 @@ Learnt learn_work(const std::string& work, bool ahead) {
     return learnt;
 }
 
+// Cuts `work` and checks that every fact to store carries the hashes of the words it
+// stores, which the storing thread trusts instead of working them out again.
+void expect_steps_carry_their_hashes(const std::string& work) {
+    reset_program_state();
+    load_verbs();
+    Input input;
+    open_memory_input(input, work.data(), work.size());
+    TextCutter cutter;
+    TextSteps batch;
+    size_t checked = 0;
+    do {
+        batch.clear();
+        cut_text(input, cutter, batch);
+        Word* words = batch.words.data();
+        for (const TextStep& step : batch.steps) {
+            if (step.kind == kStepEndMarker) words += step.subject_words;
+            if (step.kind != kStepStore) continue;
+            Word* subject = link_word_values(words, step.subject_words);
+            Word* verb = link_word_values(words + step.subject_words, step.verb_words);
+            Word* object = link_word_values(words + step.subject_words + step.verb_words,
+                                            step.object_words);
+            words += step.subject_words + step.verb_words + step.object_words;
+            FactHashes own = fact_hashes(subject, verb, object);
+            EXPECT_TRUE(own.subject == step.hashes.subject && own.verb == step.hashes.verb &&
+                        own.object == step.hashes.object &&
+                        own.verb_loose == step.hashes.verb_loose)
+                << "fact " << checked;
+            ++checked;
+        }
+    } while (!batch.ended);
+    close_input(input);
+}
+
 // Random work files of every size around the batches' bounds: sentences, pronouns,
 // judgements, person words, lone commas, tokens too long to be words, and now and
 // then an end marker in the text.
@@ -402,6 +435,7 @@ TEST_F(TextReader, CuttingAheadLearnsWhatCuttingInTurnLearns) {
             }
             if (variant == 1) work += " . mary is " + std::string(MARK_END) + " bob is old .";
             if (variant != 2) work += kEnding;  // variant 2 ends without the marker
+            expect_steps_carry_their_hashes(work);
             Learnt alone = learn_work(work, false);
             Learnt ahead = learn_work(work, true);
             EXPECT_TRUE(alone == ahead) << "size " << size << ", variant " << variant;

@@ -117,7 +117,7 @@ LinkedFact link_fact(Word* words, const TextStep& step) {
     fact.verb = link_word_values(words, step.verb_words);
     words += step.verb_words;
     fact.object = link_word_values(words, step.object_words);
-    fact.keys = fact_keys(fact.subject, fact.verb, fact.object);
+    fact.keys = fact_keys(step.hashes);
     return fact;
 }
 

@@ -190,11 +190,21 @@ InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, F
 }
 }  // namespace
 
-FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
+FactHashes fact_hashes(const Word* subject, const Word* verb, const Word* object) {
+    return FactHashes{phrase_hash_of_words(subject), phrase_hash_of_words(verb),
+                      phrase_hash_of_words(object), loose_hash(verb)};
+}
+
+FactKeys fact_keys(const FactHashes& hashes) {
     // Every lookup's first read is started before any of them waits for its own.
-    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
+    FactKeys keys{phrase_key(hashes.subject), phrase_key(hashes.verb), phrase_key(hashes.object),
+                  hashes.verb_loose};
     prefetch_lookups(keys);
     return keys;
+}
+
+FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
+    return fact_keys(fact_hashes(subject, verb, object));
 }
 
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,

@@ -112,6 +112,18 @@ struct FactKeys {
 // fetching what the fact's lookups will read first. Changes nothing.
 FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object);
 
+// The hashes that a fact's keys are made of. fact_hashes reads the words alone, so
+// a thread that cuts facts out of a text may work them out while another thread
+// stores the facts cut before; fact_keys of them is then fact_keys of the words.
+struct FactHashes {
+    uint32_t subject;
+    uint32_t verb;
+    uint32_t object;
+    uint32_t verb_loose;
+};
+FactHashes fact_hashes(const Word* subject, const Word* verb, const Word* object);
+FactKeys fact_keys(const FactHashes& hashes);
+
 // insert_fact for lists the caller owns, which need not be of the Word pool, with
 // `keys` = fact_keys of them (made earlier, so that what they fetch has arrived):
 // stores what insert_fact would and takes over none of the lists.

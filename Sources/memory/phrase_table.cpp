@@ -48,7 +48,8 @@ struct alignas(64) Bucket {
     uint32_t ids[kBucketSlots];
 };
 static_assert(sizeof(Bucket) == 64, "a bucket is one cache line");
-std::vector<Bucket> buckets;
+using BucketArray = std::vector<Bucket, LargeAllocator<Bucket>>;
+BucketArray buckets;
 
 Record* record_of(uint32_t id) {
     return std::launder(reinterpret_cast<Record*>(chunks[id >> kUnitBits] + (id & kUnitMask)));
@@ -167,7 +168,7 @@ void make_room(uint32_t more) {
     if ((size_t{records} + more) * 10 <= slots * 8) return;
     size_t grown = buckets.empty() ? 64 : buckets.size() * 2;
     while ((size_t{records} + more) * 10 > grown * kBucketSlots * 8) grown *= 2;
-    std::vector<Bucket>().swap(buckets);
+    BucketArray().swap(buckets);
     buckets.assign(grown, Bucket{});
     visit_records([](uint32_t id, const Record* record) { place_id(id, record->hash); });
 }
@@ -229,10 +230,17 @@ PhraseText phrase_bytes(Phrase phrase) {
     return PhraseText{bytes_of(record), record->size};
 }
 
+PhraseKey phrase_key(uint32_t exact) {
+    if (!buckets.empty()) __builtin_prefetch(&buckets[exact & (buckets.size() - 1)]);
+    return PhraseKey{exact, 0};
+}
+
 PhraseKey phrase_key(const Word* words) {
-    PhraseKey key{hash_words(words, false), 0};
-    if (!buckets.empty()) __builtin_prefetch(&buckets[key.exact & (buckets.size() - 1)]);
-    return key;
+    return phrase_key(hash_words(words, false));
+}
+
+uint32_t phrase_hash_of_words(const Word* words) {
+    return hash_words(words, false);
 }
 
 void look_ahead(PhraseKey& key) {
@@ -395,5 +403,5 @@ void clear_phrases() {
     current_chunk = 0;
     current_used = kChunkUnits;
     records = 0;
-    std::vector<Bucket>().swap(buckets);
+    BucketArray().swap(buckets);
 }

@@ -53,8 +53,16 @@ struct PhraseKey {
     uint32_t likely;  // the stored phrase these words likely are, once looked ahead; or 0
 };
 PhraseKey phrase_key(const Word* words);
+// The key of words whose phrase_hash is `exact` (phrase_hash_of_words), worked out
+// earlier; starts fetching as phrase_key does.
+PhraseKey phrase_key(uint32_t exact);
 
-// The phrase_hash of the loose form of the words of `words`.
+// The phrase_hash that the phrase of these words has or would have. Reads the words
+// alone, never the table, so any thread may work it out while another stores.
+uint32_t phrase_hash_of_words(const Word* words);
+
+// The phrase_hash of the loose form of the words of `words`. Reads the words alone,
+// as phrase_hash_of_words does.
 uint32_t loose_hash(const Word* words);
 
 // Reads the memory that phrase_key started to fetch for `key`, and starts fetching

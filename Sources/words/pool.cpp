@@ -5,6 +5,7 @@
 // thousands.
 #include "pool.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -70,4 +71,25 @@ void pool_release_at_exit(Pool& pool) {
     } else {
         pool = Pool{};
     }
+}
+
+void* large_alloc(size_t bytes, size_t alignment) {
+    if (bytes < kLargeBlock) {
+        if (alignment < alignof(std::max_align_t)) alignment = alignof(std::max_align_t);
+        size_t rounded = (bytes + alignment - 1) & ~(alignment - 1);
+        void* memory = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+        if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+        return memory;
+    }
+    size_t rounded = (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
+    void* memory = std::aligned_alloc(kLargeBlock, rounded);
+    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return memory;
+}
+
+void large_free(void* memory, size_t) {
+    std::free(memory);
 }
