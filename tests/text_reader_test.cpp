@@ -382,8 +382,8 @@ void expect_steps_carry_their_hashes(const std::string& work) {
             if (step.kind != kStepStore) continue;
             Word* subject = link_word_values(words, step.subject_words);
             Word* verb = link_word_values(words + step.subject_words, step.verb_words);
-            Word* object = link_word_values(words + step.subject_words + step.verb_words,
-                                            step.object_words);
+            Word* object =
+                link_word_values(words + step.subject_words + step.verb_words, step.object_words);
             words += step.subject_words + step.verb_words + step.object_words;
             FactHashes own = fact_hashes(subject, verb, object);
             EXPECT_TRUE(own.subject == step.hashes.subject && own.verb == step.hashes.verb &&
