@@ -28,6 +28,7 @@
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
+#include "words/pool.h"
 
 namespace {
 constexpr size_t kFileNameMax = 199;
@@ -204,6 +205,9 @@ void* cut_ahead(void* argument) {
         }
         batch->clear();
         cut_text(*ahead.work, cutter, *batch);
+        // The storing thread is the busier: the page faults of the memory it will
+        // take next are taken here.
+        ready_huge_blocks();
         bool ended = batch->ended;
         {
             std::lock_guard<std::mutex> lock(ahead.mutex);
@@ -260,6 +264,7 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
         ahead.freed_one.notify_one();
     }
     pthread_join(cutter, nullptr);
+    release_ready_huge_blocks();
 }
 
 TextReading read_text_file() {
