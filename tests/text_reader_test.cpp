@@ -363,37 +363,24 @@ Learnt learn_work(const std::string& work, bool ahead) {
     return learnt;
 }
 
-// Cuts `work` and checks that every fact to store carries the hashes of the words it
-// stores, which the storing thread trusts instead of working them out again.
-void expect_steps_carry_their_hashes(const std::string& work) {
-    reset_program_state();
-    load_verbs();
-    Input input;
-    open_memory_input(input, work.data(), work.size());
-    TextCutter cutter;
-    TextSteps batch;
+// Learns `work` cutting ahead and checks that the dialogue finds every phrase of the
+// tree by its words: the phrases were stored under the hashes of their own words.
+void expect_learnt_phrases_are_found(const std::string& work) {
+    learn_work(work, true);
     size_t checked = 0;
-    do {
-        batch.clear();
-        cut_text(input, cutter, batch);
-        Word* words = batch.words.data();
-        for (const TextStep& step : batch.steps) {
-            if (step.kind == kStepEndMarker) words += step.subject_words;
-            if (step.kind != kStepStore) continue;
-            Word* subject = link_word_values(words, step.subject_words);
-            Word* verb = link_word_values(words + step.subject_words, step.verb_words);
-            Word* object =
-                link_word_values(words + step.subject_words + step.verb_words, step.object_words);
-            words += step.subject_words + step.verb_words + step.object_words;
-            FactHashes own = fact_hashes(subject, verb, object);
-            EXPECT_TRUE(own.subject == step.hashes.subject && own.verb == step.hashes.verb &&
-                        own.object == step.hashes.object &&
-                        own.verb_loose == step.hashes.verb_loose)
-                << "fact " << checked;
-            ++checked;
+    auto check = [&checked](Phrase phrase) {
+        WordList words = phrase_words(phrase);
+        EXPECT_TRUE(find_phrase(words) == phrase) << "phrase " << checked << ": " << text_of(words);
+        free_words(words);
+        ++checked;
+    };
+    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+        check(s->phrase);
+        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            check(v->phrase);
+            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) check(o->phrase);
         }
-    } while (!batch.ended);
-    close_input(input);
+    }
 }
 
 // Random work files of every size around the batches' bounds: sentences, pronouns,
@@ -435,7 +422,7 @@ TEST_F(TextReader, CuttingAheadLearnsWhatCuttingInTurnLearns) {
             }
             if (variant == 1) work += " . mary is " + std::string(MARK_END) + " bob is old .";
             if (variant != 2) work += kEnding;  // variant 2 ends without the marker
-            expect_steps_carry_their_hashes(work);
+            expect_learnt_phrases_are_found(work);
             Learnt alone = learn_work(work, false);
             Learnt ahead = learn_work(work, true);
             EXPECT_TRUE(alone == ahead) << "size " << size << ", variant " << variant;

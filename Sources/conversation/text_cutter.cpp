@@ -68,7 +68,7 @@ bool first_word_is(const TextCutter& cutter, const char (&text)[N]) {
 }
 
 TextStep step_of(TextStepKind kind, uint8_t value = 0) {
-    return TextStep{kind, value, 0, 0, 0, 0, 0, FactHashes{}};
+    return TextStep{kind, value, 0, 0, 0, 0, 0, StoredPhrases{}};
 }
 
 // Appends the values of a chain's Words to `words`; gives how many.
@@ -91,7 +91,6 @@ void end_sentence(TextCutter& cutter, TextSteps& out) {
         TextStep step = step_of(kStepStore);
         step.type = type;
         step.time = time;
-        step.hashes = fact_hashes(parts.subject, parts.verb, parts.object);
         step.subject_words = copy_chain(parts.subject, out.words);
         step.verb_words = copy_chain(parts.verb, out.words);
         step.object_words = copy_chain(parts.object, out.words);

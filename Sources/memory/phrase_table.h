@@ -3,6 +3,11 @@
 // tree's nodes hold Phrases instead of Words of their own, so a phrase said of many
 // facts costs its bytes once, and two stored phrases are equal exactly when their
 // Phrases are. Phrases are only added; free_memory empties the table with the tree.
+//
+// One thread at a time stores and looks up phrases. Meanwhile other threads may read
+// what the table keeps of the phrases that thread handed them (phrase_bytes,
+// phrase_hash, loose_form, subjects_of_loose_form): a phrase's record never moves,
+// and of it only the tree's number changes, which the tree's thread alone uses.
 #pragma once
 
 #include <cstdint>
