@@ -21,6 +21,7 @@
 #include "conversation/text_cutter.h"
 #include "io/console.h"
 #include "io/markers.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -339,15 +340,18 @@ struct Learnt {
     bool operator==(const Learnt&) const = default;
 };
 
-// Learns `work` into a fresh tree, on this thread alone or cutting ahead on another.
-Learnt learn_work(const std::string& work, bool ahead) {
+// Learns `work` into a fresh tree, on this thread alone or cutting ahead on others,
+// of which at most `threads` start (-1: as many as it asks for).
+Learnt learn_work(const std::string& work, bool ahead, int threads = -1) {
     reset_program_state();
     load_verbs();
     Input input;
     open_memory_input(input, work.data(), work.size());
     TextCounts counts;
     if (ahead) {
+        limit_worker_threads(threads);
         learn_text_tokens_ahead(input, counts);
+        limit_worker_threads(-1);
     } else {
         learn_text_tokens(input, counts);
     }
@@ -426,6 +430,11 @@ TEST_F(TextReader, CuttingAheadLearnsWhatCuttingInTurnLearns) {
             Learnt alone = learn_work(work, false);
             Learnt ahead = learn_work(work, true);
             EXPECT_TRUE(alone == ahead) << "size " << size << ", variant " << variant;
+            // With fewer threads than it asks for, reading falls back, learning the same.
+            for (int threads : {0, 1}) {
+                EXPECT_TRUE(alone == learn_work(work, true, threads))
+                    << "size " << size << ", variant " << variant << ", threads " << threads;
+            }
             if (variant == 1) {
                 EXPECT_EQ(alone.sentence, "mary is") << size;
             }
