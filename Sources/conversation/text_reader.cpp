@@ -251,9 +251,6 @@ void* cut_ahead(void* argument) {
         TextSteps* batch = ahead.to_cut.take();
         batch->clear();
         cut_text(*ahead.work, cutter, *batch);
-        // The threads that store are the busier: the page faults of the memory they
-        // will take next are taken here.
-        ready_huge_blocks();
         bool ended = batch->ended;
         ahead.to_intern.put(batch);
         if (ended) return nullptr;
@@ -267,6 +264,9 @@ void* store_phrases_ahead(void* argument) {
         store_phrases(*batch);
         bool ended = batch->ended;
         ahead.to_store.put(batch);
+        // Of the three threads this one has most time to spare: the page faults of
+        // the memory that the tree will take next are taken here.
+        ready_huge_blocks();
         if (ended) return nullptr;
     }
 }

@@ -93,8 +93,8 @@ void pool_release_at_exit(Pool& pool);
 // one is ready, and otherwise one made now, whose pages fault as they are first
 // touched. The reserve is filled by ready_huge_blocks, from any thread: a thread
 // with time to spare takes the page faults (and the zeroing of the pages) of the
-// blocks that a busier one will take, as a reading's cutting thread does for the
-// thread that stores its facts. The reserve is small, never more than
+// blocks that a busier one will take, as a reading's phrase-storing thread does for
+// the thread that stores its facts. The reserve is small, never more than
 // kHugeBlocksReady blocks, and filled only once blocks are being taken. Aborts
 // when the system has no memory left.
 constexpr size_t kHugeBlockBytes = size_t{1} << 21;
