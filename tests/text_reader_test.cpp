@@ -21,6 +21,7 @@
 #include "conversation/text_cutter.h"
 #include "io/console.h"
 #include "io/markers.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -339,15 +340,18 @@ struct Learnt {
     bool operator==(const Learnt&) const = default;
 };
 
-// Learns `work` into a fresh tree, on this thread alone or cutting ahead on another.
-Learnt learn_work(const std::string& work, bool ahead) {
+// Learns `work` into a fresh tree, on this thread alone or cutting ahead on others,
+// of which at most `threads` start (-1: as many as it asks for).
+Learnt learn_work(const std::string& work, bool ahead, int threads = -1) {
     reset_program_state();
     load_verbs();
     Input input;
     open_memory_input(input, work.data(), work.size());
     TextCounts counts;
     if (ahead) {
+        limit_worker_threads(threads);
         learn_text_tokens_ahead(input, counts);
+        limit_worker_threads(-1);
     } else {
         learn_text_tokens(input, counts);
     }
@@ -361,6 +365,26 @@ Learnt learn_work(const std::string& work, bool ahead) {
                   counts.not_understood};
     free_words(sentence);
     return learnt;
+}
+
+// Learns `work` cutting ahead and checks that the dialogue finds every phrase of the
+// tree by its words: the phrases were stored under the hashes of their own words.
+void expect_learnt_phrases_are_found(const std::string& work) {
+    learn_work(work, true);
+    size_t checked = 0;
+    auto check = [&checked](Phrase phrase) {
+        WordList words = phrase_words(phrase);
+        EXPECT_TRUE(find_phrase(words) == phrase) << "phrase " << checked << ": " << text_of(words);
+        free_words(words);
+        ++checked;
+    };
+    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+        check(s->phrase);
+        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            check(v->phrase);
+            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) check(o->phrase);
+        }
+    }
 }
 
 // Random work files of every size around the batches' bounds: sentences, pronouns,
@@ -402,9 +426,15 @@ TEST_F(TextReader, CuttingAheadLearnsWhatCuttingInTurnLearns) {
             }
             if (variant == 1) work += " . mary is " + std::string(MARK_END) + " bob is old .";
             if (variant != 2) work += kEnding;  // variant 2 ends without the marker
+            expect_learnt_phrases_are_found(work);
             Learnt alone = learn_work(work, false);
             Learnt ahead = learn_work(work, true);
             EXPECT_TRUE(alone == ahead) << "size " << size << ", variant " << variant;
+            // With fewer threads than it asks for, reading falls back, learning the same.
+            for (int threads : {0, 1}) {
+                EXPECT_TRUE(alone == learn_work(work, true, threads))
+                    << "size " << size << ", variant " << variant << ", threads " << threads;
+            }
             if (variant == 1) {
                 EXPECT_EQ(alone.sentence, "mary is") << size;
             }

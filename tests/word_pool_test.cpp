@@ -2,9 +2,13 @@
 // and the pool's blocks are given back once no Word is live.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
@@ -120,6 +124,57 @@ TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
 
 // The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer
 // build reports a Word or a node used after its release, as it would for malloc.
+bool is_huge_block_aligned(const void* block) {
+    return reinterpret_cast<uintptr_t>(block) % kHugeBlockBytes == 0;
+}
+
+// The reserve stays empty until blocks are taken, holds at most its few blocks, and
+// hands out each block once, also while another thread fills it.
+TEST(HugeBlocks, TheReserveFillsOnlyWhileBlocksAreTaken) {
+    release_ready_huge_blocks();
+    ready_huge_blocks();
+    EXPECT_EQ(huge_blocks_ready(), 0u) << "nothing was taken: a small reading readies nothing";
+    void* first = take_huge_block();
+    ready_huge_blocks();
+    EXPECT_EQ(huge_blocks_ready(), kHugeBlocksReady);
+    ready_huge_blocks();
+    EXPECT_EQ(huge_blocks_ready(), kHugeBlocksReady) << "never more than the few";
+    void* second = take_huge_block();
+    EXPECT_EQ(huge_blocks_ready(), kHugeBlocksReady - 1);
+    for (void* block : {first, second}) {
+        EXPECT_TRUE(is_huge_block_aligned(block));
+        give_back_huge_block(block);
+    }
+    release_ready_huge_blocks();
+    EXPECT_EQ(huge_blocks_ready(), 0u);
+}
+
+TEST(HugeBlocks, EachBlockIsHandedOutOnceWhileAnotherThreadFillsTheReserve) {
+    std::atomic<bool> done{false};
+    std::thread filler([&done] {
+        while (!done.load()) ready_huge_blocks();
+    });
+    std::vector<unsigned char*> taken;
+    for (int i = 0; i < 64; ++i) {
+        auto* block = static_cast<unsigned char*>(take_huge_block());
+        ASSERT_TRUE(is_huge_block_aligned(block));
+        block[0] = static_cast<unsigned char>(i);
+        block[kHugeBlockBytes - 1] = static_cast<unsigned char>(i);
+        taken.push_back(block);
+    }
+    done.store(true);
+    filler.join();
+    std::set<unsigned char*> distinct(taken.begin(), taken.end());
+    EXPECT_EQ(distinct.size(), taken.size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i][0], i);
+        EXPECT_EQ(taken[i][kHugeBlockBytes - 1], i);
+        give_back_huge_block(taken[i]);
+    }
+    EXPECT_LE(huge_blocks_ready(), kHugeBlocksReady);
+    release_ready_huge_blocks();
+}
+
 TEST(WordPoolDeathTest, AUseAfterReleaseIsReported) {
 #if !defined(FACTCHAT_ASAN)
     GTEST_SKIP() << "only a build with AddressSanitizer checks the pools";

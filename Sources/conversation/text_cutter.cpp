@@ -68,7 +68,7 @@ bool first_word_is(const TextCutter& cutter, const char (&text)[N]) {
 }
 
 TextStep step_of(TextStepKind kind, uint8_t value = 0) {
-    return TextStep{kind, value, 0, 0, 0, 0, 0};
+    return TextStep{kind, value, 0, 0, 0, 0, 0, StoredPhrases{}};
 }
 
 // Appends the values of a chain's Words to `words`; gives how many.

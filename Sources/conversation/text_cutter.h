@@ -1,12 +1,14 @@
 // Text cutting: the second pass of reading a text file up to the fact tree. The
 // tokens of trans.ia become steps (store this fact, judge the last one, say that a
 // sentence was dropped, stop) that need neither the tree nor the Word pool, so a
-// thread of their own can cut a text ahead of the thread that stores its facts.
+// thread of their own can cut a text ahead of the threads that store its phrases and
+// its facts.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "memory/fact_tree.h"
 #include "words/word_list.h"
 
 struct Input;
@@ -31,6 +33,7 @@ struct TextStep {
     uint32_t subject_words;
     uint32_t verb_words;
     uint32_t object_words;
+    StoredPhrases stored;  // of the fact to store, once its phrases are stored
 };
 
 // Steps in text order, and the Words they carry as values (their `next` means nothing).

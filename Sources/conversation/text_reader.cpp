@@ -28,6 +28,7 @@
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
+#include "words/pool.h"
 
 namespace {
 constexpr size_t kFileNameMax = 199;
@@ -102,53 +103,83 @@ uint32_t words_of(const TextStep& step) {
     return step.kind == kStepEndMarker ? step.subject_words : 0;
 }
 
-// The phrases of a fact to store, linked in the batch's words, and their keys.
+// The phrases of a fact to store, linked in the batch's words, and the keys that
+// start their lookups in the phrase table.
 struct LinkedFact {
     Word* subject;
     Word* verb;
     Word* object;
-    FactKeys keys;
+    PhraseKey keys[3];
 };
 
-LinkedFact link_fact(Word* words, const TextStep& step) {
+LinkedFact link_fact(Word* words, TextStep& step) {
     LinkedFact fact;
     fact.subject = link_word_values(words, step.subject_words);
     words += step.subject_words;
     fact.verb = link_word_values(words, step.verb_words);
     words += step.verb_words;
     fact.object = link_word_values(words, step.object_words);
-    fact.keys = fact_keys(fact.subject, fact.verb, fact.object);
+    FactHashes& hashes = step.stored.hashes;
+    hashes = fact_hashes(fact.subject, fact.verb, fact.object);
+    fact.keys[0] = phrase_key(hashes.subject);
+    fact.keys[1] = phrase_key(hashes.verb);
+    fact.keys[2] = phrase_key(hashes.object);
     return fact;
 }
 
-// Does what a batch of steps says, in order, with `last_fact` the last fact stored.
-// The fact after the one being stored is linked and keyed first, so that the first
-// reads of its lookups are on their way while this one is stored.
+// Calls visit(step, words) for each store step of the batch, in order, with the
+// step's first word in the batch's words.
+template <typename Visit>
+void visit_store_steps(TextSteps& batch, Visit visit) {
+    Word* words = batch.words.data();
+    for (TextStep& step : batch.steps) {
+        if (step.kind == kStepStore) visit(step, words);
+        words += words_of(step);
+    }
+}
+
+// Stores the phrases of a batch's facts and gives each store step its phrases. The
+// fact after the one being stored is linked and keyed first, so that the first reads
+// of its lookups are on their way meanwhile.
+void store_phrases(TextSteps& batch) {
+    TextStep* current = nullptr;
+    LinkedFact fact{};
+    auto intern = [](TextStep& step, LinkedFact& linked) {
+        for (PhraseKey& key : linked.keys) look_ahead(key);
+        step.stored.subject = intern_phrase(linked.subject, linked.keys[0]);
+        step.stored.verb = intern_phrase(linked.verb, linked.keys[1]);
+        step.stored.object = intern_phrase(linked.object, linked.keys[2]);
+    };
+    visit_store_steps(batch, [&](TextStep& step, Word* words) {
+        LinkedFact coming = link_fact(words, step);
+        if (current != nullptr) intern(*current, fact);
+        current = &step;
+        fact = coming;
+    });
+    if (current != nullptr) intern(*current, fact);
+}
+
+// Does what a batch of steps says, in order, with `last_fact` the last fact stored;
+// the batch's phrases are stored. The index reads of the fact after the one being
+// stored are started first.
 void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
     Word* words = batch.words.data();
     const size_t steps = batch.steps.size();
-    size_t next = 0;  // the first store step not yet linked, or `steps`
-    Word* next_words = words;
-    LinkedFact coming{};
-    auto link_next = [&](size_t from) {
+    size_t next = 0;  // the first store step after the one at hand, or `steps`
+    auto prefetch_next = [&](size_t from) {
         for (next = from; next < steps && batch.steps[next].kind != kStepStore; ++next) {
-            next_words += words_of(batch.steps[next]);
         }
-        if (next < steps) coming = link_fact(next_words, batch.steps[next]);
+        if (next < steps) prefetch_fact(batch.steps[next].stored.hashes);
     };
-    link_next(0);
+    prefetch_next(0);
     for (size_t at = 0; at < steps; ++at) {
         const TextStep& step = batch.steps[at];
         switch (step.kind) {
             case kStepStore: {
-                LinkedFact fact = coming;
-                next_words += words_of(step);
-                link_next(at + 1);
-                words += words_of(step);
+                prefetch_next(at + 1);
                 ++counts.learnt;
                 InsertResult stored =
-                    insert_fact_values(fact.subject, fact.verb, fact.object, fact.keys, last_fact,
-                                       step.type, step.time, 0);
+                    insert_fact_phrases(step.stored, last_fact, step.type, step.time, 0);
                 if (stored != kFactKnown) ++counts.new_facts;
                 break;
             }
@@ -168,48 +199,74 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
                 // A sentence that had words left out holds as many as fit: one more
                 // is left out as well and marks it too long, as it was.
                 if (step.value == 1) append_sentence_field(words[0].text, 0);
-                words += step.subject_words;
                 break;
             case kStepEnd:
                 free_words(sentence);
                 break;
         }
+        words += words_of(step);
     }
 }
 
-// Cutting ahead: a thread of its own cuts the work file into batches of steps,
-// which this thread applies in the order they were cut. A few batches go round
-// between the two, so the text stands in memory only a few batches ahead.
-constexpr int kBatchesInFlight = 4;
-struct CuttingAhead {
-    Input* work = nullptr;
+// Reading ahead: one thread cuts the work file into batches of steps, a second
+// stores their phrases, and this one stores the facts, each batch in the order it
+// was cut. A few batches go round between the three, so the text stands in memory
+// only a few batches ahead.
+constexpr int kBatchesInFlight = 6;
+
+// Batches handed from one thread to the next, oldest first.
+struct BatchQueue {
     std::mutex mutex;
-    std::condition_variable cut_one;    // a batch went into `cut`
-    std::condition_variable freed_one;  // a batch went into `free`
-    std::deque<TextSteps*> cut;         // batches cut and not yet applied, oldest first
-    std::vector<TextSteps*> free;       // batches to cut into
+    std::condition_variable filled;
+    std::deque<TextSteps*> batches;
+
+    void put(TextSteps* batch) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batches.push_back(batch);
+        }
+        filled.notify_one();
+    }
+    TextSteps* take() {
+        std::unique_lock<std::mutex> lock(mutex);
+        filled.wait(lock, [this] { return !batches.empty(); });
+        TextSteps* batch = batches.front();
+        batches.pop_front();
+        return batch;
+    }
+};
+
+struct ReadingAhead {
+    Input* work = nullptr;
+    BatchQueue to_cut;     // batches applied, to cut into again
+    BatchQueue to_intern;  // batches cut, whose phrases are to be stored
+    BatchQueue to_store;   // batches whose facts are to be stored
     TextSteps batches[kBatchesInFlight];
 };
 
 void* cut_ahead(void* argument) {
-    CuttingAhead& ahead = *static_cast<CuttingAhead*>(argument);
+    ReadingAhead& ahead = *static_cast<ReadingAhead*>(argument);
     TextCutter cutter;
     for (;;) {
-        TextSteps* batch;
-        {
-            std::unique_lock<std::mutex> lock(ahead.mutex);
-            ahead.freed_one.wait(lock, [&] { return !ahead.free.empty(); });
-            batch = ahead.free.back();
-            ahead.free.pop_back();
-        }
+        TextSteps* batch = ahead.to_cut.take();
         batch->clear();
         cut_text(*ahead.work, cutter, *batch);
         bool ended = batch->ended;
-        {
-            std::lock_guard<std::mutex> lock(ahead.mutex);
-            ahead.cut.push_back(batch);
-        }
-        ahead.cut_one.notify_one();
+        ahead.to_intern.put(batch);
+        if (ended) return nullptr;
+    }
+}
+
+void* store_phrases_ahead(void* argument) {
+    ReadingAhead& ahead = *static_cast<ReadingAhead*>(argument);
+    for (;;) {
+        TextSteps* batch = ahead.to_intern.take();
+        store_phrases(*batch);
+        bool ended = batch->ended;
+        ahead.to_store.put(batch);
+        // Of the three threads this one has most time to spare: the page faults of
+        // the memory that the tree will take next are taken here.
+        ready_huge_blocks();
         if (ended) return nullptr;
     }
 }
@@ -228,38 +285,35 @@ void learn_text_tokens(Input& work, TextCounts& counts) {
     do {
         batch.clear();
         cut_text(work, cutter, batch);
+        store_phrases(batch);
         apply_steps(batch, last_fact, counts);
     } while (!batch.ended);
 }
 
 void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
-    CuttingAhead ahead;
+    ReadingAhead ahead;
     ahead.work = &work;
-    for (TextSteps& batch : ahead.batches) ahead.free.push_back(&batch);
+    for (TextSteps& batch : ahead.batches) ahead.to_cut.put(&batch);
     pthread_t cutter;
     if (sentence != nullptr || !start_worker_thread(cutter, cut_ahead, &ahead)) {
         learn_text_tokens(work, counts);
         return;
     }
+    // Without a thread of their own the phrases are stored here, before the facts.
+    pthread_t interner;
+    bool interning_apart = start_worker_thread(interner, store_phrases_ahead, &ahead);
     FactRef last_fact;
     bool ended = false;
     while (!ended) {
-        TextSteps* batch;
-        {
-            std::unique_lock<std::mutex> lock(ahead.mutex);
-            ahead.cut_one.wait(lock, [&] { return !ahead.cut.empty(); });
-            batch = ahead.cut.front();
-            ahead.cut.pop_front();
-        }
+        TextSteps* batch = interning_apart ? ahead.to_store.take() : ahead.to_intern.take();
+        if (!interning_apart) store_phrases(*batch);
         apply_steps(*batch, last_fact, counts);
         ended = batch->ended;
-        {
-            std::lock_guard<std::mutex> lock(ahead.mutex);
-            ahead.free.push_back(batch);
-        }
-        ahead.freed_one.notify_one();
+        ahead.to_cut.put(batch);
     }
     pthread_join(cutter, nullptr);
+    if (interning_apart) pthread_join(interner, nullptr);
+    release_ready_huge_blocks();
 }
 
 TextReading read_text_file() {

@@ -46,7 +46,8 @@ TextReading read_text_file();
 void learn_text_tokens(Input& work, TextCounts& counts);
 void learn_text_tokens(Input& work);
 // The same, with the tokens cut on a thread of its own (which runs the refill of
-// `work`) while this one stores the facts: the same steps in the same order, so the
-// same tree, sentence, counts and lines on standard error. Falls back to
-// learn_text_tokens when no thread can be started.
+// `work`) and the phrases stored on another, while this one stores the facts: the
+// same steps in the same order, so the same tree, sentence, counts and lines on
+// standard error. Falls back to fewer threads (down to learn_text_tokens) when no
+// more can be started.
 void learn_text_tokens_ahead(Input& work, TextCounts& counts);

@@ -6,7 +6,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+namespace {
+int starts_left = -1;  // before start_worker_thread refuses; negative: no limit
+}  // namespace
+
+void limit_worker_threads(int more) {
+    starts_left = more;
+}
+
 bool start_worker_thread(pthread_t& thread, void* (*run)(void*), void* argument) {
+    if (starts_left == 0) return false;
+    if (starts_left > 0) --starts_left;
     sigset_t every, kept;
     sigfillset(&every);
     pthread_sigmask(SIG_SETMASK, &every, &kept);

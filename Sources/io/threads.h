@@ -9,6 +9,11 @@
 // Gives false, having started nothing, when the system gives no thread.
 bool start_worker_thread(pthread_t& thread, void* (*run)(void*), void* argument);
 
+// For tests of the paths taken without threads: after `more` further starts,
+// start_worker_thread gives false as a system out of threads would; a negative
+// `more` (as at start) lifts the limit. Not for use from several threads at once.
+void limit_worker_threads(int more);
+
 // The threads worth starting for work that the processor's cores can share: one per
 // core this process may run on, at most `most`.
 int worker_threads(int most);

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "words/pool.h"
+
 namespace {
 // Lists of at most this many nodes are walked, and enter no table. A walk costs a
 // node read a step, a table about two reads; recall's walks read the nodes anyway.
@@ -44,8 +46,10 @@ struct Slot {
     uint32_t id;  // 0: a free slot
 };
 
+using SlotArray = std::vector<Slot, LargeAllocator<Slot>>;
+
 struct Table {
-    std::vector<Slot> slots;
+    SlotArray slots;
     size_t count = 0;
 };
 
@@ -55,7 +59,7 @@ size_t home_of(uint32_t key, size_t mask) {
 }
 
 void release_table(Table& table) {
-    std::vector<Slot>().swap(table.slots);
+    SlotArray().swap(table.slots);
     table.count = 0;
 }
 
@@ -65,7 +69,7 @@ void make_room(Table& table) {
     size_t size = table.slots.size();
     if ((table.count + 1) * 10 <= size * 7) return;
     size_t grown = size == 0 ? 16 : size * 2;
-    std::vector<Slot> slots(grown, Slot{0, 0});
+    SlotArray slots(grown, Slot{0, 0});
     size_t mask = grown - 1;
     for (const Slot& slot : table.slots) {
         if (slot.id == 0) continue;

@@ -134,8 +134,7 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 }
 
 namespace {
-// Releases a list insert_fact took over; the lists of insert_fact_values are the
-// caller's and are left as they are.
+// Releases a list insert_fact took over; a fact of insert_fact_phrases has no lists.
 void take_over(WordList& words, bool release) {
     if (release) free_words(words);
 }
@@ -165,16 +164,10 @@ InsertResult insert_below_subject(FactRef& fact, Phrase verb_phrase, WordList& v
     return kFactKnown;
 }
 
-InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, FactKeys keys,
-                          FactRef& fact, int32_t type, int32_t time, int32_t good, bool release) {
-    look_ahead(keys.subject);
-    look_ahead(keys.verb);
-    look_ahead(keys.object);
-    prefetch_lookup_nodes(keys);
-    Phrase subject_phrase = intern_phrase(subject, keys.subject);
-    prefetch_subject_lookup(subject_phrase);
-    Phrase verb_phrase = intern_phrase(verb, keys.verb);
-    Phrase object_phrase = intern_phrase(object, keys.object);
+// The steps of insertion once the phrases are stored.
+InsertResult insert_interned(Phrase subject_phrase, WordList& subject, Phrase verb_phrase,
+                             WordList& verb, Phrase object_phrase, WordList& object, FactRef& fact,
+                             int32_t type, int32_t time, int32_t good, bool release) {
     fact = FactRef{lookup_subject(subject_phrase), nullptr, nullptr};
     if (fact.subject == nullptr) {
         fact.subject = make_subject(subject_phrase);
@@ -188,24 +181,58 @@ InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, F
     return insert_below_subject(fact, verb_phrase, verb, object_phrase, object, type, time, good,
                                 release);
 }
+
+InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, FactKeys keys,
+                          FactRef& fact, int32_t type, int32_t time, int32_t good) {
+    look_ahead(keys.subject);
+    look_ahead(keys.verb);
+    look_ahead(keys.object);
+    prefetch_lookup_nodes(keys);
+    Phrase subject_phrase = intern_phrase(subject, keys.subject);
+    prefetch_subject_lookup(subject_phrase);
+    Phrase verb_phrase = intern_phrase(verb, keys.verb);
+    Phrase object_phrase = intern_phrase(object, keys.object);
+    return insert_interned(subject_phrase, subject, verb_phrase, verb, object_phrase, object, fact,
+                           type, time, good, true);
+}
+
+FactKeys tree_keys(const FactHashes& hashes) {
+    return FactKeys{PhraseKey{hashes.subject, 0}, PhraseKey{hashes.verb, 0},
+                    PhraseKey{hashes.object, 0}, hashes.verb_loose};
+}
 }  // namespace
 
+FactHashes fact_hashes(const Word* subject, const Word* verb, const Word* object) {
+    return FactHashes{phrase_hash_of_words(subject), phrase_hash_of_words(verb),
+                      phrase_hash_of_words(object), loose_hash(verb)};
+}
+
 FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
+    FactHashes hashes = fact_hashes(subject, verb, object);
     // Every lookup's first read is started before any of them waits for its own.
-    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
+    FactKeys keys{phrase_key(hashes.subject), phrase_key(hashes.verb), phrase_key(hashes.object),
+                  hashes.verb_loose};
     prefetch_lookups(keys);
     return keys;
+}
+
+void prefetch_fact(const FactHashes& hashes) {
+    prefetch_lookups(tree_keys(hashes));
 }
 
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good) {
     return insert_keyed(subject, verb, object, fact_keys(subject, verb, object), fact, type, time,
-                        good, true);
+                        good);
 }
 
-InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, const FactKeys& keys,
-                                FactRef& fact, int32_t type, int32_t time, int32_t good) {
-    return insert_keyed(subject, verb, object, keys, fact, type, time, good, false);
+InsertResult insert_fact_phrases(const StoredPhrases& phrases, FactRef& fact, int32_t type,
+                                 int32_t time, int32_t good) {
+    prefetch_lookup_nodes(tree_keys(phrases.hashes));
+    prefetch_subject_lookup(phrases.subject);
+    WordList none = nullptr;
+    return insert_interned(phrases.subject, none, phrases.verb, none, phrases.object, none, fact,
+                           type, time, good, false);
 }
 
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,

@@ -112,11 +112,35 @@ struct FactKeys {
 // fetching what the fact's lookups will read first. Changes nothing.
 FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object);
 
-// insert_fact for lists the caller owns, which need not be of the Word pool, with
-// `keys` = fact_keys of them (made earlier, so that what they fetch has arrived):
-// stores what insert_fact would and takes over none of the lists.
-InsertResult insert_fact_values(Word* subject, Word* verb, Word* object, const FactKeys& keys,
-                                FactRef& fact, int32_t type, int32_t time, int32_t good);
+// The hashes that a fact's keys are made of. fact_hashes reads the words alone, so
+// any thread may work them out while another stores facts.
+struct FactHashes {
+    uint32_t subject;
+    uint32_t verb;
+    uint32_t object;
+    uint32_t verb_loose;
+};
+FactHashes fact_hashes(const Word* subject, const Word* verb, const Word* object);
+
+// A fact whose phrases are stored already, as a thread that reads a text hands it
+// over: intern_phrase of its subject, verb and object words, and fact_hashes of them.
+struct StoredPhrases {
+    Phrase subject;
+    Phrase verb;
+    Phrase object;
+    FactHashes hashes;
+};
+
+// Starts fetching what storing the fact will read first in the tree's index, from
+// its hashes alone; reads nothing of the phrase table. Changes nothing.
+void prefetch_fact(const FactHashes& hashes);
+
+// insert_fact for a fact of stored phrases, taking over no Words: stores what
+// insert_fact of its words would. Of the phrase table it reads only the records of
+// these phrases (and of their loose forms), so another thread may store phrases
+// meanwhile, as long as it stored these before handing them over.
+InsertResult insert_fact_phrases(const StoredPhrases& fact_phrases, FactRef& fact, int32_t type,
+                                 int32_t time, int32_t good);
 
 // insert_fact for a fact whose subject is the node `fact.subject` and, when
 // `fact.verb` is set, whose verb phrase is that node's (`verb` is then neither read

@@ -10,16 +10,12 @@
 
 #include "words/pool.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 NodeStore<SubjectNode> subject_nodes;
 NodeStore<VerbNode> verb_nodes;
 NodeStore<ObjectNode> object_nodes;
 
 namespace {
-constexpr size_t kBlockBytes = size_t{1} << 21;
+constexpr size_t kBlockBytes = kHugeBlockBytes;
 constexpr size_t kChunksPerBlock = kBlockBytes / kNodeChunkBytes;
 
 std::vector<void*> blocks;
@@ -28,12 +24,10 @@ size_t chunks_taken = 0;  // of the newest block
 // A chunk of kNodeChunkBytes starting on a multiple of its size, its bytes free.
 unsigned char* take_chunk() {
     if (blocks.empty() || chunks_taken == kChunksPerBlock) {
-        void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        // Huge pages from the second block on, so that a small tree costs small pages.
+        void* block =
+            blocks.empty() ? std::aligned_alloc(kBlockBytes, kBlockBytes) : take_huge_block();
         if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        // A hint, from the second block on, so that a small tree costs small pages.
-        if (!blocks.empty()) madvise(block, kBlockBytes, MADV_HUGEPAGE);
-#endif
         POOL_MARK_FREE(block, kBlockBytes);
         blocks.push_back(block);
         chunks_taken = 0;

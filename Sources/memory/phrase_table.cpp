@@ -33,7 +33,11 @@ static_assert(kChunkUnits <= kUnitMask + 1, "a unit's place fits its bits");
 constexpr size_t kMostChunks = size_t{1} << (32 - kUnitBits);
 
 Pool chunk_pool;
-std::vector<uint32_t*> chunks;        // chunk number -> its first unit
+// Chunk number -> its first unit, for every chunk there can be: the array never
+// moves, so a thread that reads records it was handed may do so while another adds
+// records (and chunks). Its pages are given by the system as they are first used.
+uint32_t** chunks = nullptr;
+uint32_t chunk_count = 0;
 std::vector<void*> own_chunks;        // the chunks taken from the system, to release
 uint32_t current_chunk = 0;           // the pooled chunk that new records go to
 uint32_t current_used = kChunkUnits;  // its units handed out: full before the first record
@@ -48,7 +52,8 @@ struct alignas(64) Bucket {
     uint32_t ids[kBucketSlots];
 };
 static_assert(sizeof(Bucket) == 64, "a bucket is one cache line");
-std::vector<Bucket> buckets;
+using BucketArray = std::vector<Bucket, LargeAllocator<Bucket>>;
+BucketArray buckets;
 
 Record* record_of(uint32_t id) {
     return std::launder(reinterpret_cast<Record*>(chunks[id >> kUnitBits] + (id & kUnitMask)));
@@ -146,7 +151,7 @@ uint32_t units_of(uint32_t size) {
 // chunk, reading the chunks from one end to the other.
 template <typename Visit>
 void visit_records(Visit visit) {
-    for (uint32_t chunk = 0; chunk < chunks.size(); ++chunk) {
+    for (uint32_t chunk = 0; chunk < chunk_count; ++chunk) {
         uint32_t unit = chunk == 0 ? 1 : 0;  // unit 0 of chunk 0 is id 0, no record
         uint32_t end = chunk == current_chunk ? current_used : kChunkUnits;
         while (end - unit >= units_of(0)) {  // room for a header at least
@@ -167,32 +172,39 @@ void make_room(uint32_t more) {
     if ((size_t{records} + more) * 10 <= slots * 8) return;
     size_t grown = buckets.empty() ? 64 : buckets.size() * 2;
     while ((size_t{records} + more) * 10 > grown * kBucketSlots * 8) grown *= 2;
-    std::vector<Bucket>().swap(buckets);
+    BucketArray().swap(buckets);
     buckets.assign(grown, Bucket{});
     visit_records([](uint32_t id, const Record* record) { place_id(id, record->hash); });
 }
 
+// Gives the next chunk number to `memory`.
+uint32_t add_chunk(void* memory) {
+    if (chunks == nullptr) {
+        chunks = static_cast<uint32_t**>(std::calloc(kMostChunks, sizeof(uint32_t*)));
+        if (chunks == nullptr) std::abort();  // out of memory
+    }
+    if (chunk_count >= kMostChunks) std::abort();  // 16 GiB of phrases: out of memory
+    chunks[chunk_count] = static_cast<uint32_t*>(memory);
+    return chunk_count++;
+}
+
 // Starts a pooled chunk, which new records go to from then on.
 void start_pooled_chunk() {
-    if (chunks.size() >= kMostChunks) std::abort();  // 16 GiB of phrases: out of memory
     void* memory = pool_take(chunk_pool, kChunkUnits * sizeof(uint32_t));
     // Zeroed, so that a walk over the records sees where they end.
     std::memset(memory, 0, kChunkUnits * sizeof(uint32_t));
-    chunks.push_back(static_cast<uint32_t*>(memory));
-    current_chunk = static_cast<uint32_t>(chunks.size() - 1);
+    current_chunk = add_chunk(memory);
     current_used = current_chunk == 0 ? 1 : 0;  // id 0 names no phrase
 }
 
 // Room for a record of `units` units: the id it will have.
 uint32_t take_units(uint32_t units) {
-    if (chunks.empty()) start_pooled_chunk();
+    if (chunk_count == 0) start_pooled_chunk();
     if (units > kChunkUnits) {
-        if (chunks.size() >= kMostChunks) std::abort();  // 16 GiB of phrases: out of memory
         void* memory = std::calloc(units, sizeof(uint32_t));
         if (memory == nullptr) std::abort();  // out of memory
         own_chunks.push_back(memory);
-        chunks.push_back(static_cast<uint32_t*>(memory));
-        return static_cast<uint32_t>(chunks.size() - 1) << kUnitBits;
+        return add_chunk(memory) << kUnitBits;
     }
     if (kChunkUnits - current_used < units) start_pooled_chunk();
     uint32_t id = current_chunk << kUnitBits | current_used;
@@ -229,10 +241,17 @@ PhraseText phrase_bytes(Phrase phrase) {
     return PhraseText{bytes_of(record), record->size};
 }
 
+PhraseKey phrase_key(uint32_t exact) {
+    if (!buckets.empty()) __builtin_prefetch(&buckets[exact & (buckets.size() - 1)]);
+    return PhraseKey{exact, 0};
+}
+
 PhraseKey phrase_key(const Word* words) {
-    PhraseKey key{hash_words(words, false), 0};
-    if (!buckets.empty()) __builtin_prefetch(&buckets[key.exact & (buckets.size() - 1)]);
-    return key;
+    return phrase_key(hash_words(words, false));
+}
+
+uint32_t phrase_hash_of_words(const Word* words) {
+    return hash_words(words, false);
 }
 
 void look_ahead(PhraseKey& key) {
@@ -390,10 +409,12 @@ uint32_t phrase_count() {
 void clear_phrases() {
     for (void* memory : own_chunks) std::free(memory);
     std::vector<void*>().swap(own_chunks);
-    std::vector<uint32_t*>().swap(chunks);
+    std::free(chunks);
+    chunks = nullptr;
+    chunk_count = 0;
     pool_release(chunk_pool);
     current_chunk = 0;
     current_used = kChunkUnits;
     records = 0;
-    std::vector<Bucket>().swap(buckets);
+    BucketArray().swap(buckets);
 }

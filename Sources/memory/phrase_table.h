@@ -3,6 +3,11 @@
 // tree's nodes hold Phrases instead of Words of their own, so a phrase said of many
 // facts costs its bytes once, and two stored phrases are equal exactly when their
 // Phrases are. Phrases are only added; free_memory empties the table with the tree.
+//
+// One thread at a time stores and looks up phrases. Meanwhile other threads may read
+// what the table keeps of the phrases that thread handed them (phrase_bytes,
+// phrase_hash, loose_form, subjects_of_loose_form): a phrase's record never moves,
+// and of it only the tree's number changes, which the tree's thread alone uses.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +58,16 @@ struct PhraseKey {
     uint32_t likely;  // the stored phrase these words likely are, once looked ahead; or 0
 };
 PhraseKey phrase_key(const Word* words);
+// The key of words whose phrase_hash is `exact` (phrase_hash_of_words), worked out
+// earlier; starts fetching as phrase_key does.
+PhraseKey phrase_key(uint32_t exact);
 
-// The phrase_hash of the loose form of the words of `words`.
+// The phrase_hash that the phrase of these words has or would have. Reads the words
+// alone, never the table, so any thread may work it out while another stores.
+uint32_t phrase_hash_of_words(const Word* words);
+
+// The phrase_hash of the loose form of the words of `words`. Reads the words alone,
+// as phrase_hash_of_words does.
 uint32_t loose_hash(const Word* words);
 
 // Reads the memory that phrase_key started to fetch for `key`, and starts fetching

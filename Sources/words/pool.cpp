@@ -5,7 +5,10 @@
 // thousands.
 #include "pool.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -19,7 +22,7 @@ static_assert(sizeof(PoolBlock) % 16 == 0, "pieces stay 16-aligned");
 
 namespace {
 constexpr size_t kSmallBlock = size_t{1} << 16;
-constexpr size_t kLargeBlock = size_t{1} << 21;
+constexpr size_t kLargeBlock = kHugeBlockBytes;
 constexpr size_t kSmallBlocks = 32;
 static_assert(kPoolBlockBytes + sizeof(PoolBlock) <= kSmallBlock, "a piece fits any block");
 
@@ -30,11 +33,8 @@ unsigned char* pieces_of(PoolBlock* block) {
 PoolBlock* make_block(size_t blocks_made) {
     bool large = blocks_made >= kSmallBlocks;
     size_t size = large ? kLargeBlock : kSmallBlock;
-    void* memory = large ? std::aligned_alloc(kLargeBlock, size) : std::malloc(size);
+    void* memory = large ? take_huge_block() : std::malloc(size);
     if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (large) madvise(memory, size, MADV_HUGEPAGE);  // a hint: refused, small pages serve
-#endif
     PoolBlock* block = static_cast<PoolBlock*>(memory);
     block->bytes = size - sizeof(PoolBlock);
     return block;
@@ -58,7 +58,11 @@ void pool_release(Pool& pool) {
         PoolBlock* next = pool.blocks->next;
         // The system's allocator owns the bytes again, as it handed them out.
         POOL_MARK_USED(pieces_of(pool.blocks), pool.blocks->bytes);
-        std::free(pool.blocks);
+        if (pool.blocks->bytes + sizeof(PoolBlock) == kLargeBlock) {
+            give_back_huge_block(pool.blocks);
+        } else {
+            std::free(pool.blocks);
+        }
         pool.blocks = next;
     }
     pool = Pool{};
@@ -70,4 +74,90 @@ void pool_release_at_exit(Pool& pool) {
     } else {
         pool = Pool{};
     }
+}
+
+void* large_alloc(size_t bytes, size_t alignment) {
+    if (bytes < kLargeBlock) {
+        if (alignment < alignof(std::max_align_t)) alignment = alignof(std::max_align_t);
+        size_t rounded = (bytes + alignment - 1) & ~(alignment - 1);
+        void* memory = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+        if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+        return memory;
+    }
+    size_t rounded = (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
+    void* memory = std::aligned_alloc(kLargeBlock, rounded);
+    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return memory;
+}
+
+void large_free(void* memory, size_t) {
+    std::free(memory);
+}
+
+namespace {
+// The reserve: blocks whose pages were all touched, and how many blocks were taken
+// since it was last filled.
+std::mutex reserve_mutex;
+std::vector<void*> ready_blocks;
+size_t taken_since_filled = 0;
+
+void* make_huge_block() {
+    void* block = std::aligned_alloc(kHugeBlockBytes, kHugeBlockBytes);
+    if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(block, kHugeBlockBytes, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return block;
+}
+}  // namespace
+
+void* take_huge_block() {
+    {
+        std::lock_guard<std::mutex> lock(reserve_mutex);
+        ++taken_since_filled;
+        if (!ready_blocks.empty()) {
+            void* block = ready_blocks.back();
+            ready_blocks.pop_back();
+            return block;
+        }
+    }
+    return make_huge_block();
+}
+
+void give_back_huge_block(void* block) {
+    std::free(block);
+}
+
+void ready_huge_blocks() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(reserve_mutex);
+            // Only while blocks are being taken: a small reading readies none.
+            size_t wanted = taken_since_filled == 0 ? 0 : kHugeBlocksReady;
+            if (ready_blocks.size() >= wanted) {
+                taken_since_filled = 0;
+                return;
+            }
+        }
+        // Made and touched outside the lock, so that a taker never waits for it.
+        auto* block = static_cast<volatile unsigned char*>(make_huge_block());
+        for (size_t at = 0; at < kHugeBlockBytes; at += 4096) block[at] = 0;
+        std::lock_guard<std::mutex> lock(reserve_mutex);
+        ready_blocks.push_back(const_cast<unsigned char*>(block));
+    }
+}
+
+void release_ready_huge_blocks() {
+    std::lock_guard<std::mutex> lock(reserve_mutex);
+    for (void* block : ready_blocks) std::free(block);
+    std::vector<void*>().swap(ready_blocks);
+    taken_since_filled = 0;
+}
+
+size_t huge_blocks_ready() {
+    std::lock_guard<std::mutex> lock(reserve_mutex);
+    return ready_blocks.size();
 }

@@ -87,3 +87,46 @@ void pool_release(Pool& pool);
 // forgets them without releasing them, so that a leak checker reports the blocks of
 // pieces that nothing points at any more.
 void pool_release_at_exit(Pool& pool);
+
+// Huge blocks: kHugeBlockBytes aligned to their size, which the system is asked to
+// back with one huge page each. take_huge_block gives a block of the reserve when
+// one is ready, and otherwise one made now, whose pages fault as they are first
+// touched. The reserve is filled by ready_huge_blocks, from any thread: a thread
+// with time to spare takes the page faults (and the zeroing of the pages) of the
+// blocks that a busier one will take, as a reading's phrase-storing thread does for
+// the thread that stores its facts. The reserve is small, never more than
+// kHugeBlocksReady blocks, and filled only once blocks are being taken. Aborts
+// when the system has no memory left.
+constexpr size_t kHugeBlockBytes = size_t{1} << 21;
+constexpr size_t kHugeBlocksReady = 2;
+void* take_huge_block();
+void give_back_huge_block(void* block);
+void ready_huge_blocks();
+// Gives the blocks of the reserve back to the system.
+void release_ready_huge_blocks();
+// How many blocks the reserve holds.
+size_t huge_blocks_ready();
+
+// Large arrays: memory for an array that may grow to many megabytes (a hash table's
+// slots, say). From 2 MiB on, it is aligned to 2 MiB and the system is asked to back
+// it with huge pages, so that random reads across it seldom miss the address cache;
+// smaller ones from the allocator, aligned to `alignment` (a power of two). Aborts
+// when the system has no memory left. The bytes are unspecified; give them back with
+// large_free and the same size.
+void* large_alloc(size_t bytes, size_t alignment);
+void large_free(void* memory, size_t bytes);
+
+// A std::allocator of large_alloc's memory, for the std::vector of a large array.
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(large_alloc(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) { large_free(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const LargeAllocator<U>&) const {
+        return true;
+    }
+};
