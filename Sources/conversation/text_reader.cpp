@@ -169,7 +169,7 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
     auto prefetch_next = [&](size_t from) {
         for (next = from; next < steps && batch.steps[next].kind != kStepStore; ++next) {
         }
-        if (next < steps) prefetch_fact(batch.steps[next].stored.hashes);
+        if (next < steps) prefetch_fact(batch.steps[next].stored);
     };
     prefetch_next(0);
     for (size_t at = 0; at < steps; ++at) {

@@ -216,8 +216,13 @@ FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
     return keys;
 }
 
-void prefetch_fact(const FactHashes& hashes) {
-    prefetch_lookups(tree_keys(hashes));
+void prefetch_fact(const StoredPhrases& phrases) {
+    prefetch_lookups(tree_keys(phrases.hashes));
+    // Their loose forms and hashes are read first; the phrase-storing thread wrote
+    // them last, so they are seldom in this thread's cache.
+    prefetch_phrase(phrases.subject);
+    prefetch_phrase(phrases.verb);
+    prefetch_phrase(phrases.object);
 }
 
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,

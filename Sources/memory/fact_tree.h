@@ -131,9 +131,9 @@ struct StoredPhrases {
     FactHashes hashes;
 };
 
-// Starts fetching what storing the fact will read first in the tree's index, from
-// its hashes alone; reads nothing of the phrase table. Changes nothing.
-void prefetch_fact(const FactHashes& hashes);
+// Starts fetching what storing the fact will read first: its slots in the tree's
+// index and the records of its phrases. Changes nothing.
+void prefetch_fact(const StoredPhrases& fact_phrases);
 
 // insert_fact for a fact of stored phrases, taking over no Words: stores what
 // insert_fact of its words would. Of the phrase table it reads only the records of
