@@ -39,7 +39,12 @@ void find_recall_matches(const Word* subject_words, const Word* verb_words,
     const AskedPhrase& object = asked[2];
     prefetch_groups(subject, verb, object);
     matches_found.clear();
-    auto take = [](ObjectNode* o) { matches_found.push_back(Found{tree_place(o), o}); };
+    // The record of each object found is fetched here, long before its line is
+    // printed; its subject and verb phrase are nearly always those asked about.
+    auto take = [](ObjectNode* o) {
+        prefetch_phrase(o->phrase);
+        matches_found.push_back(Found{tree_place(o), o});
+    };
     // Subject and verb phrase match: every object of each verb node of the group.
     static std::vector<VerbNode*> verbs;
     static std::vector<ObjectNode*> objects;
