@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -143,7 +144,7 @@ TEST(HugeBlocks, TheReserveFillsOnlyWhileBlocksAreTaken) {
     EXPECT_EQ(huge_blocks_ready(), kHugeBlocksReady - 1);
     for (void* block : {first, second}) {
         EXPECT_TRUE(is_huge_block_aligned(block));
-        give_back_huge_block(block);
+        std::free(block);
     }
     release_ready_huge_blocks();
     EXPECT_EQ(huge_blocks_ready(), 0u);
@@ -169,7 +170,7 @@ TEST(HugeBlocks, EachBlockIsHandedOutOnceWhileAnotherThreadFillsTheReserve) {
     for (size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i][0], i);
         EXPECT_EQ(taken[i][kHugeBlockBytes - 1], i);
-        give_back_huge_block(taken[i]);
+        std::free(taken[i]);
     }
     EXPECT_LE(huge_blocks_ready(), kHugeBlocksReady);
     release_ready_huge_blocks();

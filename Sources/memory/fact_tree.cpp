@@ -207,6 +207,9 @@ FactHashes fact_hashes(const Word* subject, const Word* verb, const Word* object
                       phrase_hash_of_words(object), loose_hash(verb)};
 }
 
+namespace {
+// The keys of a fact of these phrases; starts fetching what the fact's lookups will
+// read first. Changes nothing.
 FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
     FactHashes hashes = fact_hashes(subject, verb, object);
     // Every lookup's first read is started before any of them waits for its own.
@@ -215,6 +218,7 @@ FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
     prefetch_lookups(keys);
     return keys;
 }
+}  // namespace
 
 void prefetch_fact(const StoredPhrases& phrases) {
     prefetch_lookups(tree_keys(phrases.hashes));

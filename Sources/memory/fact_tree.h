@@ -108,10 +108,6 @@ struct FactKeys {
     uint32_t verb_loose;  // loose_hash of the verb phrase's words
 };
 
-// The keys of a fact of these phrases, which depend on their words alone; starts
-// fetching what the fact's lookups will read first. Changes nothing.
-FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object);
-
 // The hashes that a fact's keys are made of. fact_hashes reads the words alone, so
 // any thread may work them out while another stores facts.
 struct FactHashes {

@@ -58,11 +58,7 @@ void pool_release(Pool& pool) {
         PoolBlock* next = pool.blocks->next;
         // The system's allocator owns the bytes again, as it handed them out.
         POOL_MARK_USED(pieces_of(pool.blocks), pool.blocks->bytes);
-        if (pool.blocks->bytes + sizeof(PoolBlock) == kLargeBlock) {
-            give_back_huge_block(pool.blocks);
-        } else {
-            std::free(pool.blocks);
-        }
+        std::free(pool.blocks);
         pool.blocks = next;
     }
     pool = Pool{};
@@ -76,6 +72,19 @@ void pool_release_at_exit(Pool& pool) {
     }
 }
 
+namespace {
+// `bytes` (a multiple of kLargeBlock) aligned to kLargeBlock, which the system is
+// asked to back with huge pages.
+void* huge_page_memory(size_t bytes) {
+    void* memory = std::aligned_alloc(kLargeBlock, bytes);
+    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return memory;
+}
+}  // namespace
+
 void* large_alloc(size_t bytes, size_t alignment) {
     if (bytes < kLargeBlock) {
         if (alignment < alignof(std::max_align_t)) alignment = alignof(std::max_align_t);
@@ -84,13 +93,7 @@ void* large_alloc(size_t bytes, size_t alignment) {
         if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
         return memory;
     }
-    size_t rounded = (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
-    void* memory = std::aligned_alloc(kLargeBlock, rounded);
-    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: refused, small pages serve
-#endif
-    return memory;
+    return huge_page_memory((bytes + kLargeBlock - 1) & ~(kLargeBlock - 1));
 }
 
 void large_free(void* memory, size_t) {
@@ -105,12 +108,7 @@ std::vector<void*> ready_blocks;
 size_t taken_since_filled = 0;
 
 void* make_huge_block() {
-    void* block = std::aligned_alloc(kHugeBlockBytes, kHugeBlockBytes);
-    if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(block, kHugeBlockBytes, MADV_HUGEPAGE);  // a hint: refused, small pages serve
-#endif
-    return block;
+    return huge_page_memory(kHugeBlockBytes);
 }
 }  // namespace
 
@@ -125,10 +123,6 @@ void* take_huge_block() {
         }
     }
     return make_huge_block();
-}
-
-void give_back_huge_block(void* block) {
-    std::free(block);
 }
 
 void ready_huge_blocks() {

@@ -95,12 +95,12 @@ void pool_release_at_exit(Pool& pool);
 // with time to spare takes the page faults (and the zeroing of the pages) of the
 // blocks that a busier one will take, as a reading's phrase-storing thread does for
 // the thread that stores its facts. The reserve is small, never more than
-// kHugeBlocksReady blocks, and filled only once blocks are being taken. Aborts
-// when the system has no memory left.
+// kHugeBlocksReady blocks, and filled only once blocks are being taken. A block is
+// the system allocator's, given back with std::free. Aborts when the system has no
+// memory left.
 constexpr size_t kHugeBlockBytes = size_t{1} << 21;
 constexpr size_t kHugeBlocksReady = 2;
 void* take_huge_block();
-void give_back_huge_block(void* block);
 void ready_huge_blocks();
 // Gives the blocks of the reserve back to the system.
 void release_ready_huge_blocks();
