@@ -46,8 +46,23 @@ int ask_user_name() {
     return 1;
 }
 
-int start_up() {
-    if (!ask_user_name()) return 0;
+// The exit status of a run in which every file is saved.
+static int run_trouble = kExitNormal;
+
+void note_run_trouble(int status) {
+    if (run_trouble == kExitNormal) run_trouble = status;
+}
+
+// Says on standard error that `name` could not be read whole, and that the run ends.
+static StartUp report_unread(const char* name) {
+    print_error(std::string("could not read ") + name + ": " + read_failure +
+                "; the run ends here, before the conversation, and no file is changed");
+    return kStartReadFailed;
+}
+
+StartUp start_up() {
+    run_trouble = kExitNormal;
+    if (!ask_user_name()) return kStartInputEnded;
     // What a killed run was writing is of no use, and may fill the disk that this
     // run's saves need. The editor's history file is the terminal's.
     const std::string memory_backup = std::string(kMemoryFile) + kBackupSuffix;
@@ -56,19 +71,24 @@ int start_up() {
     remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
                               commands_backup.c_str(), answers_backup.c_str(), kHistoryFile});
     free_verbs();
-    load_verbs();
+    if (load_verbs() == kReadFailed) {
+        const char* lexicon = verbs_file_to_read();
+        return report_unread(lexicon != nullptr ? lexicon : kVerbsFile);
+    }
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();
-    load_rules(kCommandsFile, special_commands);
-    load_rules(kAnswersFile, special_answers);
+    for (const auto& [name, list] :
+         {std::pair{kCommandsFile, &special_commands}, std::pair{kAnswersFile, &special_answers}}) {
+        if (load_rules(name, *list) == kReadFailed) return report_unread(name);
+    }
     free_split_lists();
     free_words(sentence);
     free_memory();
     next_number = 0;
-    load_memory();
+    if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
     prepare_recall();  // the first question then answers at once
-    return 1;
+    return kStarted;
 }
 
 // Says on standard error that `name` was not saved, and why.
@@ -77,7 +97,7 @@ static void report_unsaved(const char* name) {
 }
 
 int shut_down() {
-    int status = kExitNormal;
+    int status = run_trouble;
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
         report_unsaved(kMemoryFile);
@@ -102,6 +122,7 @@ int shut_down() {
 }
 
 void reset_program_state() {
+    run_trouble = kExitNormal;
     free_memory();
     next_number = 0;
     free_words(sentence);

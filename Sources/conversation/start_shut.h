@@ -11,18 +11,33 @@ extern const char kBanner[];
 // Ctrl-C (see read_console_token) it prints "Your name:" again and waits on.
 int ask_user_name();
 
+// Result of start_up.
+enum StartUp {
+    kStartInputEnded = 0,  // the console input ended before the name: no file read or removed
+    kStarted = 1,          // the data files are loaded
+    kStartReadFailed = 2,  // a data file could not be read whole: the run must end unsaved
+};
+
 // Asks the name, removes the temporaries that killed runs left of the data files,
 // then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in that order. The
-// caller holds the directory's lock. Gives 0 when the console input ended before
-// the name; then no data file has been read or removed.
-int start_up();
+// caller holds the directory's lock. When the system fails a read of one of them,
+// says so in one line on standard error, naming the file and the reason, loads
+// nothing more and gives kStartReadFailed: what was loaded is only part of a file
+// that is still there, and saving it would replace the whole.
+StartUp start_up();
 
 // Writes memory.ia, commands.ia and spdans.ia and releases all program-wide state.
 // Prints nothing on the console. A file that cannot be saved keeps its old bytes and
 // gets one line on standard error naming it and the reason; the others are saved
-// all the same. Gives the exit status of the run: kExitNormal when every file was
-// saved, else kExitSaveFailed.
+// all the same. Gives the exit status of the run: kExitSaveFailed when a file could
+// not be saved, else the status that note_run_trouble left (kExitNormal when
+// nothing went wrong).
 int shut_down();
+
+// Notes something that went wrong during the conversation without ending it (a text
+// that could not be read whole: kExitSaveFailed), so that the run ends with that
+// status even when every file is saved. A status noted earlier stays.
+void note_run_trouble(int status);
 
 // Releases all program-wide state without writing anything, for a fresh start.
 void reset_program_state();

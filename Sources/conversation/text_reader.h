@@ -32,7 +32,10 @@ struct TextCounts {
 // never written through. A trans.ia that cannot be written whole, or something other
 // than a file in its place (a named pipe there is not waited for), also gives
 // kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
-// standard error says why. When the console ends before a name, nothing more is
+// standard error says why. A read of the text or of trans.ia that the system fails
+// stops the reading as Ctrl-C does, keeping what was learnt; one line on standard
+// error names the file and the reason, and the run ends with kExitSaveFailed (see
+// note_run_trouble). When the console ends before a name, nothing more is
 // printed and kTextInputEnded is given. While notes are on (conversation/guide.h),
 // Ctrl-C at the file-name prompt gives kTextCancelled, and during the reading
 // stops it, keeping what was learnt.

@@ -15,6 +15,7 @@
 #include "export/export_json.h"
 #include "io/byte_sink.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"
 #include "memory/fact_tree.h"
@@ -117,7 +118,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
         return 1;
     }
-    load_memory_from(name);
+    if (load_memory_from(name) == kReadFailed) {  // a part of a memory is no picture of it
+        std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, read_failure.c_str());
+        free_memory();
+        return 1;
+    }
     if (file_is_damaged(name)) {
         std::fprintf(stderr,
                      "factchat-export: warning: %s is damaged; exporting the facts that could "

@@ -10,11 +10,24 @@
 #include "io/token_reader.h"
 
 // Opens a data file for token reading. Gives 1 on success; 0 when it is missing,
-// is no regular file, or cannot be read, and then `input` is left as it was.
-// `input` owns the descriptor afterwards and releases it with its buffer, at the end
-// of its scope or by close_file_input.
+// is no regular file, or cannot be read, and then `input` is left as it was, except
+// that an opening that failed for want of the system's means (an I/O error, no
+// memory or descriptors left) rather than for what is at `name` sets `input.failed`
+// and `input.error`, as a failed read does. `input` owns the descriptor afterwards
+// and releases it with its buffer, at the end of its scope or by close_file_input.
 int open_file_input(Input& input, const char* name);
 void close_file_input(Input& input);
+
+// What a loader gives when a data file could not be read whole because the system
+// failed a read (see read_failed): not damage, but a file that is still there.
+constexpr int kReadFailed = -1;
+
+// Why the last file that read_failed reported could not be read whole, in a few words
+// ("Input/output error").
+extern std::string read_failure;
+
+// True, with the reason in read_failure, when opening or reading `input` failed.
+bool read_failed(const Input& input);
 
 // Opens `name` for writing as a new, empty regular file. A regular file or a
 // symbolic link in its place is removed first, so nothing is ever written through a

@@ -247,6 +247,7 @@ int load_memory() {
 int load_memory_from(const char* name) {
     Reader reader;
     if (!open_file_input(reader.input, name)) {
+        if (read_failed(reader.input)) return kReadFailed;
         note_file_damage(name, path_to_keep(name));
         return 0;
     }
@@ -321,7 +322,10 @@ int load_memory_from(const char* name) {
         next_number = reader.highest_number + 1;
     }
     records.drop_subject();
+    // What a failed read cut off is still on the disk: the file is not damaged, and
+    // the tree holds only part of it.
+    if (read_failed(reader.input)) result = kReadFailed;
     close_file_input(reader.input);
-    note_file_damage(name, reader.damaged);
+    note_file_damage(name, result != kReadFailed && reader.damaged);
     return result;
 }

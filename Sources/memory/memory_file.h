@@ -11,7 +11,9 @@ int save_memory();
 
 // Rebuilds the tree from "memory.ia" into an empty `memory` and sets `next_number`.
 // Gives 1 when the file was read up to its end marker, 0 otherwise; nothing after that
-// marker is loaded, and words there make the file damaged. A damaged file never makes
+// marker is loaded, and words there make the file damaged. Gives kReadFailed
+// (data_files.h) when the system failed a read of the file: the tree then holds only
+// part of it, must not be saved over it, and the file is not noted as damaged. A damaged file never makes
 // it crash or read past the end: every fact whose records are whole is kept in file
 // order, records out of order, cut short or with a non-number where a number belongs
 // are skipped, over-long words are kept cut, and a fact met twice takes the values of

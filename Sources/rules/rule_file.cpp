@@ -69,6 +69,7 @@ RuleNode* read_rules(Input& stream, bool& complete) {
 int load_rules(const char* name, RuleNode*& list) {
     Input input;
     if (!open_file_input(input, name)) {
+        if (read_failed(input)) return kReadFailed;
         note_file_damage(name, path_to_keep(name));
         return 0;
     }
@@ -86,6 +87,7 @@ int load_rules(const char* name, RuleNode*& list) {
     // Words after the end marker are not loaded; a taught word equal to the end
     // marker puts the rules after it there, so their bytes are kept as NAME.bak.
     bool trailing = complete && next_token(input, token, cut);
+    if (read_failed(input)) return kReadFailed;  // not damage: the rest is still on the disk
     note_file_damage(name, !complete || cut || trailing);
     close_file_input(input);
     return 1;

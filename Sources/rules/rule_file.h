@@ -23,6 +23,8 @@ extern RuleNode* special_answers;
 // after its end marker is noted as damaged (note_file_damage), and save_rules keeps
 // its old bytes as "name.bak" before replacing it. A link that cannot be read is no
 // damage: it is replaced by the save like any link, and what it names is never written.
+// Gives kReadFailed (data_files.h) when the system failed a read of the file: the
+// list then holds only part of it and must not be saved over it.
 int load_rules(const char* name, RuleNode*& list);
 
 // Reads records from `stream`, placed just after a record's opening token, up to
