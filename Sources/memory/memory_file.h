@@ -13,15 +13,15 @@ int save_memory();
 // Gives 1 when the file was read up to its end marker, 0 otherwise; nothing after that
 // marker is loaded, and words there make the file damaged. Gives kReadFailed
 // (data_files.h) when the system failed a read of the file: the tree then holds only
-// part of it, must not be saved over it, and the file is not noted as damaged. A damaged file never makes
-// it crash or read past the end: every fact whose records are whole is kept in file
-// order, records out of order, cut short or with a non-number where a number belongs
-// are skipped, over-long words are kept cut, and a fact met twice takes the values of
-// its later record. A file with more than the counter before its first marker, or whose
-// first marker is neither a subject nor the end marker, loads nothing. Link arrays grow
-// with the entries present, never with the count written. A counter that is not past
-// the highest fact number of the file is moved past it. Notes the file as damaged for
-// any of the above, and for a file that exists but cannot be read (note_file_damage).
+// part of it, must not be saved over it, and the file is not noted as damaged. A damaged file never
+// makes it crash or read past the end: every fact whose records are whole is kept in file order,
+// records out of order, cut short or with a non-number where a number belongs are skipped,
+// over-long words are kept cut, and a fact met twice takes the values of its later record. A file
+// with more than the counter before its first marker, or whose first marker is neither a subject
+// nor the end marker, loads nothing. Link arrays grow with the entries present, never with the
+// count written. A counter that is not past the highest fact number of the file is moved past it.
+// Notes the file as damaged for any of the above, and for a file that exists but cannot be read
+// (note_file_damage).
 int load_memory();
 
 // The same for the file `name`, for tools that read a memory file of another name.
