@@ -60,6 +60,18 @@ static StartUp report_unread(const char* name) {
     return kStartReadFailed;
 }
 
+// Says on standard error what the load of memory.ia mended, which the next save keeps
+// the old file for.
+static void report_repairs() {
+    uint32_t renumbered = memory_repairs.renumbered;
+    if (renumbered == 0) return;
+    print_error(std::string(kMemoryFile) + ": " + std::to_string(renumbered) +
+                (renumbered == 1 ? " fact bore the number of an earlier fact and was"
+                                 : " facts bore the number of an earlier fact and were") +
+                " numbered anew; the old file is kept as " + kMemoryFile + kBackupSuffix +
+                " when the memory is saved");
+}
+
 StartUp start_up() {
     run_trouble = kExitNormal;
     if (!ask_user_name()) return kStartInputEnded;
@@ -87,6 +99,7 @@ StartUp start_up() {
     free_memory();
     next_number = 0;
     if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
+    report_repairs();
     prepare_recall();  // the first question then answers at once
     return kStarted;
 }

@@ -16,6 +16,7 @@
 #include "io/ordered_writer.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
+#include "memory/fact_index.h"
 #include "memory/fact_tree.h"
 
 // Threads that make the records of memory.ia at most.
@@ -107,6 +108,7 @@ struct Reader {
     bool cut = false;  // the last token was longer than a word and is kept cut
     bool damaged = false;
     uint32_t highest_number = 0;  // of the facts stored so far
+    bool shared_numbers = false;  // two facts were given one number
 
     // Reads one token; kEndOfFile at the end of the file.
     Marker next() {
@@ -228,6 +230,12 @@ Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
             reader.damaged = true;
             fact.object->good = good;
         }
+        // Which of two facts of one number is the first lies in tree order, which a
+        // later record may change: they are told apart once the tree is whole.
+        if (number != 0) {
+            ObjectNode* bearer = find_fact_by_number(number).object;
+            if (bearer != nullptr && bearer != fact.object) reader.shared_numbers = true;
+        }
         set_loaded_links(fact.object, number, why.data(), static_cast<uint32_t>(why.size()),
                          so.data(), static_cast<uint32_t>(so.size()));
         if (number > reader.highest_number) reader.highest_number = number;
@@ -238,13 +246,36 @@ cut:
     reader.damaged = true;
     return kind;
 }
+
+// Gives every fact that bears the number of a fact before it in tree order a number
+// of its own, so that links, which reach the first fact of a number, stay as they
+// were and every number names one fact; gives how many were numbered anew.
+uint32_t number_shared_numbers_anew() {
+    uint32_t renumbered = 0;
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                if (object->number == 0 || find_fact_by_number(object->number).object == object) {
+                    continue;
+                }
+                set_fact_number(object, 0);
+                number_fact(object);
+                ++renumbered;
+            }
+        }
+    }
+    return renumbered;
+}
 }  // namespace
+
+MemoryRepairs memory_repairs;
 
 int load_memory() {
     return load_memory_from(kMemoryFile);
 }
 
 int load_memory_from(const char* name) {
+    memory_repairs = MemoryRepairs{};
     Reader reader;
     if (!open_file_input(reader.input, name)) {
         if (read_failed(reader.input)) return kReadFailed;
@@ -320,6 +351,10 @@ int load_memory_from(const char* name) {
     // the numbers in use from there).
     if (reader.highest_number != 0 && next_number <= reader.highest_number) {
         next_number = reader.highest_number + 1;
+    }
+    if (reader.shared_numbers) {
+        memory_repairs.renumbered = number_shared_numbers_anew();
+        if (memory_repairs.renumbered != 0) reader.damaged = true;
     }
     records.drop_subject();
     // What a failed read cut off is still on the disk: the file is not damaged, and
