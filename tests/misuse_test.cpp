@@ -139,7 +139,13 @@ TEST(Misuse, LinksInThePlaceOfWrittenFilesAreReplaced) {
             std::string err;
             run_program(c.input, &status, ProgramOutput::file, &err);
             EXPECT_EQ(status, kExitNormal);
-            EXPECT_EQ(err, "");
+            // A rule file that a link names is read, and "keep me" is no rule.
+            bool rules_read = !dangling && (std::string(c.name) == "commands.ia" ||
+                                            std::string(c.name) == "spdans.ia");
+            EXPECT_EQ(err, rules_read ? std::string("factchat: ") + c.name +
+                                            ": the file does not start with a rule's marker; "
+                                            "the 2 words before the first rule were left out\n"
+                                      : "");
             EXPECT_TRUE(is_regular_file(c.name));
             EXPECT_NE(read_file(c.name), kKept);
             if (dangling) {

@@ -60,6 +60,30 @@ static StartUp report_unread(const char* name) {
     return kStartReadFailed;
 }
 
+// What the save does with the old bytes of a damaged `name`, for a line that says
+// what the load mended: kept as its .bak, unless the name is a link, which is only
+// replaced (see keep_damaged_file).
+static std::string kept_when_saved(const char* name, const char* saved) {
+    if (!path_to_keep(name)) return "";
+    return std::string("; the old file is kept as ") + name + kBackupSuffix + " when " + saved +
+           " saved";
+}
+
+// Says on standard error what the load of the rule file `name` made of words outside
+// any rule, which the next save keeps the old file for.
+static void report_rule_repairs(const char* name) {
+    if (!rule_repairs.no_opening_marker) return;
+    uint32_t words = rule_repairs.words_outside;
+    std::string what = rule_repairs.taken_as_keys
+                           ? "the words before the first reply were taken as the keys of its rule"
+                           : std::string("the ") + std::to_string(words) +
+                                 (words == 1 ? " word before the first rule was"
+                                             : " words before the first rule were") +
+                                 " left out";
+    print_error(std::string(name) + ": the file does not start with a rule's marker; " + what +
+                kept_when_saved(name, "the rules are"));
+}
+
 // Says on standard error what the load of memory.ia mended, which the next save keeps
 // the old file for.
 static void report_repairs() {
@@ -68,8 +92,7 @@ static void report_repairs() {
     print_error(std::string(kMemoryFile) + ": " + std::to_string(renumbered) +
                 (renumbered == 1 ? " fact bore the number of an earlier fact and was"
                                  : " facts bore the number of an earlier fact and were") +
-                " numbered anew; the old file is kept as " + kMemoryFile + kBackupSuffix +
-                " when the memory is saved");
+                " numbered anew" + kept_when_saved(kMemoryFile, "the memory is"));
 }
 
 StartUp start_up() {
@@ -93,6 +116,7 @@ StartUp start_up() {
     for (const auto& [name, list] :
          {std::pair{kCommandsFile, &special_commands}, std::pair{kAnswersFile, &special_answers}}) {
         if (load_rules(name, *list) == kReadFailed) return report_unread(name);
+        report_rule_repairs(name);
     }
     free_split_lists();
     free_words(sentence);

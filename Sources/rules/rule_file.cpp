@@ -2,6 +2,7 @@
 #include "rule_file.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "io/byte_sink.h"
 #include "io/damaged_files.h"
@@ -28,7 +29,10 @@ void free_rule(RuleNode* node) {
 }
 }  // namespace
 
-RuleNode* read_rules(Input& stream, bool& complete) {
+namespace {
+// Reads records up to the end marker, as read_rules does; the first record's keys
+// are `first_keys` (taken over) and its words come next when `first_keys_read`.
+RuleNode* read_records(Input& stream, bool& complete, WordList first_keys, bool first_keys_read) {
     RuleNode* head = nullptr;
     RuleNode** link = &head;
     char token[kWordMax + 1];
@@ -37,8 +41,12 @@ RuleNode* read_rules(Input& stream, bool& complete) {
     for (;;) {
         RuleNode* node = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));
         if (node == nullptr) std::abort();
+        node->keys = take_words(first_keys);
+        bool keys_read = first_keys_read;
+        first_keys_read = false;
         Word** keys_tail = &node->keys;
-        for (;;) {
+        while (*keys_tail != nullptr) keys_tail = &(*keys_tail)->next;
+        while (!keys_read) {
             if (!next_token(stream, token, cut)) {
                 free_rule(node);
                 return head;
@@ -66,7 +74,55 @@ RuleNode* read_rules(Input& stream, bool& complete) {
     }
 }
 
+// Reads a file whose first token, `first`, is no marker that can open it: words
+// that stand outside any record. Up to the first marker they are taken for the keys
+// of a first record whose opening marker is missing when that marker ends keys, and
+// are left out when it opens a record or ends the file (what they meant is not known;
+// they stay in the backup). Sets `outside` to how many there were and `kept` when
+// they became keys.
+RuleNode* read_after_words_outside(Input& stream, const char* first, bool& complete,
+                                   uint32_t& outside, bool& kept) {
+    WordList words = nullptr;
+    Word** tail = &words;
+    char token[kWordMax + 1];
+    std::strcpy(token, first);
+    bool cut = false;
+    complete = false;
+    kept = false;
+    outside = 0;
+    for (;;) {
+        if (is_token(token, MARK_WORDS)) {
+            kept = true;
+            return read_records(stream, complete, words, true);
+        }
+        if (is_token(token, MARK_KEYS) || is_token(token, MARK_END)) break;
+        append_word(*tail, token);
+        tail = &(*tail)->next;
+        ++outside;
+        if (!next_token(stream, token, cut)) {
+            free_words(words);
+            return nullptr;
+        }
+    }
+    free_words(words);
+    if (is_token(token, MARK_END)) {
+        complete = !cut;
+        return nullptr;
+    }
+    RuleNode* list = read_records(stream, complete, nullptr, false);
+    complete = complete && !cut;
+    return list;
+}
+}  // namespace
+
+RuleNode* read_rules(Input& stream, bool& complete) {
+    return read_records(stream, complete, nullptr, false);
+}
+
+RuleRepairs rule_repairs;
+
 int load_rules(const char* name, RuleNode*& list) {
+    rule_repairs = RuleRepairs{};
     Input input;
     if (!open_file_input(input, name)) {
         if (read_failed(input)) return kReadFailed;
@@ -80,15 +136,19 @@ int load_rules(const char* name, RuleNode*& list) {
         if (is_token(token, MARK_END)) {
             list = nullptr;
             complete = true;
-        } else {
+        } else if (is_token(token, MARK_KEYS)) {
             list = read_rules(input, complete);
+        } else {
+            rule_repairs.no_opening_marker = true;
+            list = read_after_words_outside(input, token, complete, rule_repairs.words_outside,
+                                            rule_repairs.taken_as_keys);
         }
     }
     // Words after the end marker are not loaded; a taught word equal to the end
     // marker puts the rules after it there, so their bytes are kept as NAME.bak.
     bool trailing = complete && next_token(input, token, cut);
     if (read_failed(input)) return kReadFailed;  // not damage: the rest is still on the disk
-    note_file_damage(name, !complete || cut || trailing);
+    note_file_damage(name, !complete || cut || trailing || rule_repairs.no_opening_marker);
     close_file_input(input);
     return 1;
 }
