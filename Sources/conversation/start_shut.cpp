@@ -72,6 +72,13 @@ static std::string kept_when_saved(const char* name, const char* saved) {
 // Says on standard error what the load of the rule file `name` made of words outside
 // any rule, which the next save keeps the old file for.
 static void report_rule_repairs(const char* name) {
+    if (uint32_t too_long = rule_repairs.too_long; too_long != 0) {
+        print_error(std::string(name) + ": " + std::to_string(too_long) +
+                    (too_long == 1 ? " rule" : " rules") + " with keys or a reply of more than " +
+                    std::to_string(kSentenceWordsMax) + " words (more than a sentence holds) " +
+                    (too_long == 1 ? "was" : "were") + " dropped" +
+                    kept_when_saved(name, "the rules are"));
+    }
     if (!rule_repairs.no_opening_marker) return;
     uint32_t words = rule_repairs.words_outside;
     std::string what = rule_repairs.taken_as_keys
@@ -87,6 +94,15 @@ static void report_rule_repairs(const char* name) {
 // Says on standard error what the load of memory.ia mended, which the next save keeps
 // the old file for.
 static void report_repairs() {
+    uint32_t too_long = memory_repairs.too_long;
+    if (too_long != 0) {
+        print_error(std::string(kMemoryFile) + ": " + std::to_string(too_long) +
+                    (too_long == 1 ? " phrase" : " phrases") + " of more than " +
+                    std::to_string(kSentenceWordsMax) + " words (more than a sentence holds) " +
+                    (too_long == 1 ? "was dropped, with the facts it is part of"
+                                   : "were dropped, with the facts they are part of") +
+                    kept_when_saved(kMemoryFile, "the memory is"));
+    }
     uint32_t renumbered = memory_repairs.renumbered;
     if (renumbered == 0) return;
     print_error(std::string(kMemoryFile) + ": " + std::to_string(renumbered) +

@@ -137,13 +137,31 @@ Marker read_number(Reader& reader, Number& value, bool& bad) {
     return kNoMarker;
 }
 
-// Reads words into `phrase` up to the next marker, which it gives.
-Marker read_phrase(Reader& reader, WordList& phrase) {
+// Reads words into `phrase` up to the next marker, which it gives. A phrase of more
+// words than any sentence holds was never written by a save: it is damage, read no
+// further than a sentence's worth, and `too_long` is set; the caller drops it.
+Marker read_phrase(Reader& reader, WordList& phrase, bool& too_long) {
+    size_t words = 0;
+    too_long = false;
     for (;;) {
         Marker kind = reader.next();
         if (kind != kNoMarker) return kind;
+        if (words == kSentenceWordsMax) {
+            too_long = true;
+            continue;
+        }
         append_word(phrase, reader.token);
+        ++words;
     }
+}
+
+// Notes a phrase of more words than any sentence holds as damage, and gives true;
+// gives false for any other phrase.
+bool drop_too_long(Reader& reader, bool too_long) {
+    if (!too_long) return false;
+    reader.damaged = true;
+    ++memory_repairs.too_long;
+    return true;
 }
 
 // Skips words up to the next marker, which it gives.
@@ -213,8 +231,9 @@ Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
     }
     {
         WordList object = nullptr;
-        kind = read_phrase(reader, object);
-        if (kind == kEndOfFile) {
+        bool too_long = false;
+        kind = read_phrase(reader, object, too_long);
+        if (kind == kEndOfFile || drop_too_long(reader, too_long)) {
             free_words(object);
             return kind;
         }
@@ -317,9 +336,11 @@ int load_memory_from(const char* name) {
         }
         if (kind == kSubject) {
             records.drop_subject();
-            kind = read_phrase(reader, records.subject);
+            bool too_long = false;
+            kind = read_phrase(reader, records.subject, too_long);
             records.have_subject = true;
             if (kind != kVerb) reader.damaged = true;  // a subject with no verb record
+            if (drop_too_long(reader, too_long)) records.drop_subject();  // and what it holds
         } else if (kind == kVerb) {
             records.drop_verb();
             int32_t type = 0, time = 0;
@@ -337,9 +358,11 @@ int load_memory_from(const char* name) {
             }
             records.type = type;
             records.time = time;
-            kind = read_phrase(reader, records.verb);
+            bool too_long = false;
+            kind = read_phrase(reader, records.verb, too_long);
             records.have_verb = true;
             if (kind != kObject) reader.damaged = true;  // a verb with no object record
+            if (drop_too_long(reader, too_long)) records.drop_verb();  // and its objects
         } else {
             kind = load_object(reader, records, why, so);
         }

@@ -24,8 +24,10 @@ int save_memory();
 // nor the end marker, loads nothing. Link arrays grow with the entries present,
 // never with the count written. A counter that is not past the highest fact number
 // of the file is moved past it. A fact that bears the number of a fact before it in
-// tree order is given a fresh number, so that links still reach the first one (see
-// memory_repairs). Notes the file as damaged for any of the above, and for a file
+// tree order is given a fresh number, so that links still reach the first one, and
+// a phrase of more words than a sentence holds (kSentenceWordsMax), which no save
+// writes, is dropped with its record and the records under it, having cost no more
+// than a sentence's worth of memory (see memory_repairs). Notes the file as damaged for any of the above, and for a file
 // that exists but cannot be read (note_file_damage).
 int load_memory();
 
@@ -35,5 +37,7 @@ int load_memory_from(const char* name);
 // What the last load changed of what its file held, for its caller to tell.
 struct MemoryRepairs {
     uint32_t renumbered = 0;  // facts given a fresh number: an earlier fact bore theirs
+    uint32_t too_long = 0;    // phrases of more than kSentenceWordsMax words, dropped with
+                              // the records under them
 };
 extern MemoryRepairs memory_repairs;

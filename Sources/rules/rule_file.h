@@ -22,7 +22,9 @@ extern RuleNode* special_answers;
 // closed by a marker are kept; a record cut off by the end of the file is dropped.
 // Words before the first record's marker stand outside any record: up to the first
 // marker they are taken for the keys of a first record whose opening marker is
-// missing when that marker ends keys, and left out otherwise (see rule_repairs). A
+// missing when that marker ends keys, and left out otherwise. A record whose keys or
+// words run past kSentenceWordsMax words, which no taught rule holds, is dropped,
+// having cost no more than a sentence's worth of memory (see rule_repairs). A
 // file that exists but is unreadable, never reaches its end marker, holds over-long
 // words, words outside any record or words after its end marker is noted as damaged
 // (note_file_damage), and save_rules keeps its old bytes as "name.bak" before
@@ -37,12 +39,15 @@ struct RuleRepairs {
     bool no_opening_marker = false;  // the file started with a token that opens no record
     uint32_t words_outside = 0;      // words before the first marker
     bool taken_as_keys = false;      // they became the first record's keys; else left out
+    uint32_t too_long = 0;           // records dropped for keys or words of more than
+                                     // kSentenceWordsMax words
 };
 extern RuleRepairs rule_repairs;
 
 // Reads records from `stream`, placed just after a record's opening token, up to
 // the end marker. Gives the chain in file order; `complete` tells whether the end
-// marker was reached with no token cut on the way (an over-long word is kept cut).
+// marker was reached with no token cut on the way (an over-long word is kept cut)
+// and no record dropped for its length.
 // Iterative: a file of a million records does not recurse.
 RuleNode* read_rules(Input& stream, bool& complete);
 
