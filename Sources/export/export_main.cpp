@@ -1,10 +1,6 @@
 // factchat-export: writes the facts of a memory file to standard output as a
 // Graphviz graph, JSON or CSV. It reads the file with the conversation program's
 // own loader, so it sees exactly the facts that the program would.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "export/export_json.h"
 #include "io/byte_sink.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"
 #include "memory/fact_tree.h"
@@ -67,23 +64,6 @@ bool format_named(const char* name, Format& format) {
     return true;
 }
 
-// Says why `name` cannot be read as a memory file; null when it can. Opened without
-// waiting, so that a named pipe is refused instead of waiting for a writer.
-const char* unreadable_because(const char* name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::strerror(errno);
-    struct stat info;
-    const char* reason = nullptr;
-    if (fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        reason = "it is a directory";
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = "it is not a regular file";
-    }
-    close(fd);
-    return reason;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +107,7 @@ int main(int argc, char** argv) {
     }
     if (name == nullptr) name = kMemoryFile;
 
-    if (const char* reason = unreadable_because(name)) {
+    if (const char* reason = file_unreadable_reason(name)) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
         return 1;
     }

@@ -3,10 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +28,33 @@ int open_file_input(Input& input, const char* name) {
     open_fd_input(input, fd);
     input.owns_fd = true;
     return 1;
+}
+
+std::string expand_home(const std::string& name) {
+    if (name.compare(0, 2, "~/") != 0) return name;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const struct passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') return name;
+    return home + name.substr(1);
+}
+
+const char* file_unreadable_reason(const char* name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info;
+    const char* reason = nullptr;
+    if (fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = "it is a directory";
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "it is not a regular file";
+    }
+    close(fd);
+    return reason;
 }
 
 void close_file_input(Input& input) {

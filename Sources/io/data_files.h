@@ -14,6 +14,15 @@
 // `input` owns the descriptor afterwards and releases it with its buffer, at the end
 // of its scope or by close_file_input.
 int open_file_input(Input& input, const char* name);
+// `name` with a leading "~/" standing for the home directory ($HOME, else the one
+// the password database gives the user), as a shell reads it; any other name, and
+// one whose home cannot be told, as it is.
+std::string expand_home(const std::string& name);
+
+// Why open_file_input would refuse `name`: the system's reason (strerror) when it
+// cannot be opened, or that it is a directory or is no regular file; null when it
+// can be read. A named pipe is not waited for.
+const char* file_unreadable_reason(const char* name);
 void close_file_input(Input& input);
 
 // Opens `name` for writing as a new, empty regular file. A regular file or a

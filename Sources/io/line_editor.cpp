@@ -5,14 +5,19 @@
 // editor redraws the line after an edit or a change of window size.
 #include "line_editor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <histedit.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "io/byte_sink.h"
 #include "io/console.h"
@@ -37,6 +42,7 @@ struct LineEditor {
     size_t given = 0;                 // bytes of `line` already handed to the input
     bool ended = false;               // the person ended the input (Ctrl-D on an empty line)
     void (*before_line)() = nullptr;  // see set_before_line
+    bool assisting = false;           // see assist_editing
 };
 LineEditor state;
 
@@ -122,7 +128,10 @@ LineRead read_edited_line() {
     state.line.assign(text, static_cast<size_t>(count));
     if (state.line.back() != '\n') state.line += '\n';  // a hang-up ended the line
     std::string entry = state.line.substr(0, state.line.size() - 1);
-    if (entry.find_first_not_of(" \t\v\f\r") != std::string::npos) {
+    // A name or a file name typed at its prompt is no line to bring back at ">>".
+    bool keep =
+        !state.assisting || console_asking == kAskSentence || console_asking == kAskTaughtRule;
+    if (keep && entry.find_first_not_of(" \t\v\f\r") != std::string::npos) {
         HistEvent event;
         history(state.history, &event, H_ENTER, entry.c_str());
     }
@@ -146,6 +155,92 @@ size_t refill_from_editor(Input& input) {
     std::memcpy(input.buffer, state.line.data() + state.given, take);
     state.given += take;
     return take;
+}
+
+// Writes `text` straight to the terminal.
+void write_terminal(const std::string& text) {
+    write_all(state.output->fd, text.data(), text.size());
+}
+
+// Whether `name` can be typed as one token and shown as it is: well-formed UTF-8
+// without white space or control characters.
+bool typeable(const std::string& name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    for (size_t i = 0; i < name.size();) {
+        unsigned code = 0;
+        size_t length = utf8_sequence_length(bytes + i, name.size() - i, &code);
+        if (length == 0 || code <= 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The names in `directory` that start with `start`, with "/" after those of
+// directories; hidden names only when `start` begins with ".".
+std::vector<std::string> names_starting(const std::string& directory, const std::string& start) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return names;
+    while (const struct dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name.compare(0, start.size(), start) != 0) continue;
+        if (name[0] == '.' && (start.empty() || start[0] != '.')) continue;
+        if (!typeable(name)) continue;
+        struct stat info;
+        std::string path = (directory.empty() ? "" : directory) + name;
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) name += '/';
+        names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Tab: at the file-name prompt, completes the name before the cursor as far as the
+// names in its directory agree, and lists them when they agree no further; at
+// every other prompt a tab is typed, as without this binding.
+unsigned char complete_file_name(EditLine* editor, int) {
+    if (console_asking != kAskFileName) {
+        return el_insertstr(editor, "\t") == 0 ? CC_REFRESH : CC_ERROR;
+    }
+    const LineInfo* line = el_line(editor);
+    const char* start = line->cursor;
+    while (start > line->buffer && std::isspace(static_cast<unsigned char>(start[-1])) == 0) {
+        --start;
+    }
+    std::string typed(start, line->cursor);
+    size_t slash = typed.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
+    std::vector<std::string> names = names_starting(expand_home(directory), base);
+    if (names.empty()) return CC_REFRESH_BEEP;
+    std::string common = names[0];
+    for (const std::string& name : names) {
+        size_t same = 0;
+        while (same < common.size() && same < name.size() && common[same] == name[same]) ++same;
+        common.resize(same);
+    }
+    if (common.size() > base.size()) {
+        return el_insertstr(editor, common.substr(base.size()).c_str()) == 0 ? CC_REFRESH
+                                                                             : CC_ERROR;
+    }
+    if (names.size() == 1) return CC_REFRESH;  // complete already
+    // The names to choose from, on lines below the one being edited, which is then
+    // drawn again; a long list is cut short.
+    constexpr size_t kNamesShown = 100;
+    std::string shown = "\r\n";
+    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+        shown += names[i];
+        shown += "  ";
+    }
+    if (names.size() > kNamesShown) {
+        shown += "(" + std::to_string(names.size() - kNamesShown) + " more)";
+    }
+    shown += "\r\n";
+    write_terminal(shown);
+    return CC_REDISPLAY;
 }
 
 // Writes the history to kHistoryFile through a temporary that is synced and renamed
@@ -252,6 +347,13 @@ int start_line_editor(Input& input, Output& output) {
 
 void set_before_line(void (*hook)()) {
     state.before_line = hook;
+}
+
+void assist_editing() {
+    if (state.editor == nullptr || state.assisting) return;
+    state.assisting = true;
+    el_set(state.editor, EL_ADDFN, "factchat-complete", "complete a file name", complete_file_name);
+    el_set(state.editor, EL_BIND, "^I", "factchat-complete", nullptr);
 }
 
 void stop_line_editor() {

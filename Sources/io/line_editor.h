@@ -32,6 +32,14 @@ int start_line_editor(Input& input, Output& output);
 // when there is none. Null: no hook.
 void set_before_line(void (*hook)());
 
+// From now on the editor fits what the dialogue asks for (console_asking): the lines
+// typed at the name and file-name prompts stay out of the history, and at the
+// file-name prompt Tab completes the name before the cursor from the names in its
+// directory ("~/" standing for the home directory) as far as they agree, and lists
+// them when they agree no further; at other prompts Tab types a tab. Until then every
+// line goes into the history and Tab keeps the editor's own meaning.
+void assist_editing();
+
 // Ends a line the program left unfinished, saves the history file (crash-safely,
 // bounded as above) and releases the editor, restoring the terminal. Does nothing
 // when no editor runs.
