@@ -24,17 +24,33 @@ const char kBanner[] =
     "typed as a word of its own (john is happy .  who is happy ?); type \"bye .\" to "
     "save and quit.\n";
 
+const char kNamePrompt[] = "Your name:";
+
 // The longest name whose possessive ("name's") still fits a word.
 constexpr size_t kNameMax = kWordMax - 2;
 
 int ask_user_name() {
-    console_print("\nYour name:");
+    console_print("\n");
+    console_print(kNamePrompt);
+    console_asking = kAskName;
     char name[kNameMax + 1];
     int64_t got;
-    while ((got = read_console_token(name, sizeof name)) == kTokenInterrupted) {
-        if (guide_on) guide_name_interrupted();
-        console_print("Your name:");
+    for (;;) {
+        got = read_console_token(name, sizeof name);
+        if (got == kTokenInterrupted) {
+            if (guide_on) guide_name_interrupted();
+            console_print(kNamePrompt);
+            continue;
+        }
+        if (got < 0 || !guide_on) break;
+        // At a terminal the name's line is read whole: the words after it would
+        // otherwise open the first sentence.
+        std::string rest = take_rest_of_console_line();
+        if (rest.find_first_not_of(" \t\r\v\f") == std::string::npos) break;
+        guide_name_not_one_word(name, rest);
+        console_print(kNamePrompt);
     }
+    console_asking = kAskSentence;
     if (got < 0) {
         if (guide_on) guide_ended_before_name();
         return 0;

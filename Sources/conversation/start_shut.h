@@ -4,11 +4,15 @@
 
 // One line that greets a newcomer and says how to type sentences and how to quit.
 extern const char kBanner[];
+// "Your name:"
+extern const char kNamePrompt[];
 
 // Prints "\nYour name:", reads one token as the name (cut to 17 bytes so that the
 // possessive fits), prints "\n" and sets user_name and user_possessive. Gives 0
 // when the console input ended before a name, having printed nothing more. After
-// Ctrl-C (see read_console_token) it prints "Your name:" again and waits on.
+// Ctrl-C (see read_console_token) it prints "Your name:" again and waits on. While
+// notes are on (conversation/guide.h) a name is one word: a line of several is
+// dropped, with a note, and the name asked again.
 int ask_user_name();
 
 // Asks the name, removes the temporaries that killed runs left of the data files,

@@ -316,19 +316,27 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
     release_ready_huge_blocks();
 }
 
+const char kFileNamePrompt[] = "File name:";
+
 TextReading read_text_file() {
-    console_print("\nFile name:");
+    console_print("\n");
+    console_print(kFileNamePrompt);
+    console_asking = kAskFileName;
     char name[kFileNameMax + 1];
     int64_t got = read_console_token(name, sizeof name);
+    console_asking = kAskSentence;
     if (got == kTokenInterrupted) {
         if (guide_on) guide_reading_cancelled();
         return kTextCancelled;
     }
     if (got < 0) return kTextInputEnded;
     console_print("\n");
+    // A person at a terminal may name a file as a shell takes it; on pipes the name is
+    // the token as typed.
+    const std::string path = guide_on ? expand_home(name) : std::string(name);
     Input text;
-    if (!open_file_input(text, name)) {
-        if (guide_on) guide_not_read(name);
+    if (!open_file_input(text, path.c_str())) {
+        if (guide_on) guide_not_read(name, file_unreadable_reason(path.c_str()));
         return kTextNotOpened;
     }
     if (guide_on) guide_begin_reading(name);

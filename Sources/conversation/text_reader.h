@@ -21,8 +21,12 @@ struct TextCounts {
     uint64_t not_understood = 0;  // sentences with words that could not be split
 };
 
+// "File name:"
+extern const char kFileNamePrompt[];
+
 // Prints "\nFile name:", reads one console token as the file name (a longer one is
-// cut to 199 bytes), prints "\n", copies the file into trans.ia with every "." made
+// cut to 199 bytes; while notes are on, "~/" at its start stands for the home
+// directory), prints "\n", copies the file into trans.ia with every "." made
 // a token of its own and learns every sentence that splits, with pronouns and
 // judgements referring to the last fact learnt from the same file. Prints nothing
 // else and never changes the conversation's current fact. A MARK_END token in the

@@ -74,9 +74,14 @@ int main(int argc, char** argv) {
     if (editing && !options.plain) {
         start_guide(guide_look_from_environment());
         set_before_line(guide_before_line);
+        assist_editing();
         catch_interrupts();
     }
-    console_print(kBanner);
+    if (guide_on) {
+        guide_print_banner(kBanner);
+    } else {
+        console_print(kBanner);
+    }
     if (guide_on) guide_introduce();
     int status = run_conversation();
     console_flush();

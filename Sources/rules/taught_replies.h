@@ -34,7 +34,8 @@ bool last_command_interrupted();
 // /bin/sh run it in the working directory, after the console output is flushed, so
 // what it prints follows what the dialogue printed before. The shell shares the
 // console and gets the default handling of every signal; this program ignores
-// interrupt and quit until the shell has ended, and ignores its status. A link or a
+// interrupt and quit until the shell has ended, and of its status keeps only whether
+// an interrupt ended it (last_command_interrupted). A link or a
 // file in the place of exe.bat is replaced, never written through. When the file
 // cannot be written whole, or something other than a file is in its place (a named
 // pipe there is not waited for), no shell is started, no part of the script is
