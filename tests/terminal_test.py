@@ -158,6 +158,7 @@ class Person:
         self.output = b""
         self.mark = 0
         self.status = None
+        self.peak_kb = None  # the most memory the process held, once it has ended
 
     def resize(self, columns):
         """Changes the window size, as a person does; the program gets SIGWINCH."""
@@ -234,9 +235,10 @@ class Person:
         deadline = time.monotonic() + WAIT
         while self.status is None and time.monotonic() < deadline:
             self._read(0.01)
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
             if pid != 0:
                 self.status = os.waitstatus_to_exitcode(status)
+                self.peak_kb = usage.ru_maxrss
         while select.select([self.master], [], [], 0)[0]:
             self.output += os.read(self.master, 65536)
         os.close(self.master)
@@ -463,6 +465,42 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
         self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
         self.assertEqual(read_history(self.directory.file(HISTORY))[-2:], ["anna", "bye ."])
+
+    def test_a_history_that_is_no_small_file_costs_nothing_at_start(self):
+        """Only a regular file is read, never through a link and without waiting on
+        a pipe, and only its end: the name prompt comes at once and the run takes no
+        more memory than one without a history."""
+
+        def run():
+            person = Person(self.directory.path)
+            person.wait_for("Your name:")
+            person.enter(b"anna", reply="\n")
+            person.type(b"bye ." + ENTER)
+            return person.finish(), person.peak_kb
+
+        status, plain_kb = run()
+        self.assertEqual(status, 1)
+
+        def huge_line(path):
+            with open(path, "wb") as file:
+                file.write(b"_HiStOrY_V2_\n")
+                file.seek(300 << 20)  # a line of 300 MB (a sparse file: no disk taken)
+                file.write(b"\nlast\n")
+
+        cases = [
+            ("a named pipe", lambda path: os.mkfifo(path)),
+            ("a link to /dev/zero", lambda path: os.symlink("/dev/zero", path)),
+            ("a line of 300 MB", huge_line),
+        ]
+        for what, make in cases:
+            with self.subTest(what):
+                history = self.directory.file(HISTORY)
+                if os.path.lexists(history):
+                    os.remove(history)
+                make(history)
+                status, peak_kb = run()
+                self.assertEqual(status, 1)
+                self.assertLess(peak_kb, plain_kb + 64 * 1024)
 
     def test_interrupt_with_plain_ends_the_run_unsaved(self):
         person = Person(self.directory.path, ["--plain"])

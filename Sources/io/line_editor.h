@@ -11,9 +11,18 @@
 #include "io/token_reader.h"
 
 // The file in the working directory that keeps the lines typed, at most
-// kHistoryLines of them (the latest).
+// kHistoryLines of them (the latest); at start no more than its last kHistoryBytes
+// are read.
 extern const char kHistoryFile[];
 constexpr int kHistoryLines = 1000;
+constexpr size_t kHistoryBytes = 1 << 20;
+
+// What of the history file `name` is loaded: its first line, which marks the
+// format, then its last kHistoryLines whole lines within its last kHistoryBytes (a
+// line cut by that bound is left out). Empty when there is nothing to load: `name`
+// is missing, a symbolic link (never followed), no regular file (a named pipe is not
+// waited for), unreadable, or does not start with the format's mark.
+std::string history_to_load(const char* name);
 
 // Starts editing the lines of `input` (standard input) for output `output` (standard
 // output); both must outlive the editor. Loads the history file when there is one.
