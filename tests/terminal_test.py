@@ -18,6 +18,7 @@ import re
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -423,21 +424,43 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(history, expected + ["anna", "line 1499 .", "bye ."])
         self.assertEqual(len(history), 1000)
 
-    def test_a_history_that_cannot_be_written_is_left_alone(self):
-        os.mkdir(self.directory.file(HISTORY))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n")
-        person.enter(b"john is happy .")
-        person.type(b"bye ." + ENTER)
-        self.assertEqual(person.finish(), 1)
-        self.assertTrue(os.path.isdir(self.directory.file(HISTORY)))
-        self.assertEqual(os.listdir(self.directory.file(HISTORY)), [])
-        self.assertIn(b"happy", self.directory.read("memory.ia"))
-        self.assertEqual(
-            sorted(os.listdir(self.directory.path)),
-            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
-        )
+    def test_a_history_that_cannot_be_saved_is_left_alone_and_said(self):
+        """Something other than a file in the history's place is left as it is; the
+        data files are saved all the same, standard error names the history, the
+        closing note does not say that all was saved, and the run ends with 3."""
+        error = ("factchat: could not save %s: something other than a file is in its place"
+                 % HISTORY)
+        for what, make, kind in (("a directory", os.mkdir, stat.S_ISDIR),
+                                 ("a named pipe", os.mkfifo, stat.S_ISFIFO)):
+            for arguments in ([], ["--plain"]):
+                with self.subTest(what, arguments=arguments):
+                    directory = Directory()
+                    try:
+                        make(directory.file(HISTORY))
+                        person = Person(directory.path, arguments)
+                        person.wait_for("Your name:")
+                        person.enter(b"anna", reply="\n")
+                        person.enter(b"john is happy .")
+                        person.type(b"bye ." + ENTER)
+                        self.assertEqual(person.finish(), 3)
+                        screen = person.screen()
+                        self.assertEqual([line for line in screen if "could not" in line and
+                                          not line.startswith(NOTE)], [error])
+                        closing = [line for line in screen if line.startswith(NOTE + "saved")]
+                        where = os.path.realpath(directory.path)
+                        self.assertEqual(closing, [] if arguments else [
+                            NOTE + "saved 1 fact and 0 taught rules in %s (memory.ia, spdans.ia, "
+                            "commands.ia); could not save %s" % (where, HISTORY)])
+                        self.assertTrue(kind(os.lstat(directory.file(HISTORY)).st_mode))
+                        if kind == stat.S_ISDIR:
+                            self.assertEqual(os.listdir(directory.file(HISTORY)), [])
+                        self.assertIn(b"happy", directory.read("memory.ia"))
+                        self.assertEqual(
+                            sorted(os.listdir(directory.path)),
+                            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
+                        )
+                    finally:
+                        directory.remove()
 
     def test_a_link_left_at_the_temporary_is_not_written_through(self):
         with open(self.directory.file("elsewhere.txt"), "w") as file:
@@ -487,19 +510,19 @@ class TypingAtATerminal(unittest.TestCase):
                 file.seek(300 << 20)  # a line of 300 MB (a sparse file: no disk taken)
                 file.write(b"\nlast\n")
 
-        cases = [
-            ("a named pipe", lambda path: os.mkfifo(path)),
-            ("a link to /dev/zero", lambda path: os.symlink("/dev/zero", path)),
-            ("a line of 300 MB", huge_line),
+        cases = [  # the named pipe is left in place, and the history not saved
+            ("a named pipe", lambda path: os.mkfifo(path), 3),
+            ("a link to /dev/zero", lambda path: os.symlink("/dev/zero", path), 1),
+            ("a line of 300 MB", huge_line, 1),
         ]
-        for what, make in cases:
+        for what, make, status in cases:
             with self.subTest(what):
                 history = self.directory.file(HISTORY)
                 if os.path.lexists(history):
                     os.remove(history)
                 make(history)
-                status, peak_kb = run()
-                self.assertEqual(status, 1)
+                got, peak_kb = run()
+                self.assertEqual(got, status)
                 self.assertLess(peak_kb, plain_kb + 64 * 1024)
 
     def test_interrupt_with_plain_ends_the_run_unsaved(self):

@@ -76,20 +76,33 @@ static void report_unsaved(const char* name) {
     print_error(std::string("could not save ") + name + ": " + save_failure);
 }
 
-int shut_down() {
-    int status = kExitNormal;
+static const char* also_saved_name = nullptr;
+static int (*also_save)() = nullptr;
+
+void also_save_at_shut_down(const char* name, int (*save)()) {
+    also_saved_name = name;
+    also_save = save;
+}
+
+ShutDown shut_down() {
+    ShutDown result{kExitNormal, true, nullptr};
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
         report_unsaved(kMemoryFile);
-        status = kExitSaveFailed;
+        result.data_saved = false;
     }
     for (const auto& [name, list] :
          {std::pair{kCommandsFile, special_commands}, std::pair{kAnswersFile, special_answers}}) {
         if (!save_rules(name, list)) {
             report_unsaved(name);
-            status = kExitSaveFailed;
+            result.data_saved = false;
         }
     }
+    if (also_save != nullptr && !also_save()) {
+        report_unsaved(also_saved_name);
+        result.also_unsaved = also_saved_name;
+    }
+    if (!result.data_saved || result.also_unsaved != nullptr) result.status = kExitSaveFailed;
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -98,7 +111,7 @@ int shut_down() {
     free_rules(special_commands);
     free_rules(special_answers);
     free_memory_and_all_words();
-    return status;
+    return result;
 }
 
 void reset_program_state() {

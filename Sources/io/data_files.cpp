@@ -62,17 +62,18 @@ static int create_new_file(const char* name) {
     return open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
-int open_file_output(const char* name) {
+int place_is_free(const char* name) {
     struct stat info;
-    if (lstat(name, &info) == 0) {
-        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-            save_failure = "something other than a file is in its place";
-            return -1;
-        }
-        if (unlink(name) != 0) {
-            fail_save(errno);
-            return -1;
-        }
+    if (lstat(name, &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return 1;
+    save_failure = "something other than a file is in its place";
+    return 0;
+}
+
+int open_file_output(const char* name) {
+    if (!place_is_free(name)) return -1;
+    if (unlink(name) != 0 && errno != ENOENT) {
+        fail_save(errno);
+        return -1;
     }
     int fd = create_new_file(name);
     if (fd < 0) fail_save(errno);

@@ -23,6 +23,11 @@ void close_file_input(Input& input);
 // caller closes, or -1 with the reason in save_failure.
 int open_file_output(const char* name);
 
+// 1 when `name` may be replaced by a file of the program's own: nothing, a regular
+// file or a symbolic link is there. 0 when a directory, a named pipe, a device or a
+// socket is there, which is left alone; the reason is then in save_failure.
+int place_is_free(const char* name);
+
 // 1 when something other than a symbolic link is at `name` (a file, a directory or
 // anything else): what a failed read leaves there is to be kept. A link is only a
 // name; it is replaced by a file of its own, and what it names is never touched.

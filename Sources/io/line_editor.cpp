@@ -154,9 +154,9 @@ size_t refill_from_editor(Input& input) {
 // Writes the history to kHistoryFile through a temporary that is synced and renamed
 // over it, so that a crash leaves the old or the new file whole. The temporary is
 // made by this program, never through a link, and handed to the editor open.
-void save_history() {
+int save_history() {
     AtomicFile file;
-    if (!begin_atomic_file(file, kHistoryFile)) return;
+    if (!place_is_free(kHistoryFile) || !begin_atomic_file(file, kHistoryFile)) return 0;
     int copy = dup(file.sink.fd);
     FILE* stream = copy >= 0 ? fdopen(copy, "w") : nullptr;
     if (stream == nullptr) {
@@ -167,7 +167,7 @@ void save_history() {
         if (history(state.history, &event, H_SAVE_FP, stream) < 0) file.sink.failed = true;
         if (std::fclose(stream) != 0) file.sink.failed = true;
     }
-    finish_atomic_file(file);  // removes the temporary when anything failed
+    return finish_atomic_file(file);  // removes the temporary when anything failed
 }
 
 // Reads up to `size` bytes at `offset` of `fd` into `bytes`; gives how many it got
@@ -324,11 +324,14 @@ void set_before_line(void (*hook)()) {
     state.before_line = hook;
 }
 
+int save_line_history() {
+    return state.editor == nullptr ? 1 : save_history();
+}
+
 void stop_line_editor() {
     if (state.editor == nullptr) return;
     // The shell's prompt comes next: it must not land on a line the program began.
     if (!state.output->current_line.empty()) leave_terminal_line();
-    save_history();
     el_end(state.editor);
     history_end(state.history);
     state = LineEditor{};

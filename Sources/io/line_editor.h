@@ -41,9 +41,14 @@ int start_line_editor(Input& input, Output& output);
 // when there is none. Null: no hook.
 void set_before_line(void (*hook)());
 
-// Ends a line the program left unfinished, saves the history file (crash-safely,
-// bounded as above) and releases the editor, restoring the terminal. Does nothing
-// when no editor runs.
+// Saves the history file, crash-safely and bounded as above. Gives 1 when it was
+// saved (or no editor runs); 0 when it could not be, with the reason in
+// save_failure (io/data_files.h): the old file is kept, and a directory, a named
+// pipe or a device in its place is left alone.
+int save_line_history();
+
+// Ends a line the program left unfinished and releases the editor, restoring the
+// terminal; the history is not saved here. Does nothing when no editor runs.
 void stop_line_editor();
 
 // The text the editor shows as its prompt for `line`, the bytes already printed on
