@@ -211,8 +211,9 @@ TEST(Misuse, StaleTemporariesAreRemovedAtStartUp) {
     write_file("verbs.ia", kTestVerbs);
     ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     write_file("elsewhere/target", kKept);
-    for (const char* stale : {"memory.ia.tmp", "memory.ia.tmp.123.4", "spdans.ia.bak.tmp.9.9",
-                              "commands.ia.tmp", ".factchat_history.tmp.3.30"}) {
+    for (const char* stale :
+         {"memory.ia.tmp", "memory.ia.tmp.123.4", "spdans.ia.bak.tmp.9.9", "commands.ia.tmp",
+          ".factchat_history.tmp.3.30", "trans.ia.tmp.77.1"}) {
         write_file(stale, "left by a killed run");
     }
     ASSERT_EQ(symlink("elsewhere/target", "commands.ia.tmp.1.2"), 0);
@@ -276,6 +277,49 @@ TEST(Misuse, ARunKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
     EXPECT_EQ(read_file("memory.ia"), memory);
     EXPECT_EQ(temporaries(), "");
     RecordProperty("runs_killed_after_their_save", whole_new);
+}
+
+// Runs killed at random moments while they copy a large text: trans.ia is never left
+// cut short (it is missing, or the whole copy with its end marker), and the
+// temporaries of killed runs are removed by the next run that talks.
+TEST(Misuse, ARunKilledWhileCopyingATextLeavesNoWorkFileCutShort) {
+    ScratchDirectory dir;
+    write_file("verbs.ia", kTestVerbs);
+    const std::string piece = "john is happy. mary likes bob, and so on. ";
+    std::string text;
+    while (text.size() < (24u << 20)) text += piece;
+    write_file("big.txt", text);
+    std::string whole;
+    for (char byte : text) whole += byte == '.' ? std::string("\n.\n") : std::string(1, byte);
+    whole += "\n.\n" + marker('e');
+    std::string().swap(text);
+    uint32_t random = 88172645u;
+    int cut_while_copying = 0;  // kills that left a temporary of trans.ia behind
+    const int runs = kSlowdown > 10 ? 6 : 30;
+    for (int run = 0; run < runs; ++run) {
+        LiveRun live;
+        ASSERT_TRUE(live.started());
+        live.type("anna\nread a file .\n");
+        ASSERT_TRUE(live.wait_for_ending("\nFile name:")) << visible(live.seen());
+        live.type("big.txt\n");
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        std::this_thread::sleep_for(std::chrono::microseconds(random % (40000 * kSlowdown)));
+        live.signal(SIGKILL);
+        ASSERT_NE(live.wait_end(), -1);
+        if (temporaries().find("trans.ia.tmp.") != std::string::npos) ++cut_while_copying;
+        if (file_exists("trans.ia")) {
+            std::string work = read_file("trans.ia");
+            ASSERT_EQ(work.size(), whole.size()) << "run " << run << ": trans.ia cut short";
+            ASSERT_TRUE(work == whole) << "run " << run;
+        }
+    }
+    int status = -1;
+    run_program("anna\nbye .\n", &status);
+    EXPECT_EQ(status, kExitNormal);
+    EXPECT_EQ(temporaries(), "");
+    RecordProperty("runs_killed_while_copying", cut_while_copying);
 }
 
 // Fact numbers stay unique whatever the counter a whole memory.ia holds: behind its

@@ -54,7 +54,8 @@ int start_up() {
     const std::string commands_backup = std::string(kCommandsFile) + kBackupSuffix;
     const std::string answers_backup = std::string(kAnswersFile) + kBackupSuffix;
     remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
-                              commands_backup.c_str(), answers_backup.c_str(), kHistoryFile});
+                              commands_backup.c_str(), answers_backup.c_str(), kHistoryFile,
+                              kWorkFile});
     free_verbs();
     load_verbs();
     free_rules(special_commands);

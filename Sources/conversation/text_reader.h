@@ -28,8 +28,10 @@ struct TextCounts {
 // else and never changes the conversation's current fact. A MARK_END token in the
 // text ends the reading and leaves the words since the last sentence end in the
 // sentence. A missing, unreadable or non-regular file gives kTextNotOpened and
-// leaves trans.ia untouched. A link or a file in the place of trans.ia is replaced,
-// never written through. A trans.ia that cannot be written whole, or something other
+// leaves trans.ia untouched. The old trans.ia (a file or a link, never written
+// through) is removed, and the new one is written to a temporary that is renamed
+// into place once whole, so that a run killed meanwhile leaves no trans.ia cut
+// short. A trans.ia that cannot be written whole, or something other
 // than a file in its place (a named pipe there is not waited for), also gives
 // kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
 // standard error says why. When the console ends before a name, nothing more is
