@@ -315,6 +315,12 @@ TextReading read_text_file() {
     }
     if (got < 0) return kTextInputEnded;
     console_print("\n");
+    if (got > static_cast<int64_t>(kFileNameMax)) {
+        // Cut to what the field holds, it would name another file.
+        print_error("a file name of " + std::to_string(got) + " bytes is longer than the " +
+                    std::to_string(kFileNameMax) + " bytes a name can hold; nothing was read");
+        return kTextNotOpened;
+    }
     Input text;
     if (!open_file_input(text, name)) {
         if (guide_on) guide_not_read(name);
