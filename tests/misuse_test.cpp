@@ -2,14 +2,21 @@
 // executable: links planted in their places, a disk that fills up, and what killed
 // runs leave behind. Each case checks what the run says on standard error, how it
 // ends, and that no file outside its own is touched.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -204,8 +211,9 @@ TEST(Misuse, AFullDiskLosesNoFileAndLeavesNoPartOfOne) {
 }
 
 // What killed runs left: the temporaries of every file the program replaces, under
-// the old fixed name and the unique ones, are removed at start-up; names that only
-// look alike, directories, and what a link names stay.
+// the old fixed name and the unique ones, are removed at start-up by a run that holds
+// the directory's lock; names that only look alike, directories, and what a link
+// names stay.
 TEST(Misuse, StaleTemporariesAreRemovedAtStartUp) {
     ScratchDirectory dir;
     write_file("verbs.ia", kTestVerbs);
@@ -277,6 +285,95 @@ TEST(Misuse, ARunKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
     EXPECT_EQ(read_file("memory.ia"), memory);
     EXPECT_EQ(temporaries(), "");
     RecordProperty("runs_killed_after_their_save", whole_new);
+}
+
+// Ways for a run to find its directory unlockable.
+enum class Unlockable {
+    flock_fails,  // locks fail there (ENOLCK, as on a file system without locks)
+    unreadable,   // the run is nobody, who may write and search the directory, not read it
+};
+
+// Runs the real program in the working directory, unable to lock it, with `input` on
+// its standard input; gives its exit status (-1 after a signal) and its standard
+// error in `err`. Its standard streams are unlinked files outside the directory.
+int run_unlocked(Unlockable how, const std::string& input, std::string* err) {
+    FILE* in = std::tmpfile();
+    FILE* out = std::tmpfile();
+    FILE* errors = std::tmpfile();
+    if (in == nullptr || out == nullptr || errors == nullptr) std::abort();
+    std::fputs(input.c_str(), in);
+    std::fflush(in);
+    std::rewind(in);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fileno(in), 0);
+        dup2(fileno(out), 1);
+        dup2(fileno(errors), 2);
+        if (how == Unlockable::unreadable &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(120);
+        }
+        if (how == Unlockable::flock_fails) {
+            // Every flock of the program and what it starts fails with ENOLCK.
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                               filter};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+                _exit(121);
+            }
+        }
+        char binary[] = FACTCHAT_BINARY;
+        char* arguments[] = {binary, nullptr};
+        execv(binary, arguments);
+        _exit(122);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    std::rewind(errors);
+    err->clear();
+    for (int byte; (byte = std::fgetc(errors)) != EOF;) *err += static_cast<char>(byte);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(errors);
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+// A run that cannot lock its directory may share it with another run that saves at
+// that moment: it leaves every temporary alone, since any may be the other run's,
+// and still saves its own files through temporaries of its own.
+TEST(Misuse, ARunWithoutTheLockLeavesTheTemporariesAlone) {
+    const char* const others[] = {"memory.ia.tmp.99999.1", "commands.ia.tmp.99999.2",
+                                  "trans.ia.tmp.99999.3", "memory.ia.tmp"};
+    struct Case {
+        const char* what;
+        Unlockable how;
+    };
+    const Case cases[] = {
+        {"locks fail on the directory", Unlockable::flock_fails},
+        {"the directory is not readable to the run", Unlockable::unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        for (const char* name : others) write_file(name, "another run's");
+        ASSERT_EQ(chmod(".", c.how == Unlockable::unreadable ? 0333 : 0755), 0);
+        std::string err;
+        EXPECT_EQ(run_unlocked(c.how, "anna\njohn is happy .\nbye .\n", &err), kExitNormal);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(read_file("memory.ia"), file_of("0 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+        for (const char* name : others) EXPECT_EQ(read_file(name), "another run's") << name;
+        EXPECT_EQ(temporaries(),
+                  "commands.ia.tmp.99999.2 memory.ia.tmp memory.ia.tmp.99999.1 "
+                  "trans.ia.tmp.99999.3 ");
+        ASSERT_EQ(chmod(".", 0755), 0);
+    }
 }
 
 // Runs killed at random moments while they copy a large text: trans.ia is never left

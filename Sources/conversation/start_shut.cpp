@@ -14,6 +14,7 @@
 #include "io/console.h"
 #include "io/damaged_files.h"
 #include "io/data_files.h"
+#include "io/directory_lock.h"
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -49,13 +50,16 @@ int ask_user_name() {
 int start_up() {
     if (!ask_user_name()) return 0;
     // What a killed run was writing is of no use, and may fill the disk that this
-    // run's saves need. The editor's history file is the terminal's.
+    // run's saves need. Without the lock another run may be writing it still: the
+    // temporaries have names of their own, so they are left alone then.
     const std::string memory_backup = std::string(kMemoryFile) + kBackupSuffix;
     const std::string commands_backup = std::string(kCommandsFile) + kBackupSuffix;
     const std::string answers_backup = std::string(kAnswersFile) + kBackupSuffix;
-    remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
-                              commands_backup.c_str(), answers_backup.c_str(), kHistoryFile,
-                              kWorkFile});
+    if (holds_directory_lock()) {
+        remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
+                                  commands_backup.c_str(), answers_backup.c_str(), kHistoryFile,
+                                  kWorkFile});
+    }
     free_verbs();
     load_verbs();
     free_rules(special_commands);

@@ -11,10 +11,10 @@ extern const char kBanner[];
 // Ctrl-C (see read_console_token) it prints "Your name:" again and waits on.
 int ask_user_name();
 
-// Asks the name, removes the temporaries that killed runs left of the data files,
-// then loads verbs.ia, commands.ia, spdans.ia and memory.ia, in that order. The
-// caller holds the directory's lock. Gives 0 when the console input ended before
-// the name; then no data file has been read or removed.
+// Asks the name, removes the temporaries that killed runs left of the data files
+// when this run holds the directory's lock (io/directory_lock.h), then loads
+// verbs.ia, commands.ia, spdans.ia and memory.ia, in that order. Gives 0 when the console input
+// ended before the name; then no data file has been read or removed.
 int start_up();
 
 // A file that the program around the conversation keeps (the line editor's history)
