@@ -159,6 +159,68 @@ TEST(Misuse, LinksInThePlaceOfWrittenFilesAreReplaced) {
     }
 }
 
+// The mode of a file the program writes: a file it replaces keeps its own; anything
+// else (nothing, or a link, whatever the mode of what the link names) gives the
+// ordinary mode, 0666 less the umask.
+TEST(Misuse, AFileThatReplacesALinkGetsTheOrdinaryMode) {
+    struct Case {
+        const char* what;
+        const char* name;    // the file written
+        const char* before;  // what is at `name` first: "none", "file" or a link's target
+        mode_t before_mode;  // the mode of that file or target
+        mode_t umask_bits;
+        mode_t want;
+    };
+    const Case cases[] = {
+        {"a link to /dev/null", "memory.ia", "/dev/null", 0, 022, 0644},
+        {"a link to /dev/null, umask 077", "memory.ia", "/dev/null", 0, 077, 0600},
+        {"a link to a file of mode 0755", "memory.ia", "elsewhere/target", 0755, 022, 0644},
+        {"a link to /dev/null at a rule file", "spdans.ia", "/dev/null", 0, 022, 0644},
+        {"a link to /dev/null at the work file", "trans.ia", "/dev/null", 0, 022, 0644},
+        {"a link to /dev/null at the script", "exe.bat", "/dev/null", 0, 022, 0644},
+        {"nothing, umask 002", "memory.ia", "none", 0, 002, 0664},
+        {"nothing at the work file, umask 002", "trans.ia", "none", 0, 002, 0664},
+        {"a file of mode 0600 keeps it", "memory.ia", "file", 0600, 022, 0600},
+        {"a file of mode 0640 keeps it", "spdans.ia", "file", 0640, 002, 0640},
+    };
+    const std::string input =
+        "anna\njohn is tall .\nread a file . notes.txt\n"
+        "special command . greet . echo hi .\ngreet .\nbye .\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("notes.txt", "mary is sad.");
+        ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+        const std::string before = c.before;
+        if (before == "file") {
+            write_file(c.name,
+                       c.name == std::string("memory.ia") ? file_of("0 @e") : file_of("@e"));
+            ASSERT_EQ(chmod(c.name, c.before_mode), 0);
+        } else if (before != "none") {
+            if (before == "elsewhere/target") {
+                write_file(before, kKept);
+                ASSERT_EQ(chmod(before.c_str(), c.before_mode), 0);
+            }
+            ASSERT_EQ(symlink(before.c_str(), c.name), 0);
+        }
+        mode_t previous = umask(c.umask_bits);
+        int status = -1;
+        run_program(input, &status);
+        umask(previous);
+        EXPECT_EQ(status, kExitNormal);
+        struct stat info;
+        ASSERT_EQ(lstat(c.name, &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.want) << std::oct << (info.st_mode & 07777);
+        if (before == "elsewhere/target") {
+            ASSERT_EQ(stat(before.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.before_mode);
+            EXPECT_EQ(read_file(before), kKept);
+        }
+    }
+}
+
 // A small disk that fills up: a failed write says which file and why on standard
 // error and leaves no part of the file behind, so the space is there for the saves.
 TEST(Misuse, AFullDiskLosesNoFileAndLeavesNoPartOfOne) {

@@ -16,7 +16,8 @@
 int open_file_input(Input& input, const char* name);
 void close_file_input(Input& input);
 
-// Opens `name` for writing as a new, empty regular file. A regular file or a
+// Opens `name` for writing as a new, empty regular file with the ordinary mode (0666
+// less the umask). A regular file or a
 // symbolic link in its place is removed first, so nothing is ever written through a
 // link or into a file that another name shares; a directory, a named pipe or a
 // device there is left alone and refused at once. Gives the descriptor, which the
@@ -55,7 +56,8 @@ struct AtomicFile {
 };
 
 // Creates a fresh temporary for `name` (never through a link, never over an
-// existing file) with the permission bits of the present `name`. Gives 1 when the
+// existing file) with the permission bits of the present `name` when that is a
+// regular file, else with the ordinary ones (0666 less the umask). Gives 1 when the
 // temporary is open; the caller then appends to `file.sink` and calls
 // finish_atomic_file to put it in place (an AtomicFile dropped before that takes its
 // temporary away). Gives 0, leaving nothing behind, when it cannot be made.
