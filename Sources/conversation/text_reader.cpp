@@ -51,9 +51,9 @@ char* expand_periods(const char* text, size_t size, char* out) {
 }
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
-// written whole; then none of it is left (nor an older one), so a full disk is not kept full. Sets
-// `stopped` when Ctrl-C (seen only while notes are on) cut the copy short; the
-// ending is written all the same.
+// written whole; then no part of it is left (nor the old one), so a full disk is not
+// kept full. Sets `stopped` when Ctrl-C (seen only while notes are on) cut the copy
+// short; the ending is written all the same.
 bool write_work_file(Input& text, bool& stopped) {
     // The old work file is of no use: its room is given back before the new one
     // takes more. The new one goes through a temporary of its own, so that a run
