@@ -18,6 +18,7 @@ import re
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -158,6 +159,7 @@ class Person:
         self.output = b""
         self.mark = 0
         self.status = None
+        self.peak_kb = None  # the most memory the process held, once it has ended
 
     def resize(self, columns):
         """Changes the window size, as a person does; the program gets SIGWINCH."""
@@ -234,9 +236,10 @@ class Person:
         deadline = time.monotonic() + WAIT
         while self.status is None and time.monotonic() < deadline:
             self._read(0.01)
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
             if pid != 0:
                 self.status = os.waitstatus_to_exitcode(status)
+                self.peak_kb = usage.ru_maxrss
         while select.select([self.master], [], [], 0)[0]:
             self.output += os.read(self.master, 65536)
         os.close(self.master)
@@ -420,21 +423,43 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(history, expected + ["line 1499 .", "bye ."])
         self.assertEqual(len(history), 1000)
 
-    def test_a_history_that_cannot_be_written_is_left_alone(self):
-        os.mkdir(self.directory.file(HISTORY))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n")
-        person.enter(b"john is happy .")
-        person.type(b"bye ." + ENTER)
-        self.assertEqual(person.finish(), 1)
-        self.assertTrue(os.path.isdir(self.directory.file(HISTORY)))
-        self.assertEqual(os.listdir(self.directory.file(HISTORY)), [])
-        self.assertIn(b"happy", self.directory.read("memory.ia"))
-        self.assertEqual(
-            sorted(os.listdir(self.directory.path)),
-            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
-        )
+    def test_a_history_that_cannot_be_saved_is_left_alone_and_said(self):
+        """Something other than a file in the history's place is left as it is; the
+        data files are saved all the same, standard error names the history, the
+        closing note does not say that all was saved, and the run ends with 3."""
+        error = ("factchat: could not save %s: something other than a file is in its place"
+                 % HISTORY)
+        for what, make, kind in (("a directory", os.mkdir, stat.S_ISDIR),
+                                 ("a named pipe", os.mkfifo, stat.S_ISFIFO)):
+            for arguments in ([], ["--plain"]):
+                with self.subTest(what, arguments=arguments):
+                    directory = Directory()
+                    try:
+                        make(directory.file(HISTORY))
+                        person = Person(directory.path, arguments)
+                        person.wait_for("Your name:")
+                        person.enter(b"anna", reply="\n")
+                        person.enter(b"john is happy .")
+                        person.type(b"bye ." + ENTER)
+                        self.assertEqual(person.finish(), 3)
+                        screen = person.screen()
+                        self.assertEqual([line for line in screen if "could not" in line and
+                                          not line.startswith(NOTE)], [error])
+                        closing = [line for line in screen if line.startswith(NOTE + "saved")]
+                        where = os.path.realpath(directory.path)
+                        self.assertEqual(closing, [] if arguments else [
+                            NOTE + "saved 1 fact and 0 taught rules in %s (memory.ia, spdans.ia, "
+                            "commands.ia); could not save %s" % (where, HISTORY)])
+                        self.assertTrue(kind(os.lstat(directory.file(HISTORY)).st_mode))
+                        if kind == stat.S_ISDIR:
+                            self.assertEqual(os.listdir(directory.file(HISTORY)), [])
+                        self.assertIn(b"happy", directory.read("memory.ia"))
+                        self.assertEqual(
+                            sorted(os.listdir(directory.path)),
+                            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
+                        )
+                    finally:
+                        directory.remove()
 
     def test_a_link_left_at_the_temporary_is_not_written_through(self):
         with open(self.directory.file("elsewhere.txt"), "w") as file:
@@ -462,6 +487,42 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
         self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
         self.assertEqual(read_history(self.directory.file(HISTORY))[-1:], ["bye ."])
+
+    def test_a_history_that_is_no_small_file_costs_nothing_at_start(self):
+        """Only a regular file is read, never through a link and without waiting on
+        a pipe, and only its end: the name prompt comes at once and the run takes no
+        more memory than one without a history."""
+
+        def run():
+            person = Person(self.directory.path)
+            person.wait_for("Your name:")
+            person.enter(b"anna", reply="\n")
+            person.type(b"bye ." + ENTER)
+            return person.finish(), person.peak_kb
+
+        status, plain_kb = run()
+        self.assertEqual(status, 1)
+
+        def huge_line(path):
+            with open(path, "wb") as file:
+                file.write(b"_HiStOrY_V2_\n")
+                file.seek(300 << 20)  # a line of 300 MB (a sparse file: no disk taken)
+                file.write(b"\nlast\n")
+
+        cases = [  # the named pipe is left in place, and the history not saved
+            ("a named pipe", lambda path: os.mkfifo(path), 3),
+            ("a link to /dev/zero", lambda path: os.symlink("/dev/zero", path), 1),
+            ("a line of 300 MB", huge_line, 1),
+        ]
+        for what, make, status in cases:
+            with self.subTest(what):
+                history = self.directory.file(HISTORY)
+                if os.path.lexists(history):
+                    os.remove(history)
+                make(history)
+                got, peak_kb = run()
+                self.assertEqual(got, status)
+                self.assertLess(peak_kb, plain_kb + 64 * 1024)
 
     def test_interrupt_with_plain_ends_the_run_unsaved(self):
         person = Person(self.directory.path, ["--plain"])

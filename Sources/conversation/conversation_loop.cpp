@@ -156,10 +156,10 @@ int conversation_loop() {
     }
     if (guide_on) guide_before_shut_down();
     free_words(sentence);
-    int status = shut_down();
-    if (guide_on) guide_after_shut_down(status == kExitNormal);
+    ShutDown done = shut_down();
+    if (guide_on) guide_after_shut_down(done.data_saved, done.also_unsaved);
     console_flush();
-    return status;
+    return done.status;
 }
 
 int run_conversation() {

@@ -819,12 +819,15 @@ void guide_before_shut_down() {
     }
 }
 
-void guide_after_shut_down(bool saved) {
+void guide_after_shut_down(bool saved, const char* also_unsaved) {
     char directory[4096];
     std::string where = getcwd(directory, sizeof directory) != nullptr ? directory : ".";
     std::string what =
         counted(guide.facts_to_save, "fact", "facts") + " and " +
         counted(guide.answers_to_save + guide.commands_to_save, "taught rule", "taught rules");
-    note(std::string(saved ? "saved " : "could not save all of ") + what + " in " + where + " (" +
-         kMemoryFile + ", " + kAnswersFile + ", " + kCommandsFile + ")");
+    std::string text = std::string(saved ? "saved " : "could not save all of ") + what + " in " +
+                       where + " (" + kMemoryFile + ", " + kAnswersFile + ", " + kCommandsFile +
+                       ")";
+    if (also_unsaved != nullptr) text += std::string("; could not save ") + also_unsaved;
+    note(text);
 }

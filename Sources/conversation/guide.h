@@ -146,6 +146,7 @@ void guide_end_reading(const TextCounts& counts);
 
 // Shut-down: guide_before_shut_down counts what is about to be saved (and tells of
 // an unfinished sentence dropped); guide_after_shut_down tells whether all of it was
-// saved, and where.
+// saved (`saved`: the data files), and where, and names `also_unsaved`, another file
+// that could not be saved, when it is not null.
 void guide_before_shut_down();
-void guide_after_shut_down(bool saved);
+void guide_after_shut_down(bool saved, const char* also_unsaved);
