@@ -1159,6 +1159,82 @@ class ExplainingAtATerminal(unittest.TestCase):
             home.remove()
 
 
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+# What a README session shows before a line typed at it.
+TYPED_AFTER = (">>", CONTINUATION, "You:", "I:", "Command:")
+
+
+def readme_sessions():
+    """The README's terminal sessions: each indented block with a line typed at
+    ">>", as its lines without the indentation."""
+    with open(README, encoding="utf-8") as file:
+        lines = file.read().split("\n")
+    sessions, block = [], []
+    for line in lines + ["end"]:
+        if line.startswith("    ") or (block and line == ""):
+            block.append(line[4:])
+            continue
+        while block and block[-1] == "":
+            block.pop()
+        if any(row.startswith(">>") for row in block):
+            sessions.append(block)
+        block = []
+    return sessions
+
+
+def typed_part(row):
+    """What was typed on a session's line: the text after its prompts, or None."""
+    if not row.startswith(TYPED_AFTER):
+        return None
+    stripped = True
+    while stripped:
+        stripped = False
+        for prompt in TYPED_AFTER:
+            if row.startswith(prompt):
+                row, stripped = row[len(prompt) :], True
+    return row or None
+
+
+class ReadmeAtATerminal(unittest.TestCase):
+    def test_the_readme_sessions_show_as_written(self):
+        sessions = readme_sessions()
+        self.assertGreaterEqual(len(sessions), 5)
+        for session in sessions:
+            with self.subTest(session=session[0]):
+                self.check_session(session)
+
+    def check_session(self, session):
+        directory = Directory()
+        try:
+            for row in session:
+                # Files the session makes first, such as a text to read.
+                if row.startswith("$ ") and "factchat" not in row and "cd " not in row:
+                    subprocess.run(row[2:], shell=True, cwd=directory.path, check=True)
+            named = [row[len("Your name:") :] for row in session if row.startswith("Your name:")]
+            start = [i for i, row in enumerate(session) if row.startswith(">>")][0]
+            shown = session[start:]
+            typed = [typed_part(row) for row in shown if typed_part(row) is not None]
+            person = Person(directory.path)
+            person.wait_for("Your name:")
+            person.enter((named[0] if named else "anna").encode(), reply="\n")
+            for line in typed:
+                person.type(line.encode() + ENTER, then_wait_for=line + "\r\n")
+            if typed[-1] != "bye .":
+                person.type(CTRL_D)
+            self.assertEqual(person.finish(), 1)
+            screen = person.screen()
+            screen = screen[[i for i, row in enumerate(screen) if row.startswith(">>")][0] :]
+            if typed[-1] != "bye .":
+                screen[len(shown) - 1] = screen[len(shown) - 1].replace("^D", "")
+            where = os.path.realpath(directory.path)
+            same = lambda row: re.sub(r"[0-9]+\.[0-9] s\b", "N s",
+                                      re.sub(r"/home/anna/[a-z]+", where, row))
+            self.assertEqual([same(row) for row in screen[: len(shown)]],
+                             [same(row) for row in shown])
+        finally:
+            directory.remove()
+
+
 class ReadingAtATerminal(unittest.TestCase):
     """A file large enough that its reading takes a second or more: a few
     megabytes of text, repeated as often as this build (optimised, or under a
