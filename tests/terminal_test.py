@@ -1091,20 +1091,48 @@ class ExplainingAtATerminal(unittest.TestCase):
             % os.path.realpath(self.directory.path),
             ""])
 
-    def test_the_banner_wraps_at_word_boundaries(self):
-        for columns in (120, 80, 40, 25):
+    def test_the_banner_and_notes_wrap_at_word_boundaries(self):
+        lines = [b"good .", b"john is happy .", b"is john happy ?"]
+
+        def unwrapped(screen):
+            """The screen with the banner on one line and each note's further lines
+            joined to it, white space made single blanks, and the directory left out."""
+            first_note = [i for i, row in enumerate(screen) if row.startswith(NOTE)][0]
+            joined = [" ".join(screen[:first_note])]
+            for row in screen[first_note:]:
+                if row.startswith("   ") and joined[-1].startswith(NOTE):
+                    joined[-1] += " " + row
+                else:
+                    joined.append(row)
+            return [" ".join(row.replace(self.directory.path, "DIR").split()) for row in joined]
+
+        wide = unwrapped(self.talk(lines))
+        self.assertEqual(wide[0], " ".join(BANNER.split()))
+        # At 37 and 58 columns a cut at the last blank that fits would start a line of
+        # the banner with "." or "?".
+        for columns in (120, 80, 58, 40, 37, 25):
             with self.subTest(columns=columns):
-                screen = self.talk([], columns=columns)
-                lines = screen[: screen.index("-- notes like this one tell what factchat did; "
-                                              "factchat --plain goes without them")]
-                self.assertGreater(len(lines), 1)
-                self.assertEqual(" ".join(lines).split(), BANNER.split())
-                for line, following in zip(lines, lines[1:] + [None]):
-                    self.assertLessEqual(len(line), columns, line)
-                    # A mark stays with its word, and a line takes all that fits.
-                    self.assertFalse(line.startswith((".", ",", "?", ")", " ")), line)
-                    if following is not None:
-                        self.assertGreater(len(line) + 1 + len(following.split(" ")[0]), columns)
+                self.directory.remove()
+                self.directory = Directory()
+                screen = self.talk(lines, columns=columns)
+                self.assertEqual(unwrapped(screen), wide)
+                self.assertGreater(len(screen), len(wide))  # some were cut
+                banner = [i for i, row in enumerate(screen) if row.startswith(NOTE)][0]
+                for i, (row, following) in enumerate(zip(screen, screen[1:] + [""])):
+                    # A mark stays with its word, a line takes all that fits, and only
+                    # a word wider than the terminal has a line wider than it.
+                    text = row[3:] if row.startswith((NOTE, "   ")) else row
+                    self.assertTrue(len(row) <= columns or len(text.split()) == 1, row)
+                    self.assertFalse(text.startswith((".", ",", "?", ")")), row)
+                    if i + 1 < banner or following.startswith("   "):
+                        # The next line's first piece: its word and the marks after it.
+                        words = following.split()
+                        piece = words[0]
+                        for word in words[1:]:
+                            if not word.startswith((".", ",", "?", ")")):
+                                break
+                            piece += " " + word
+                        self.assertGreater(len(row) + 1 + len(piece), columns, (row, following))
 
     def test_reading_a_file_named_at_its_prompt(self):
         home = Directory()
