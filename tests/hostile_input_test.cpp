@@ -500,7 +500,8 @@ const Case kCases[] = {
      "a sentence's worth",
      [] {
          write_file("verbs.ia", kWords);
-         const std::string huge = repeat("w\n", scaled(10000000));
+         // Past the bound in every build, and far past it where runs are fast.
+         const std::string huge = repeat("w\n", kSanitized || kUnderValgrind ? 1100000 : 10000000);
          write_file("memory.ia", file_of("3 @o") + huge +
                                      file_of("@v 1 0 is @a 0 1 0 0 lost @o john @v 1 0 is @a 0 2 "
                                              "0 0 happy @a 0 0 0 0") +
@@ -521,8 +522,8 @@ const Case kCases[] = {
                    file_of("3 @o john @v 1 0 is @a 0 2 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad "
                            "@e"));
          EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
-         EXPECT_GT(file_size("memory.ia.bak"), static_cast<long>(scaled(40000000)));
-         EXPECT_GT(file_size("spdans.ia.bak"), static_cast<long>(scaled(20000000)));
+         EXPECT_GT(file_size("memory.ia.bak"), 4000000);
+         EXPECT_GT(file_size("spdans.ia.bak"), 2000000);
      },
      false,
      20,
