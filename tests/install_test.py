@@ -34,6 +34,7 @@ LAYOUT = [
     "share/doc/factchat/changelog.gz",
     "share/doc/factchat/copyright",
     "share/doc/factchat/memory.svg",
+    "share/factchat/forms.ia",
     "share/factchat/verbs.ia",
     "share/man/man1/factchat-export.1.gz",
     "share/man/man1/factchat.1.gz",

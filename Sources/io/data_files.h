@@ -16,6 +16,12 @@
 int open_file_input(Input& input, const char* name);
 void close_file_input(Input& input);
 
+// Opens a read-only data file that is installed with the program: `name` in the
+// working directory when it can be read; when nothing at all is there by that name
+// (something unreadable there is the user's own, not a missing file), `installed`
+// when it is not empty and can be read. Gives the name opened, or null when neither.
+const char* open_here_or_installed(Input& input, const char* name, const std::string& installed);
+
 // Opens `name` for writing as a new, empty regular file. A regular file or a
 // symbolic link in its place is removed first, so nothing is ever written through a
 // link or into a file that another name shares; a directory, a named pipe or a
