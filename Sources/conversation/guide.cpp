@@ -360,6 +360,14 @@ void guide_not_known() {
         "lists everything known");
 }
 
+void guide_read_as_english(const std::string& reading) {
+    note("asked: " + reading);
+}
+
+void guide_english_would_find(const FactRef& fact) {
+    note("factchat --natural reads questions as English, and would have found: " + fact_text(fact));
+}
+
 void guide_not_understood() {
     note("a question needs two words or more besides its question word");
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "memory/fact_tree.h"
 
@@ -71,6 +72,11 @@ void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRe
 // Questions: after "I don't know" a hint, once per run; a question too short to cut.
 void guide_not_known();
 void guide_not_understood();
+// A question read as English (--natural), as "subject | verb | object" with the asked
+// part named by its question words; and, without --natural, after "I don't know", a
+// fact that reading it as English would have found.
+void guide_read_as_english(const std::string& reading);
+void guide_english_would_find(const FactRef& fact);
 
 // The current fact: a judgement (1 good, 2 bad), and a walk of why (`why` true) or
 // so links from `before`, after which `current` is the fact reached.

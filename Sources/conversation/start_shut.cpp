@@ -7,6 +7,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
 #include "conversation/exit_status.h"
 #include "conversation/guide.h"
@@ -17,6 +18,7 @@
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
+#include "natural/english_questions.h"
 #include "rules/rule_file.h"
 
 const char kBanner[] =
@@ -57,6 +59,10 @@ int start_up() {
                               commands_backup.c_str(), answers_backup.c_str(), kHistoryFile});
     free_verbs();
     load_verbs();
+    // The verb forms serve questions read as English, and the notes that tell what
+    // such a reading would have found.
+    free_verb_forms();
+    if (natural_on || guide_on) load_verb_forms();
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();
@@ -64,10 +70,12 @@ int start_up() {
     load_rules(kAnswersFile, special_answers);
     free_split_lists();
     free_words(sentence);
+    forget_english_questions();
     free_memory();
     next_number = 0;
     load_memory();
     prepare_recall();  // the first question then answers at once
+    if (natural_on) prepare_english_questions();
     return 1;
 }
 
@@ -95,18 +103,22 @@ int shut_down() {
     free_words(sentence);
     free_split_lists();
     free_verbs();
+    free_verb_forms();
     free_rules(special_commands);
     free_rules(special_answers);
+    forget_english_questions();
     free_memory_and_all_words();
     return status;
 }
 
 void reset_program_state() {
+    forget_english_questions();
     free_memory();
     next_number = 0;
     free_words(sentence);
     free_split_lists();
     free_verbs();
+    free_verb_forms();
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();
