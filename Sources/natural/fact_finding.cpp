@@ -274,6 +274,7 @@ void find_english_answers(const std::vector<EnglishReading>& readings,
     update_stored_verbs();
     update_object_words();
     for (size_t i = 0; i < readings.size(); ++i) {
+        if (readings[i].fallback && !out.empty()) continue;
         ReadingSearch search(readings[i], static_cast<int>(i), out);
         if (readings[i].asked == AskedPart::subject) {
             search.search_asked_subject();

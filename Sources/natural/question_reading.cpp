@@ -203,9 +203,11 @@ void add_reading(const EnglishReading& reading, std::vector<EnglishReading>& out
 // The subject asked: the rest is a verb phrase and its object ("who likes jazz",
 // "who is lazy"), the auxiliary, when there is one, a verb of it.
 void add_subject_reading(const Question& question, const char* question_word,
-                         const Word* const* rest, int count, std::vector<EnglishReading>& out) {
+                         const Word* const* rest, int count, bool fallback,
+                         std::vector<EnglishReading>& out) {
     EnglishReading reading = start_reading(question, question_word);
     reading.asked = AskedPart::subject;
+    reading.fallback = fallback;
     for (int i = 0; i < count; ++i) {
         bool verb = i == 0 || is_lexicon_verb(rest[i]);
         (verb ? reading.verb : reading.object).add(rest[i]);
@@ -221,7 +223,16 @@ void add_inverted_readings(const Question& question, const char* question_word,
     bool do_support = auxiliary_of(auxiliary->text) == Auxiliary::do_support;
     size_t first = out.size();
     const Word* statement[kReadingWordsMax];
-    for (int end = 1; end <= count; ++end) {
+    // A subject holds no verb but one that may stand in it ("the running man").
+    int last_end = count;
+    for (int i = 0; i < count; ++i) {
+        int index = verb_index(rest[i]);
+        if (index != 0 && verb_time[index] != kTimeInSubject) {
+            last_end = i;
+            break;
+        }
+    }
+    for (int end = 1; end <= last_end; ++end) {
         int n = 0;
         for (int i = 0; i < end; ++i) statement[n++] = rest[i];
         if (!do_support) statement[n++] = auxiliary;
@@ -278,12 +289,16 @@ void read_english_question(const char* question_word, const Word* words,
     int rest_count = count - at;
     if (is_auxiliary_word(rest[0])) {
         add_inverted_readings(question, question_word, rest[0], rest + 1, rest_count - 1, out);
-        if (question.word != QuestionWord::none) {
-            add_subject_reading(question, question_word, rest, rest_count, out);
+        // "who does the dishes": do-support before a subject and a verb is none.
+        bool do_support = auxiliary_of(rest[0]->text) == Auxiliary::do_support;
+        bool verb_follows = false;
+        for (int i = 1; i < rest_count; ++i) verb_follows = verb_follows || is_lexicon_verb(rest[i]);
+        if (question.word != QuestionWord::none && !(do_support && verb_follows)) {
+            add_subject_reading(question, question_word, rest, rest_count, true, out);
         }
     } else if (question.word != QuestionWord::none) {
         if (is_lexicon_verb(rest[0]) || is_known_verb_form(rest[0]->text)) {
-            add_subject_reading(question, question_word, rest, rest_count, out);
+            add_subject_reading(question, question_word, rest, rest_count, false, out);
         }
     } else {
         add_declarative_reading(question, question_word, rest, rest_count, out);

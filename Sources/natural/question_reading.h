@@ -51,6 +51,10 @@ struct EnglishReading {
     bool hint_required = false;  // how many cats: only an answer holding "cats" will do
     const char* question_word = nullptr;  // as typed, for the note; null for yes/no
     ReadingWords question;                // the words after it that name the asked part
+    // Only tried when the readings before it find nothing: the subject asked after
+    // an auxiliary ("who is lazy"), which is mostly the subject given ("what is
+    // karen cooking").
+    bool fallback = false;
 };
 
 // Appends every reading of a question, the likeliest first: `question_word` is the
