@@ -12,7 +12,7 @@
 #include "natural/english_questions.h"
 #include "rules/taught_replies.h"
 
-static bool is_question_word(const char* text) {
+bool is_question_word(const char* text) {
     static const char* const kQuestionWords[] = {"what", "which", "where", "who", "why", "how",
                                                  "What", "Which", "Where", "Who", "Why", "How"};
     for (const char* word : kQuestionWords) {
@@ -21,24 +21,14 @@ static bool is_question_word(const char* text) {
     return false;
 }
 
-// Under --natural, the question read as English when recall found nothing; at a
-// terminal without it, a note when that reading would have found something.
-static void answer_in_english(const char* question_word, FactRef& current) {
-    if (natural_on || guide_on) find_english_answers_to(question_word, sentence);
-    if (natural_on && guide_on) guide_read_as_english(english_reading_text());
-    if (natural_on && print_english_answers(current) > 0) return;
-    console_print("I don't know\n");
-    if (!guide_on) return;
-    FactRef found = best_english_answer();
-    if (!natural_on && found.object != nullptr) guide_english_would_find(found);
-    guide_not_known();
-}
-
 void take_question(FactRef& current) {
-    if (try_special_commands(sentence) || try_special_answers(sentence)) {
-        free_words(sentence);
-        return;
-    }
+    if (take_special_rule()) return;
+    const bool have_current = current.object != nullptr;
+    // "and so ?" with no current fact comes here as a question.
+    const bool walk_asked = sentence != nullptr && std::strcmp(sentence->text, "and") == 0 &&
+                            sentence->next != nullptr &&
+                            std::strcmp(sentence->next->text, "so") == 0;
+    if (guide_on) guide_keep_typed();
     // Kept for reading the question as English, which needs to know what is asked.
     char question_word[kWordMax + 1] = "";
     if (sentence != nullptr && is_question_word(sentence->text)) {
@@ -48,13 +38,36 @@ void take_question(FactRef& current) {
     rewrite_dialogue(sentence);
     if (split_question(sentence) != 1) {
         console_print("Sorry, I do not understand...\n");
-        if (guide_on) guide_not_understood();
+        if (guide_on) guide_not_understood(have_current);
         free_words(sentence);
         return;
     }
-    if (recall(subject_words, verb_words, object_words, current) == 0 &&
-        recall(object_words, verb_words, subject_words, current) == 0) {
-        answer_in_english(question_word[0] != '\0' ? question_word : nullptr, current);
+    bool found = recall(subject_words, verb_words, object_words, current) != 0;
+    const bool exchanged = !found;
+    if (exchanged) found = recall(object_words, verb_words, subject_words, current) != 0;
+    // Under --natural a question that recall finds nothing for is read as English; at
+    // a terminal without it, the notes tell what that reading would have found.
+    const bool english = !found && (natural_on || guide_on);
+    if (english) {
+        find_english_answers_to(question_word[0] != '\0' ? question_word : nullptr, sentence);
+    }
+    if (english && natural_on) found = print_english_answers(current) > 0;
+    if (!found) console_print("I don't know\n");
+    if (guide_on) {
+        EnglishParts reading = english_reading_parts();
+        if (!found && !have_current && walk_asked) {
+            guide_nothing_talked_about("and so ?");
+        } else if (english && natural_on && reading.read) {
+            guide_question_answered(
+                AskedQuestion{reading.subject, reading.verb, reading.object, false, found});
+        } else {
+            guide_question_answered(
+                AskedQuestion{subject_words, verb_words, object_words, exchanged, found});
+        }
+        FactRef would_find = best_english_answer();
+        if (english && !natural_on && would_find.object != nullptr) {
+            guide_english_would_find(would_find);
+        }
     }
     free_words(sentence);
     free_split_lists();

@@ -15,37 +15,42 @@ bool natural_on = false;
 namespace {
 std::vector<EnglishReading> readings;
 std::vector<FoundFact> answers;
-std::string reading_text;
+// The parts of the reading shown, copied out of the question, which goes first.
+WordList shown_subject = nullptr;
+WordList shown_verb = nullptr;
+WordList shown_object = nullptr;
+bool shown_read = false;
 
-void append_words(std::string& text, const ReadingWords& words) {
-    for (int i = 0; i < words.count; ++i) {
-        if (!text.empty() && text.back() != ' ') text += ' ';
-        text += words.word[i]->text;
-    }
+void forget_shown() {
+    free_words(shown_subject);
+    free_words(shown_verb);
+    free_words(shown_object);
+    shown_read = false;
+}
+
+void append_words(WordList& list, const ReadingWords& words) {
+    for (int i = 0; i < words.count; ++i) append_word(list, words.word[i]->text);
 }
 
 // The question words that name the asked part: "what", "how many cats".
-std::string asked_words(const EnglishReading& reading) {
-    std::string text = reading.question_word != nullptr ? reading.question_word : "";
-    append_words(text, reading.question);
-    return text;
+void append_asked(WordList& list, const EnglishReading& reading) {
+    if (reading.question_word != nullptr) append_word(list, reading.question_word);
+    append_words(list, reading.question);
 }
 
-std::string text_of_reading(const EnglishReading& reading) {
-    std::string subject, verb, object;
+void show(const EnglishReading& reading) {
     if (reading.asked == AskedPart::subject) {
-        subject = asked_words(reading);
+        append_asked(shown_subject, reading);
     } else {
-        append_words(subject, reading.subject);
+        append_words(shown_subject, reading.subject);
     }
-    append_words(verb, reading.verb);
-    if (reading.asked == AskedPart::action) verb += verb.empty() ? "do" : " do";
-    append_words(object, reading.object);
+    append_words(shown_verb, reading.verb);
+    if (reading.asked == AskedPart::action) append_word(shown_verb, "do");
+    append_words(shown_object, reading.object);
     if (reading.asked == AskedPart::object || reading.asked == AskedPart::action) {
-        std::string asked = asked_words(reading);
-        if (!asked.empty()) object += (object.empty() ? "" : " ") + asked;
+        append_asked(shown_object, reading);
     }
-    return subject + " | " + verb + " | " + object;
+    shown_read = true;
 }
 }  // namespace
 
@@ -55,11 +60,20 @@ size_t find_english_answers_to(const char* question_word, const Word* words) {
     read_english_question(question_word, words, readings);
     find_english_answers(readings, answers);
     // The words of the readings are the question's, which do not outlive this call.
-    reading_text.clear();
+    forget_shown();
     if (!answers.empty()) {
-        reading_text = text_of_reading(readings[answers.front().reading]);
+        show(readings[answers.front().reading]);
     } else if (!readings.empty()) {
-        reading_text = text_of_reading(readings.front());
+        // "who is happy ?" with no one happy: not "happy | is | who", since nothing
+        // is called happy.
+        const EnglishReading* meant = &readings.front();
+        for (const EnglishReading& reading : readings) {
+            if (reading_may_be_meant(reading)) {
+                meant = &reading;
+                break;
+            }
+        }
+        show(*meant);
     }
     readings.clear();
     return answers.size();
@@ -77,8 +91,8 @@ FactRef best_english_answer() {
     return answers.empty() ? FactRef{} : fact_of_object(answers.front().object);
 }
 
-std::string english_reading_text() {
-    return reading_text;
+EnglishParts english_reading_parts() {
+    return EnglishParts{shown_subject, shown_verb, shown_object, shown_read};
 }
 
 void prepare_english_questions() {
@@ -89,7 +103,7 @@ void prepare_english_questions() {
 void forget_english_questions() {
     readings.clear();
     answers.clear();
-    reading_text.clear();
+    forget_shown();
     forget_stored_verbs();
     forget_object_words();
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "memory/fact_tree.h"
 #include "words/word_list.h"
@@ -28,9 +27,16 @@ size_t print_english_answers(FactRef& current);
 FactRef best_english_answer();
 
 // The reading that found the best fact (or, when none was found, the likeliest
-// reading) as "subject | verb | object", the asked part named by its question words:
-// "sara | like | what". Empty when the question could not be read as English.
-std::string english_reading_text();
+// reading) as three phrases, the asked part holding its question words: "sara",
+// "like", "what". `read` is false, and the phrases empty, when the question could not
+// be read as English. The Words stay until the next find or forget_english_questions.
+struct EnglishParts {
+    const Word* subject;
+    const Word* verb;
+    const Word* object;
+    bool read;
+};
+EnglishParts english_reading_parts();
 
 // Brings the tables that the reading searches up to date with the tree, so that the
 // first question does not wait for them. Changes no answer.

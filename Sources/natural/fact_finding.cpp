@@ -267,6 +267,15 @@ struct ReadingSearch {
 };
 }  // namespace
 
+bool reading_may_be_meant(const EnglishReading& reading) {
+    if (reading.asked == AskedPart::subject) return true;
+    WordChain subject_words(reading.subject);
+    static std::vector<SubjectNode*> subjects;
+    subjects.clear();
+    find_matching_subjects(ask_phrase(subject_words.first), subjects);
+    return !subjects.empty();
+}
+
 void find_english_answers(const std::vector<EnglishReading>& readings,
                           std::vector<FoundFact>& out) {
     out.clear();

@@ -23,3 +23,7 @@ struct FoundFact {
 // the facts of that kind when there are any. Facts of one rank keep tree order.
 // Brings the tables it reads up to date first.
 void find_english_answers(const std::vector<EnglishReading>& readings, std::vector<FoundFact>& out);
+
+// Whether the reading's subject is one the tree holds, or is the part asked: a
+// reading that may be meant even when it finds nothing.
+bool reading_may_be_meant(const EnglishReading& reading);

@@ -292,7 +292,8 @@ void read_english_question(const char* question_word, const Word* words,
         // "who does the dishes": do-support before a subject and a verb is none.
         bool do_support = auxiliary_of(rest[0]->text) == Auxiliary::do_support;
         bool verb_follows = false;
-        for (int i = 1; i < rest_count; ++i) verb_follows = verb_follows || is_lexicon_verb(rest[i]);
+        for (int i = 1; i < rest_count; ++i)
+            verb_follows = verb_follows || is_lexicon_verb(rest[i]);
         if (question.word != QuestionWord::none && !(do_support && verb_follows)) {
             add_subject_reading(question, question_word, rest, rest_count, true, out);
         }
