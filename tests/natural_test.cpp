@@ -83,13 +83,15 @@ TEST_F(NaturalTest, QuestionsAreReadByTheirGrammar) {
         {nullptr, "does sara like jazz", "sara | like | jazz"},
         {"what", "does sara like", "sara | like | ?"},
         {"who", "likes jazz", "? | likes | jazz"},
-        {nullptr, "can owls see at night", "owls | can see | at night"},
-        {"what", "can owls do", "owls | can ?? | ; else ? | can do | owls"},
+        // The auxiliary also goes after the first word the lexicon takes for a verb, which
+        // may be a noun in the subject ("is my neighbour a doctor").
+        {nullptr, "can owls see at night", "owls | can see | at night; owls | see can | at night"},
+        {"what", "can owls do", "owls | can ?? | ; owls | do can | ?; else ? | can do | owls"},
         // Where the subject ends is left to the facts: the auxiliary goes after each
         // word up to the first verb, and each cut that comes of it is a reading.
         {nullptr, "is the bakery open",
          "the | is | bakery open; the bakery | is | open; the bakery open | is | "},
-        {nullptr, "has tom got a cold", "tom | has got | a cold"},
+        {nullptr, "has tom got a cold", "tom | has got | a cold; tom | got has | a cold"},
         // A base form after do-support that the lexicon does not list is the verb.
         // The subject asked after an auxiliary is tried only when the rest finds
         // nothing, and never when do-support stands before a verb.

@@ -97,7 +97,6 @@ EnglishParts english_reading_parts() {
 
 void prepare_english_questions() {
     update_stored_verbs();
-    update_object_words();
 }
 
 void forget_english_questions() {

@@ -38,8 +38,10 @@ struct EnglishParts {
 };
 EnglishParts english_reading_parts();
 
-// Brings the tables that the reading searches up to date with the tree, so that the
-// first question does not wait for them. Changes no answer.
+// Brings the table of stored verbs that every reading searches up to date with the
+// tree, so that the first question does not wait for it; the table of object words,
+// which only a question whose object is no stored one whole needs, is made when
+// first needed. Changes no answer.
 void prepare_english_questions();
 
 // Forgets those tables; for a tree emptied.

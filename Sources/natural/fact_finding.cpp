@@ -214,53 +214,68 @@ struct ReadingSearch {
         }
     }
 
-    // Objects of the asked subject that hold the given words, found through the
+    // The stored objects to look the given object up by: the one of the same words,
+    // when it is stored, or else those that hold its words, from the table of object
+    // words, which is brought up to date first. Holding is the second best, and a
+    // word's table may be long, so it is looked at only when the first finds nothing.
+    void objects_to_look_up(bool holding, std::vector<Phrase>& phrases) {
+        phrases.clear();
+        if (!holding) {
+            WordChain object_words(reading.object);
+            AskedPhrase asked = ask_phrase(object_words.first);
+            if (asked.loose.id != 0) phrases.push_back(asked.loose);
+        } else if (object.count > 0) {
+            update_object_words();
+            objects_holding(object, phrases);
+        }
+    }
+
+    // Objects of the asked subject that meet the given words, found through the
     // index, for verb nodes too long to walk.
     void search_subject_objects(const AskedPhrase& subject) {
-        static std::vector<Phrase> holding;
+        static std::vector<Phrase> stored;
         static std::vector<ObjectNode*> objects;
-        holding.clear();
-        objects_holding(object, holding);
-        objects.clear();
-        for (Phrase loose : holding)
-            find_subject_object_facts(subject, asked_stored(loose), objects);
-        for (ObjectNode* o : objects) {
-            FactRef fact = fact_of_object(o);
-            if (objects_under(fact.verb) <= kWalkedObjects) continue;  // walked already
-            int points = verb_points(fact.verb);
-            int object_score = object_points(o->phrase);
-            if (points >= 0 && object_score >= 0) take(o, points, object_score);
+        size_t before = out.size();
+        for (bool holding : {false, true}) {
+            if (holding && out.size() > before) break;
+            objects_to_look_up(holding, stored);
+            objects.clear();
+            for (Phrase loose : stored)
+                find_subject_object_facts(subject, asked_stored(loose), objects);
+            for (ObjectNode* o : objects) {
+                FactRef fact = fact_of_object(o);
+                if (objects_under(fact.verb) <= kWalkedObjects) continue;  // walked already
+                int points = verb_points(fact.verb);
+                int object_score = object_points(o->phrase);
+                if (points >= 0 && object_score >= 0) take(o, points, object_score);
+            }
         }
     }
 
     // The subject asked: the stored verb phrases of the verb, each with the objects
-    // that hold the given words.
+    // that meet the given words.
     void search_asked_subject() {
         if (verb.count == 0) return;
         static std::vector<Phrase> verb_phrases;
         verb_phrases.clear();
         stored_verbs_ending_in(verb.slot[verb.count - 1], verb_phrases);
         if (verb_phrases.empty()) return;
-        static std::vector<Phrase> holding;
-        holding.clear();
-        if (object.count > 0) {
-            objects_holding(object, holding);
-        } else {
-            // No word of the object's own: only the stored object of the same words.
-            WordChain object_words(reading.object);
-            AskedPhrase asked = ask_phrase(object_words.first);
-            if (asked.loose.id != 0) holding.push_back(asked.loose);
-        }
+        static std::vector<Phrase> stored;
         static std::vector<ObjectNode*> objects;
-        for (Phrase verb_phrase : verb_phrases) {
-            objects.clear();
-            for (Phrase loose : holding) {
-                find_verb_object_facts(asked_stored(verb_phrase), asked_stored(loose), objects);
-            }
-            for (ObjectNode* o : objects) {
-                int points = verb_points(fact_of_object(o).verb);
-                int object_score = object_points(o->phrase);
-                if (points >= 0 && object_score >= 0) take(o, points, object_score);
+        size_t before = out.size();
+        for (bool holding : {false, true}) {
+            if (holding && out.size() > before) break;
+            objects_to_look_up(holding, stored);
+            for (Phrase verb_phrase : verb_phrases) {
+                objects.clear();
+                for (Phrase loose : stored) {
+                    find_verb_object_facts(asked_stored(verb_phrase), asked_stored(loose), objects);
+                }
+                for (ObjectNode* o : objects) {
+                    int points = verb_points(fact_of_object(o).verb);
+                    int object_score = object_points(o->phrase);
+                    if (points >= 0 && object_score >= 0) take(o, points, object_score);
+                }
             }
         }
     }
@@ -281,7 +296,6 @@ void find_english_answers(const std::vector<EnglishReading>& readings,
     out.clear();
     if (readings.empty()) return;
     update_stored_verbs();
-    update_object_words();
     for (size_t i = 0; i < readings.size(); ++i) {
         if (readings[i].fallback && !out.empty()) continue;
         ReadingSearch search(readings[i], static_cast<int>(i), out);

@@ -38,6 +38,8 @@ void take_in(Phrase loose) {
     phrases_taken[loose.id / 64] |= uint64_t{1} << (loose.id % 64);
     PhraseUnits units;
     units_of_phrase(loose, units);
+    // A phrase of one word holds only that word, which the index of the tree finds.
+    if (units.count < 2) return;
     for (int i = 0; i < units.count; ++i) {
         if (units.unit[i].possessive == Possessive::pronoun) continue;  // meets every possessive
         bool again = false;  // a word twice in one phrase is posted once

@@ -14,8 +14,9 @@
 void update_object_words();
 
 // Appends every loose form of an object taken in whose units hold those of `asked`
-// one after another (phrase_words.h), each once. Appends nothing for an `asked`
-// without a word of its own (empty, or only possessive pronouns).
+// one after another (phrase_words.h), each once, but those of a single word, which
+// hold only `asked` itself and are the tree's to find. Appends nothing for an
+// `asked` without a word of its own (empty, or only possessive pronouns).
 void objects_holding(const PhraseUnits& asked, std::vector<Phrase>& out);
 
 // Forgets everything, for a tree emptied.

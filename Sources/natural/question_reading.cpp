@@ -223,12 +223,14 @@ void add_inverted_readings(const Question& question, const char* question_word,
     bool do_support = auxiliary_of(auxiliary->text) == Auxiliary::do_support;
     size_t first = out.size();
     const Word* statement[kReadingWordsMax];
-    // A subject holds no verb but one that may stand in it ("the running man").
+    // A subject holds no verb but one that may stand in it ("the running man"), and
+    // at most one word the lexicon takes for a verb, which ends it when it is a noun
+    // there ("is my neighbour a doctor", cut as "my | neighbour is | a doctor").
     int last_end = count;
     for (int i = 0; i < count; ++i) {
         int index = verb_index(rest[i]);
         if (index != 0 && verb_time[index] != kTimeInSubject) {
-            last_end = i;
+            last_end = i + 1;
             break;
         }
     }
@@ -296,6 +298,10 @@ void read_english_question(const char* question_word, const Word* words,
             verb_follows = verb_follows || is_lexicon_verb(rest[i]);
         if (question.word != QuestionWord::none && !(do_support && verb_follows)) {
             add_subject_reading(question, question_word, rest, rest_count, true, out);
+        } else if (question.word != QuestionWord::none && rest_count > 1 &&
+                   is_lexicon_verb(rest[1])) {
+            // "who did take my pen": the subject asked, do-support before its verb.
+            add_subject_reading(question, question_word, rest + 1, rest_count - 1, false, out);
         }
     } else if (question.word != QuestionWord::none) {
         if (is_lexicon_verb(rest[0]) || is_known_verb_form(rest[0]->text)) {
