@@ -40,7 +40,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOC
   RENAME README.data.md)
 
 # For the Debian package only (see package.cmake): lintian's override, with its
-# reason, for the bytes of the end marker that closes the lexicon.
+# reason, for the bytes of the end marker that closes the lexicon and the forms.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME factchat
   COMPONENT debian EXCLUDE_FROM_ALL)
