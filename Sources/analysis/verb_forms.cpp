@@ -107,7 +107,9 @@ const char* forms_file_to_read() {
 
 int load_verb_forms() {
     Input input;
-    if (open_here_or_installed(input, kFormsFile, installed_forms_file) == nullptr) return 0;
+    if (open_here_or_installed(input, kFormsFile, installed_forms_file) == nullptr) {
+        return read_failed(input) ? kReadFailed : 0;
+    }
     char form[kWordMax + 1];
     char base[kWordMax + 1];
     std::vector<Record> records;
@@ -116,6 +118,12 @@ int load_verb_forms() {
         if (read_token(input, base, sizeof base) < 0 || is_token(base, MARK_END)) break;
         uint32_t form_entry = intern(form);
         records.push_back(Record{form_entry, intern(base)});
+    }
+    // A table cut short by a failed read is not used: verbs would meet in some forms
+    // and not in others.
+    if (read_failed(input)) {
+        free_verb_forms();
+        return kReadFailed;
     }
     close_file_input(input);
     link_bases(records);

@@ -21,8 +21,10 @@ const char* forms_file_to_read();
 
 // Reads the table file (records of a form and one of its base forms, closed by the
 // end marker) into an empty table. Gives 1 when a file was read, 0 when there is
-// none (the table stays empty). Reading stops at the end marker, at the end of the
-// file or after kFormRecordsMax records; a record cut short by the end is left out.
+// none (the table stays empty), kReadFailed (data_files.h) when the system failed a
+// read of it: then nothing is loaded either. Reading stops at the end marker, at the
+// end of the file or after kFormRecordsMax records; a record cut short by the end is
+// left out.
 constexpr int kFormRecordsMax = 1000000;
 int load_verb_forms();
 
