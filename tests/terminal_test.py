@@ -1253,16 +1253,22 @@ class ReadmeAtATerminal(unittest.TestCase):
 
     def check_session(self, session):
         directory = Directory()
+        # As installed, with the verb forms beside the lexicon.
+        shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), directory.file("forms.ia"))
+        arguments = []
         try:
             for row in session:
                 # Files the session makes first, such as a text to read.
                 if row.startswith("$ ") and "factchat" not in row and "cd " not in row:
                     subprocess.run(row[2:], shell=True, cwd=directory.path, check=True)
+                # The options the session starts the program with.
+                if row.startswith("$ factchat "):
+                    arguments = row.split()[2:]
             named = [row[len("Your name:") :] for row in session if row.startswith("Your name:")]
             start = [i for i, row in enumerate(session) if row.startswith(">>")][0]
             shown = session[start:]
             typed = [typed_part(row) for row in shown if typed_part(row) is not None]
-            person = Person(directory.path)
+            person = Person(directory.path, arguments)
             person.wait_for("Your name:")
             person.enter((named[0] if named else "anna").encode(), reply="\n")
             for line in typed:
