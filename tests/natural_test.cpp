@@ -110,6 +110,10 @@ TEST_F(NaturalTest, QuestionsAreReadByTheirGrammar) {
         {nullptr, "should i rest more",
          "i | should | rest more; i rest | should | more; i rest more | should | "},
         {nullptr, "john", ""},
+        // Too long to read: the words of a reading are counted.
+        {nullptr, "does sara like a b c d e f g h i j k l m n o p q r s t u", ""},
+        {nullptr, "does sara like a b c d e f g h i j k l m n o p q r s",
+         "sara | like | a b c d e f g h i j k l m n o p q r s"},
     };
     for (const Case& c : cases) {
         WordList words_of = words(c.rest);
@@ -240,6 +244,17 @@ TEST_F(NaturalTest, WithoutTheOptionOrTheTableQuestionsAreAskedAsBefore) {
     EXPECT_EQ(talk("sara likes jazz . what does sara likes ?"), ">>>>sara    likes    jazz  \n>>");
 }
 
+// The Words of a text, one after another in an array, as the reading hands them on.
+struct WordArray {
+    WordList list;
+    const Word* word[8];
+    int count = 0;
+    explicit WordArray(const char* text) : list(words(text)) {
+        for (const Word* w = list; w != nullptr; w = w->next) word[count++] = w;
+    }
+    ~WordArray() { free_words(list); }
+};
+
 TEST(NaturalVerbs, VerbPhrasesMeetByTheBaseFormsOfTheirVerbs) {
     ScratchDirectory directory;
     // "saw" is a form of "see" and its own base form too.
@@ -268,20 +283,12 @@ TEST(NaturalVerbs, VerbPhrasesMeetByTheBaseFormsOfTheirVerbs) {
         {"isn't", "is", VerbMeeting::none},  // a negative keeps its meaning
     };
     for (const Case& c : cases) {
-        WordList stored = words(c.stored);
-        WordList asked = words(c.asked);
-        const Word* stored_words[8];
-        const Word* asked_words[8];
-        int n = 0, m = 0;
-        for (const Word* w = stored; w != nullptr; w = w->next) stored_words[n++] = w;
-        for (const Word* w = asked; w != nullptr; w = w->next) asked_words[m++] = w;
+        WordArray stored(c.stored), asked(c.asked);
         VerbShape stored_shape, asked_shape;
-        shape_of_words(stored_words, n, stored_shape);
-        shape_of_words(asked_words, m, asked_shape);
+        shape_of_words(stored.word, stored.count, stored_shape);
+        shape_of_words(asked.word, asked.count, asked_shape);
         EXPECT_EQ(compare_shapes(stored_shape, asked_shape), c.want)
             << c.stored << " | " << c.asked;
-        free_words(stored);
-        free_words(asked);
     }
     free_verb_forms();
 }
@@ -308,21 +315,13 @@ TEST(NaturalPhrases, ObjectsHoldTheAskedWordsInOrderAndPossessivesMeet) {
         {"", "", true, true},
     };
     for (const Case& c : cases) {
-        WordList stored = words(c.stored);
-        WordList asked = words(c.asked);
-        const Word* stored_words[8];
-        const Word* asked_words[8];
-        int n = 0, m = 0;
-        for (const Word* w = stored; w != nullptr; w = w->next) stored_words[n++] = w;
-        for (const Word* w = asked; w != nullptr; w = w->next) asked_words[m++] = w;
+        WordArray stored(c.stored), asked(c.asked);
         PhraseUnits stored_units, asked_units;
-        units_of_words(stored_words, n, stored_units);
-        units_of_words(asked_words, m, asked_units);
+        units_of_words(stored.word, stored.count, stored_units);
+        units_of_words(asked.word, asked.count, asked_units);
         EXPECT_EQ(units_contain(stored_units, asked_units), c.holds)
             << c.stored << " | " << c.asked;
         EXPECT_EQ(units_equal(stored_units, asked_units), c.equal) << c.stored << " | " << c.asked;
-        free_words(stored);
-        free_words(asked);
     }
 }
 
