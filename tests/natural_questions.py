@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Asks the everyday question sets of tests/data/natural/ and scores the answers.
+"""Asks the everyday question sets of tests/data/questions/ and scores the answers.
 
 Every case runs in a scratch directory of its own with the shipped data files: the
 statements, then the question, piped to the program (with the options given by
