@@ -117,7 +117,7 @@ std::string help_text(const std::string& lexicon) {
            exit_status_line(kExitNormal, "\"bye .\" or the end of the input; everything saved") +
            exit_status_line(kExitUsage, "a command line that cannot be carried out") +
            exit_status_line(kExitSaveFailed,
-                            "a data file or the history not saved; its old bytes kept") +
+                            "a file not read whole, or not saved; its old bytes kept") +
            exit_status_line(kExitDirectoryBusy, "another factchat is talking in the directory") +
            "\n"
            "More in the manual page factchat(1).\n";
