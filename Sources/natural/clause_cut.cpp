@@ -1,0 +1,692 @@
+// Clause cutting. The sentence is tagged, its verb groups are found from left to
+// right, and the words between two verb groups are read for what joins them: a
+// joining word or mark before a subject (a new clause), a relative word after a noun
+// (a clause about that noun), or nothing (the later group belongs to the earlier
+// one's object: "i think it will rain", "when it rains").
+#include "natural/clause_cut.h"
+
+#include <cstring>
+
+#include "analysis/verb_lexicon.h"
+
+BaseFormLookup base_form_of = nullptr;
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// What a verb word does in a group.
+enum VerbKind : uint8_t { kNoVerb, kModal, kBe, kHave, kDo, kGet, kMain };
+
+// A verb group: its tokens [start, end), those of them in the verb phrase, and the
+// adverbs inside it, which go to the object.
+struct Group {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t main = kNone;  // the main verb's token
+    std::vector<uint32_t> verb;
+    std::vector<uint32_t> adverbs;
+};
+
+// A clause being put together: token indices of its parts.
+struct Clause {
+    bool fact = false;         // gives a fact
+    bool subordinate = false;  // opened by "when", "because", ...: part of another clause
+    std::vector<uint32_t> subject;
+    std::vector<uint32_t> object;
+    std::vector<uint32_t> ending;  // words before the subject, and a leading subordinate
+                                   // clause: they end the object
+    int group = -1;
+};
+
+struct Work {
+    const std::vector<Token>* tokens = nullptr;
+    std::vector<int> verbs;  // the verb lexicon's position of each token, 0 for none
+    std::vector<Group> groups;
+    size_t group_count = 0;
+    std::vector<Clause> clauses;
+    size_t clause_count = 0;
+};
+
+thread_local Work work;
+
+const Token& token(uint32_t i) {
+    return (*work.tokens)[i];
+}
+uint32_t token_count() {
+    return static_cast<uint32_t>(work.tokens->size());
+}
+PartOfSpeech tag(uint32_t i) {
+    return i < token_count() ? token(i).tag : kTagCount;
+}
+bool is(uint32_t i, const char* text) {
+    return i < token_count() && token_is(token(i), text);
+}
+bool has_tag(uint32_t i, PartOfSpeech wanted) {
+    const Token& t = token(i);
+    for (uint8_t k = 0; k < t.known_tags; ++k) {
+        if (t.tags[k] == wanted) return true;
+    }
+    return false;
+}
+
+bool is_verb_tag(PartOfSpeech t) {
+    return t == kVB || t == kVBP || t == kVBZ || t == kVBD || t == kVBN || t == kVBG || t == kMD;
+}
+bool is_noun_tag(PartOfSpeech t) {
+    return t == kNN || t == kNNS || t == kNNP || t == kNNPS;
+}
+bool is_negation(uint32_t i) {
+    return is(i, "not") || is(i, "never") || is(i, "n't");
+}
+bool is_adverb(uint32_t i) {
+    PartOfSpeech t = tag(i);
+    return (t == kRB || t == kRBR || t == kRBS) && !is_negation(i);
+}
+bool is_mark(uint32_t i) {
+    PartOfSpeech t = tag(i);
+    return t == kComma || t == kColon || t == kPeriod || t == kQuote;
+}
+bool is_relative_word(uint32_t i) {
+    return is(i, "who") || is(i, "which") || is(i, "that") || is(i, "whom");
+}
+bool is_joining_word(uint32_t i) {
+    if (tag(i) == kCC)
+        return is(i, "and") || is(i, "but") || is(i, "or") || is(i, "nor") || is(i, "yet");
+    return is(i, "so");
+}
+bool is_joiner(uint32_t i) {
+    return is_joining_word(i) || tag(i) == kComma || is(i, ";");
+}
+bool is_subordinator(uint32_t i) {
+    static const char* const kWords[] = {
+        "because", "when",  "if",     "while",   "until",    "before", "after", "although",
+        "though",  "since", "unless", "whether", "whenever", "once",   "as",    "than"};
+    for (const char* w : kWords) {
+        if (is(i, w)) return true;
+    }
+    return false;
+}
+// Words that name a time, which with a comma open a sentence ("last year, ...").
+bool is_time_word(uint32_t i) {
+    static const char* const kWords[] = {
+        "yesterday", "today",     "tomorrow", "tonight",  "now",    "then", "later",   "ago",
+        "morning",   "afternoon", "evening",  "night",    "day",    "week", "weekend", "month",
+        "year",      "summer",    "winter",   "spring",   "autumn", "time", "monday",  "tuesday",
+        "wednesday", "thursday",  "friday",   "saturday", "sunday", "hour", "moment"};
+    for (const char* w : kWords) {
+        if (is(i, w)) return true;
+    }
+    return false;
+}
+
+// The verb lexicon's kind of a token's word.
+VerbKind kind_of(uint32_t i) {
+    if (is(i, "get") || is(i, "gets") || is(i, "got") || is(i, "gotten") || is(i, "getting")) {
+        return kGet;
+    }
+    int v = work.verbs[i];
+    if (v == 0) return kMain;
+    switch (verb_type[v]) {
+        case 1:
+            return kBe;
+        case 2:
+            return kHave;
+        case 3:
+            return kDo;
+        case 4:
+            return kModal;
+        default:
+            return kMain;
+    }
+}
+
+// A word standing where a noun phrase's words stand: determiners, possessives,
+// adjectives, numbers, nouns, pronouns, and participles before a noun.
+bool in_noun_phrase(uint32_t i) {
+    switch (tag(i)) {
+        case kNN:
+        case kNNS:
+        case kNNP:
+        case kNNPS:
+        case kPRP:
+        case kPRPS:
+        case kPOS:
+        case kJJ:
+        case kJJR:
+        case kJJS:
+        case kCD:
+        case kDT:
+        case kPDT:
+        case kEX:
+        case kFW:
+            return true;
+        case kVBN:
+        case kVBG:
+            return i + 1 < token_count() && is_noun_tag(tag(i + 1));
+        case kVB:
+        case kVBP:
+            // "the train to work": a noun that the tagger read as a verb after "to"
+            return i > 0 && tag(i - 1) == kTO && has_tag(i, kNN);
+        default:
+            return false;
+    }
+}
+bool is_determiner(uint32_t i) {
+    return tag(i) == kDT || tag(i) == kPDT ||
+           (tag(i) == kPRPS && !std::strchr(token(i).word->text, '\''));
+}
+bool is_possessive_word(uint32_t i) {
+    return tag(i) == kPRPS && std::strchr(token(i).word->text, '\'') != nullptr;
+}
+
+// The first token of the noun phrase that ends at hi - 1, within [lo, hi); hi when
+// none ends there. A phrase holds one chunk ("the old dog", "anna's son's friend"),
+// after which a preposition and another chunk ("the window in the bathroom") or
+// "and" and another chunk ("tom and lisa") may stand before it.
+uint32_t chunk_start(uint32_t lo, uint32_t hi) {
+    if (hi <= lo || !in_noun_phrase(hi - 1)) return hi;
+    uint32_t s = hi - 1;
+    if (tag(s) == kPRP || tag(s) == kEX) return s;
+    while (s > lo) {
+        uint32_t before = s - 1;
+        if (!in_noun_phrase(before) || tag(before) == kPRP || tag(before) == kEX) break;
+        if (is_determiner(s) && !(tag(before) == kPDT || is(before, "all") || is(before, "both")))
+            break;
+        if (is_possessive_word(s) && !is_determiner(before) && !is_possessive_word(before) &&
+            tag(before) != kJJ) {
+            break;
+        }
+        if ((tag(s) == kNNP || tag(s) == kNNPS) && (tag(before) == kNN || tag(before) == kNNS))
+            break;
+        s = before;
+    }
+    return s;
+}
+uint32_t phrase_start(uint32_t lo, uint32_t hi) {
+    uint32_t s = chunk_start(lo, hi);
+    if (s == hi) return hi;
+    while (s >= lo + 2) {
+        uint32_t link = s - 1;
+        bool preposition = tag(link) == kIN || tag(link) == kTO;
+        bool conjunction = is(link, "and") || is(link, "or");
+        if (!preposition && !conjunction) break;
+        if (preposition && is_subordinator(link)) break;
+        uint32_t earlier = chunk_start(lo, link);
+        if (earlier == link || tag(earlier) == kPRP) {
+            if (!(conjunction && earlier != link)) break;
+        }
+        s = earlier;
+    }
+    return s;
+}
+
+// A base form where a verb's base form stands: tagged so, or a noun, preposition or
+// adjective that can be one ("like", "dance").
+bool base_verb(uint32_t i) {
+    PartOfSpeech t = tag(i);
+    if (t == kVB || t == kVBP) return true;
+    return (t == kNN || t == kIN || t == kJJ) && (has_tag(i, kVB) || has_tag(i, kVBP));
+}
+
+// An infinitive's verb after "to": a base form the verb lexicon lists, so that "go to
+// school" keeps its noun.
+bool infinitive_verb(uint32_t i) {
+    return base_verb(i) && work.verbs[i] != 0 && verb_time[work.verbs[i]] == 0;
+}
+
+// Whether the verb lexicon lists the token as a past tense.
+bool listed_past(uint32_t i) {
+    return work.verbs[i] != 0 && verb_time[work.verbs[i]] == 1;
+}
+
+// Whether verb token i can open a verb group where it stands.
+bool opens_group(uint32_t i) {
+    PartOfSpeech t = tag(i);
+    uint32_t before = i == 0 ? kNone : i - 1;
+    bool after_modifier = before != kNone && (is_determiner(before) || is_possessive_word(before) ||
+                                              tag(before) == kPOS || tag(before) == kJJ);
+    switch (t) {
+        case kMD:
+        case kVBZ:
+        case kVBP:
+        case kVBD:
+            // after a determiner only an auxiliary or modal opens a group: "the cook is"
+            return !after_modifier || (work.verbs[i] != 0 && verb_type[work.verbs[i]] >= 1 &&
+                                       verb_type[work.verbs[i]] <= 4);
+        case kVB:
+            return !after_modifier && !(before != kNone && tag(before) == kTO);
+        case kVBN:
+            // "my watch stopped", "... and made breakfast": a past read as a participle,
+            // right after its subject or a joining word
+            return before != kNone &&
+                   (token(i).known_tags == 0 || has_tag(i, kVBD) || listed_past(i)) &&
+                   (is_noun_tag(tag(before)) || tag(before) == kPRP ||
+                    ((is_joiner(before) || is_adverb(before)) && work.group_count > 0 &&
+                     listed_past(i)));
+        default:
+            return false;
+    }
+}
+
+bool is_particle(uint32_t i) {
+    if (tag(i) == kRP) return true;
+    // These are particles unless a noun phrase follows them: "got up early", "went
+    // back home", but "ran down the hill".
+    static const char* const kWords[] = {"up", "down", "out", "off", "away", "back"};
+    for (const char* w : kWords) {
+        if (is(i, w))
+            return tag(i) == kRB ||
+                   !(i + 1 < token_count() && in_noun_phrase(i + 1) && tag(i + 1) != kNN);
+    }
+    return false;
+}
+
+// The verb group opening at token s (a negation or a verb that opens a group).
+void read_group(uint32_t s, Group& group) {
+    group.start = s;
+    group.verb.clear();
+    group.adverbs.clear();
+    group.main = kNone;
+    VerbKind last = kNoVerb;
+    uint32_t n = token_count();
+    uint32_t i = s;
+    while (i < n) {
+        if (is_negation(i) && last != kMain && last != kGet) {
+            group.verb.push_back(i++);
+            continue;
+        }
+        if (is_adverb(i) && last != kNoVerb && last != kMain) {
+            // Adverbs inside the group ("has already eaten") go to the object, when a
+            // verb of the group follows them.
+            uint32_t j = i;
+            while (j < n && (is_adverb(j) || is_negation(j))) ++j;
+            bool goes_on =
+                j < n && is_verb_tag(tag(j)) && tag(j) != kMD &&
+                (last == kModal || last == kDo ? base_verb(j) : tag(j) == kVBN || tag(j) == kVBG);
+            if (!goes_on) break;
+            for (uint32_t k = i; k < j; ++k) {
+                if (is_negation(k))
+                    group.verb.push_back(k);
+                else
+                    group.adverbs.push_back(k);
+            }
+            i = j;
+            continue;
+        }
+        PartOfSpeech t = tag(i);
+        bool takes = false;
+        switch (last) {
+            case kNoVerb:
+                takes = is_verb_tag(t);
+                break;
+            case kModal:
+            case kDo:
+                takes = base_verb(i) || (last == kModal && (is(i, "have") || is(i, "be")));
+                break;
+            case kBe:
+                takes = t == kVBG || t == kVBN || (t == kVBD && has_tag(i, kVBN));
+                break;
+            case kHave:
+            case kGet:
+                takes = t == kVBN || (t == kVBD && has_tag(i, kVBN)) ||
+                        (last == kHave && (is(i, "got") || is(i, "been")));
+                break;
+            case kMain:
+                break;
+        }
+        if (takes) {
+            group.verb.push_back(i);
+            VerbKind kind = kind_of(i);
+            // An auxiliary's last form is the main verb, unless more verbs follow.
+            last = (last == kBe && kind != kBe && kind != kGet) ? kMain : kind;
+            if (last == kBe && last != kind) last = kMain;
+            group.main = i;
+            ++i;
+            continue;
+        }
+        // An infinitive right after a verb ("want to buy", "has to finish").
+        if (last != kNoVerb && t == kTO && i + 1 < n && infinitive_verb(i + 1)) {
+            group.verb.push_back(i);
+            group.verb.push_back(i + 1);
+            group.main = i + 1;
+            last = kind_of(i + 1);
+            if (last == kModal || last == kDo) last = kMain;
+            i += 2;
+            continue;
+        }
+        if (last != kNoVerb && group.main != kNone && is_particle(i) &&
+            kind_of(group.main) != kBe && kind_of(group.main) != kHave) {
+            group.verb.push_back(i++);
+            // Only an infinitive may follow a particle ("need to get up" ends here).
+            last = kMain;
+            if (!(i + 1 < n && tag(i) == kTO && infinitive_verb(i + 1))) break;
+            continue;
+        }
+        break;
+    }
+    group.end = i;
+}
+
+void find_groups() {
+    work.group_count = 0;
+    uint32_t n = token_count();
+    for (uint32_t i = 0; i < n;) {
+        bool opens = opens_group(i);
+        if (!opens && is_negation(i)) {
+            uint32_t j = i + 1;
+            opens = j < n && is_verb_tag(tag(j)) && opens_group(j);
+        }
+        if (!opens) {
+            ++i;
+            continue;
+        }
+        if (work.group_count == work.groups.size()) work.groups.emplace_back();
+        Group& group = work.groups[work.group_count];
+        read_group(i, group);
+        if (group.main == kNone) {
+            ++i;
+            continue;
+        }
+        ++work.group_count;
+        i = group.end;
+    }
+}
+
+Clause& new_clause(int group) {
+    if (work.clause_count == work.clauses.size()) work.clauses.emplace_back();
+    Clause& clause = work.clauses[work.clause_count++];
+    clause.fact = true;
+    clause.subordinate = false;
+    clause.subject.clear();
+    clause.object.clear();
+    clause.ending.clear();
+    clause.group = group;
+    return clause;
+}
+
+void append_range(std::vector<uint32_t>& to, uint32_t lo, uint32_t hi) {
+    for (uint32_t i = lo; i < hi; ++i) to.push_back(i);
+}
+
+// Where the words before a subject end: after a comma that follows a time, a
+// preposition's phrase or an adverb ("last year,", "in the morning,").
+uint32_t after_opening_comma(uint32_t lo, uint32_t hi) {
+    uint32_t comma = kNone;
+    for (uint32_t i = lo; i < hi; ++i) {
+        if (tag(i) == kComma) comma = i;
+    }
+    if (comma == kNone || comma == lo) return lo;
+    PartOfSpeech first = tag(lo);
+    bool opening = first == kIN || first == kRB || first == kWRB || first == kTO || first == kCD ||
+                   is_subordinator(lo);
+    for (uint32_t i = lo; i < comma && !opening; ++i) opening = is_time_word(i);
+    return opening ? comma + 1 : lo;
+}
+
+// Reads [lo, hi), the words before a verb group, into the clause: its subject, the
+// adverbs right before the group (which open the object) and the words before the
+// subject (which end it). Gives whether it found a subject.
+bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t>& adverbs) {
+    while (lo < hi && (is_joining_word(lo) || is_mark(lo))) ++lo;
+    uint32_t end = hi;
+    while (end > lo && is_adverb(end - 1)) --end;
+    uint32_t from = after_opening_comma(lo, end);
+    uint32_t s = phrase_start(from, end);
+    if (s == end) return false;
+    for (uint32_t i = lo; i < s; ++i) {
+        if (!is_mark(i) && !is_joining_word(i)) clause.ending.push_back(i);
+    }
+    append_range(clause.subject, s, end);
+    for (uint32_t i = end; i < hi; ++i) adverbs.push_back(i);
+    return true;
+}
+
+// Whether [lo, hi) can stand before a verb group as its subject, or is empty.
+bool subject_like(uint32_t lo, uint32_t hi) {
+    uint32_t end = hi;
+    while (end > lo && is_adverb(end - 1)) --end;
+    if (end == lo) return true;
+    uint32_t s = phrase_start(lo, end);
+    if (s == end) return false;
+    if (s == lo) return true;
+    PartOfSpeech first = tag(lo);
+    if (!(first == kIN || first == kRB || first == kTO || is_time_word(lo))) return false;
+    for (uint32_t i = lo; i < s; ++i) {
+        if (is_verb_tag(tag(i))) return false;
+    }
+    return true;
+}
+
+// A relative word in [lo, hi) after a noun phrase: the word's index, and the phrase's
+// start in `described`; kNone for none. The word right at lo (after a verb) is none:
+// "said that ...".
+uint32_t find_relative(uint32_t lo, uint32_t hi, uint32_t& described, uint32_t& described_end) {
+    for (uint32_t r = hi; r-- > lo;) {
+        if (!is_relative_word(r) || r == lo) continue;
+        uint32_t end = r;
+        if (end > lo && tag(end - 1) == kComma) --end;
+        uint32_t s = chunk_start(lo, end);
+        if (s == end) continue;
+        if (!subject_like(r + 1, hi)) continue;
+        described = s;
+        described_end = end;
+        return r;
+    }
+    return kNone;
+}
+
+// The tokens of a fact part, as Words: a word whose mark was split off is written
+// whole when its mark is in the part too, else without it.
+uint32_t emit(const std::vector<uint32_t>& part, std::vector<Word>& words) {
+    uint32_t count = 0;
+    for (size_t k = 0; k < part.size(); ++k) {
+        const Token& t = token(part[k]);
+        if (t.mark) continue;
+        bool whole = t.length == std::strlen(t.word->text) ||
+                     (k + 1 < part.size() && part[k + 1] == part[k] + 1 &&
+                      token(part[k + 1]).mark && token(part[k + 1]).word == t.word);
+        Word w = *t.word;
+        w.next = nullptr;
+        if (!whole) set_word_text(&w, std::string(t.word->text, t.length).c_str());
+        words.push_back(w);
+        ++count;
+    }
+    return count;
+}
+
+// Drops marks and joining words at both ends of a part.
+void trim(std::vector<uint32_t>& part) {
+    size_t lo = 0, hi = part.size();
+    while (lo < hi && (is_mark(part[lo]) || is_joining_word(part[lo]))) ++lo;
+    while (hi > lo && (is_mark(part[hi - 1]) || is_joining_word(part[hi - 1]))) --hi;
+    if (lo > 0 || hi < part.size()) {
+        part.erase(part.begin() + static_cast<ptrdiff_t>(hi), part.end());
+        part.erase(part.begin(), part.begin() + static_cast<ptrdiff_t>(lo));
+    }
+}
+
+void verb_codes(const Group& group, int32_t& type, int32_t& time) {
+    bool found = false;
+    type = 0;
+    time = 0;
+    for (uint32_t i : group.verb) {
+        int v = work.verbs[i];
+        if (v == 0) continue;
+        type = verb_type[v];
+        if (!found) time = verb_time[v];
+        found = true;
+    }
+    if (found || base_form_of == nullptr || group.main == kNone) return;
+    const Token& main = token(group.main);
+    Word form = *main.word;
+    form.next = nullptr;
+    if (main.length != std::strlen(form.text))
+        set_word_text(&form, std::string(form.text, main.length).c_str());
+    Word base{};
+    if (!base_form_of(&form, base)) return;
+    int v = verb_index(&base);
+    if (v == 0) return;
+    type = verb_type[v];
+    time = verb_time[v];
+}
+
+}  // namespace
+
+void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
+    cut.facts.clear();
+    cut.words.clear();
+    tag_sentence(sentence, name, cut.tokens);
+    work.tokens = &cut.tokens;
+    uint32_t n = token_count();
+    work.verbs.assign(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Token& t = token(i);
+        if (t.mark) continue;
+        if (t.length == std::strlen(t.word->text)) {
+            work.verbs[i] = verb_index(t.word);
+        } else {
+            Word w{};
+            set_word_text(&w, std::string(t.word->text, t.length).c_str());
+            work.verbs[i] = verb_index(&w);
+        }
+    }
+    find_groups();
+    work.clause_count = 0;
+    if (work.group_count == 0) return;
+
+    std::vector<uint32_t>& adverbs = cut.scratch;
+    // The clause whose object grows, a relative clause opened before its noun's own
+    // verb group, and a leading subordinate clause waiting for its main clause.
+    size_t current = 0;
+    bool relative_open = false;
+    uint32_t described = 0, described_end = 0;
+    std::vector<uint32_t> relative_ending;
+    bool subordinate_waiting = false;
+    size_t subordinate_clause = 0;
+    uint32_t previous_end = 0;
+    for (size_t k = 0; k < work.group_count; ++k) {
+        const Group& group = work.groups[k];
+        uint32_t lo = previous_end, hi = group.start;
+        adverbs.clear();
+        if (k == 0) {
+            Clause& clause = new_clause(0);
+            uint32_t first = lo;
+            while (first < hi && (is_joining_word(first) || is_mark(first))) ++first;
+            if (first < hi && is_subordinator(first) && !is(first, "that")) {
+                clause.subordinate = true;
+                clause.fact = false;
+                subordinate_waiting = true;
+                subordinate_clause = 0;
+                append_range(clause.subject, first, hi);
+            } else {
+                uint32_t d = 0, d_end = 0;
+                uint32_t r = find_relative(first, hi, d, d_end);
+                if (r != kNone) {
+                    relative_open = true;
+                    described = d;
+                    described_end = d_end;
+                    relative_ending.clear();
+                    for (uint32_t i = first; i < d; ++i) {
+                        if (!is_mark(i)) relative_ending.push_back(i);
+                    }
+                    if (r + 1 == hi) {
+                        append_range(clause.subject, d, d_end);
+                    } else {
+                        clause.fact = read_subject(r + 1, hi, clause, adverbs);
+                        clause.ending.clear();
+                        append_range(clause.ending, d, d_end);
+                    }
+                } else {
+                    clause.fact = read_subject(first, hi, clause, adverbs);
+                }
+            }
+            clause.object.insert(clause.object.end(), adverbs.begin(), adverbs.end());
+            current = 0;
+        } else {
+            uint32_t d = 0, d_end = 0;
+            uint32_t r = find_relative(lo, hi, d, d_end);
+            uint32_t joiner = kNone;
+            for (uint32_t i = hi; i-- > lo;) {
+                if (is_joiner(i) && subject_like(i + 1, hi)) {
+                    joiner = i;
+                    break;
+                }
+            }
+            if (r != kNone && (joiner == kNone || r > joiner)) {
+                // A clause about the noun before the relative word.
+                append_range(work.clauses[current].object, lo, r);
+                Clause& clause = new_clause(static_cast<int>(k));
+                if (r + 1 == hi) {
+                    append_range(clause.subject, d, d_end);
+                } else {
+                    clause.fact = read_subject(r + 1, hi, clause, adverbs);
+                    clause.ending.clear();
+                    append_range(clause.ending, d, d_end);
+                }
+                clause.object.insert(clause.object.end(), adverbs.begin(), adverbs.end());
+                current = work.clause_count - 1;
+            } else if (joiner != kNone) {
+                uint32_t cut_at = joiner;
+                while (cut_at > lo && is_joiner(cut_at - 1)) --cut_at;
+                append_range(work.clauses[current].object, lo, cut_at);
+                size_t before = current;
+                Clause& clause = new_clause(static_cast<int>(k));
+                if (!read_subject(joiner + 1, hi, clause, adverbs)) {
+                    clause.subject = work.clauses[before].subject;
+                    clause.fact =
+                        work.clauses[before].fact || !work.clauses[before].subject.empty();
+                }
+                clause.object.insert(clause.object.end(), adverbs.begin(), adverbs.end());
+                current = work.clause_count - 1;
+                if (subordinate_waiting && before == subordinate_clause) {
+                    subordinate_waiting = false;
+                    Clause& waiting = work.clauses[subordinate_clause];
+                    trim(waiting.object);
+                    clause.ending.insert(clause.ending.end(), waiting.subject.begin(),
+                                         waiting.subject.end());
+                    const Group& g = work.groups[static_cast<size_t>(waiting.group)];
+                    append_range(clause.ending, g.start, g.end);
+                    clause.ending.insert(clause.ending.end(), waiting.object.begin(),
+                                         waiting.object.end());
+                }
+            } else if (relative_open) {
+                // The verb group of the noun the relative clause described.
+                relative_open = false;
+                append_range(work.clauses[current].object, lo, hi);
+                Clause& clause = new_clause(static_cast<int>(k));
+                append_range(clause.subject, described, described_end);
+                clause.ending = relative_ending;
+                current = work.clause_count - 1;
+            } else {
+                // A clause inside the object of the one before.
+                append_range(work.clauses[current].object, lo, group.end);
+                previous_end = group.end;
+                continue;
+            }
+        }
+        previous_end = group.end;
+    }
+    append_range(work.clauses[current].object, previous_end, n);
+
+    for (size_t c = 0; c < work.clause_count; ++c) {
+        Clause& clause = work.clauses[c];
+        if (!clause.fact || clause.subordinate || clause.subject.empty()) continue;
+        const Group& group = work.groups[static_cast<size_t>(clause.group)];
+        std::vector<uint32_t>& object = cut.scratch;
+        object.assign(group.adverbs.begin(), group.adverbs.end());
+        object.insert(object.end(), clause.object.begin(), clause.object.end());
+        trim(object);
+        std::vector<uint32_t> ending = clause.ending;
+        trim(ending);
+        object.insert(object.end(), ending.begin(), ending.end());
+        trim(clause.subject);
+        if (clause.subject.empty()) continue;
+        ClauseFact fact{};
+        fact.subject_words = emit(clause.subject, cut.words);
+        fact.verb_words = emit(group.verb, cut.words);
+        fact.object_words = emit(object, cut.words);
+        verb_codes(group, fact.type, fact.time);
+        cut.facts.push_back(fact);
+    }
+}
