@@ -41,7 +41,8 @@ struct Clause {
 
 struct Work {
     const std::vector<Token>* tokens = nullptr;
-    std::vector<int> verbs;  // the verb lexicon's position of each token, 0 for none
+    std::vector<int> verbs;        // the verb lexicon's position of each token, 0 for none
+    std::vector<uint8_t> classes;  // the WordClass of each token
     std::vector<Group> groups;
     size_t group_count = 0;
     std::vector<Clause> clauses;
@@ -49,6 +50,144 @@ struct Work {
 };
 
 thread_local Work work;
+
+// The closed-class words the cut asks about, found once per token.
+enum WordClass : uint8_t {
+    kPlain,
+    kNot,
+    kNever,
+    kNt,
+    kWho,
+    kWhich,
+    kThat,
+    kWhom,
+    kAnd,
+    kBut,
+    kOr,
+    kNor,
+    kYet,
+    kSo,
+    kSemicolon,
+    kGetWord,
+    kHaveWord,
+    kBeWord,
+    kBeen,
+    kAllBoth,
+    kParticleWord,
+    kSubordinator,
+    kTimeWord
+};
+
+struct ClassedWord {
+    const char* text;
+    WordClass word_class;
+};
+constexpr ClassedWord kClassedWords[] = {
+    {"not", kNot},
+    {"never", kNever},
+    {"n't", kNt},
+    {"who", kWho},
+    {"which", kWhich},
+    {"that", kThat},
+    {"whom", kWhom},
+    {"and", kAnd},
+    {"but", kBut},
+    {"or", kOr},
+    {"nor", kNor},
+    {"yet", kYet},
+    {"so", kSo},
+    {";", kSemicolon},
+    {"get", kGetWord},
+    {"gets", kGetWord},
+    {"got", kGetWord},
+    {"gotten", kGetWord},
+    {"getting", kGetWord},
+    {"have", kHaveWord},
+    {"be", kBeWord},
+    {"been", kBeen},
+    {"all", kAllBoth},
+    {"both", kAllBoth},
+    {"up", kParticleWord},
+    {"down", kParticleWord},
+    {"out", kParticleWord},
+    {"off", kParticleWord},
+    {"away", kParticleWord},
+    {"back", kParticleWord},
+    {"because", kSubordinator},
+    {"when", kSubordinator},
+    {"if", kSubordinator},
+    {"while", kSubordinator},
+    {"until", kSubordinator},
+    {"before", kSubordinator},
+    {"after", kSubordinator},
+    {"although", kSubordinator},
+    {"though", kSubordinator},
+    {"since", kSubordinator},
+    {"unless", kSubordinator},
+    {"whether", kSubordinator},
+    {"whenever", kSubordinator},
+    {"once", kSubordinator},
+    {"as", kSubordinator},
+    {"than", kSubordinator},
+    {"yesterday", kTimeWord},
+    {"today", kTimeWord},
+    {"tomorrow", kTimeWord},
+    {"tonight", kTimeWord},
+    {"now", kTimeWord},
+    {"then", kTimeWord},
+    {"later", kTimeWord},
+    {"ago", kTimeWord},
+    {"morning", kTimeWord},
+    {"afternoon", kTimeWord},
+    {"evening", kTimeWord},
+    {"night", kTimeWord},
+    {"day", kTimeWord},
+    {"week", kTimeWord},
+    {"weekend", kTimeWord},
+    {"month", kTimeWord},
+    {"year", kTimeWord},
+    {"summer", kTimeWord},
+    {"winter", kTimeWord},
+    {"spring", kTimeWord},
+    {"autumn", kTimeWord},
+    {"time", kTimeWord},
+    {"monday", kTimeWord},
+    {"tuesday", kTimeWord},
+    {"wednesday", kTimeWord},
+    {"thursday", kTimeWord},
+    {"friday", kTimeWord},
+    {"saturday", kTimeWord},
+    {"sunday", kTimeWord},
+    {"hour", kTimeWord},
+    {"moment", kTimeWord},
+};
+
+// The classed words by the hash of their text, in a table of a power-of-two size.
+struct ClassTable {
+    static constexpr size_t kSize = 512;
+    uint32_t hash[kSize] = {};
+    uint8_t entry[kSize] = {};  // index + 1 in kClassedWords; 0 is a free slot
+    ClassTable() {
+        for (size_t k = 0; k < sizeof kClassedWords / sizeof kClassedWords[0]; ++k) {
+            uint32_t h = hash_word_text(kClassedWords[k].text);
+            size_t i = h & (kSize - 1);
+            while (entry[i] != 0) i = (i + 1) & (kSize - 1);
+            hash[i] = h;
+            entry[i] = static_cast<uint8_t>(k + 1);
+        }
+    }
+};
+
+WordClass class_of(const Token& t) {
+    static const ClassTable table;
+    for (size_t i = t.hash & (ClassTable::kSize - 1); table.entry[i] != 0;
+         i = (i + 1) & (ClassTable::kSize - 1)) {
+        if (table.hash[i] != t.hash) continue;
+        const ClassedWord& word = kClassedWords[table.entry[i] - 1];
+        if (token_is(t, word.text)) return word.word_class;
+    }
+    return kPlain;
+}
 
 const Token& token(uint32_t i) {
     return (*work.tokens)[i];
@@ -59,8 +198,8 @@ uint32_t token_count() {
 PartOfSpeech tag(uint32_t i) {
     return i < token_count() ? token(i).tag : kTagCount;
 }
-bool is(uint32_t i, const char* text) {
-    return i < token_count() && token_is(token(i), text);
+WordClass word_class(uint32_t i) {
+    return i < token_count() ? static_cast<WordClass>(work.classes[i]) : kPlain;
 }
 bool has_tag(uint32_t i, PartOfSpeech wanted) {
     const Token& t = token(i);
@@ -77,7 +216,8 @@ bool is_noun_tag(PartOfSpeech t) {
     return t == kNN || t == kNNS || t == kNNP || t == kNNPS;
 }
 bool is_negation(uint32_t i) {
-    return is(i, "not") || is(i, "never") || is(i, "n't");
+    WordClass c = word_class(i);
+    return c == kNot || c == kNever || c == kNt;
 }
 bool is_adverb(uint32_t i) {
     PartOfSpeech t = tag(i);
@@ -88,43 +228,28 @@ bool is_mark(uint32_t i) {
     return t == kComma || t == kColon || t == kPeriod || t == kQuote;
 }
 bool is_relative_word(uint32_t i) {
-    return is(i, "who") || is(i, "which") || is(i, "that") || is(i, "whom");
+    WordClass c = word_class(i);
+    return c == kWho || c == kWhich || c == kThat || c == kWhom;
 }
 bool is_joining_word(uint32_t i) {
-    if (tag(i) == kCC)
-        return is(i, "and") || is(i, "but") || is(i, "or") || is(i, "nor") || is(i, "yet");
-    return is(i, "so");
+    WordClass c = word_class(i);
+    if (tag(i) == kCC) return c == kAnd || c == kBut || c == kOr || c == kNor || c == kYet;
+    return c == kSo;
 }
 bool is_joiner(uint32_t i) {
-    return is_joining_word(i) || tag(i) == kComma || is(i, ";");
+    return is_joining_word(i) || tag(i) == kComma || word_class(i) == kSemicolon;
 }
 bool is_subordinator(uint32_t i) {
-    static const char* const kWords[] = {
-        "because", "when",  "if",     "while",   "until",    "before", "after", "although",
-        "though",  "since", "unless", "whether", "whenever", "once",   "as",    "than"};
-    for (const char* w : kWords) {
-        if (is(i, w)) return true;
-    }
-    return false;
+    return word_class(i) == kSubordinator;
 }
 // Words that name a time, which with a comma open a sentence ("last year, ...").
 bool is_time_word(uint32_t i) {
-    static const char* const kWords[] = {
-        "yesterday", "today",     "tomorrow", "tonight",  "now",    "then", "later",   "ago",
-        "morning",   "afternoon", "evening",  "night",    "day",    "week", "weekend", "month",
-        "year",      "summer",    "winter",   "spring",   "autumn", "time", "monday",  "tuesday",
-        "wednesday", "thursday",  "friday",   "saturday", "sunday", "hour", "moment"};
-    for (const char* w : kWords) {
-        if (is(i, w)) return true;
-    }
-    return false;
+    return word_class(i) == kTimeWord;
 }
 
 // The verb lexicon's kind of a token's word.
 VerbKind kind_of(uint32_t i) {
-    if (is(i, "get") || is(i, "gets") || is(i, "got") || is(i, "gotten") || is(i, "getting")) {
-        return kGet;
-    }
+    if (word_class(i) == kGetWord) return kGet;
     int v = work.verbs[i];
     if (v == 0) return kMain;
     switch (verb_type[v]) {
@@ -191,8 +316,7 @@ uint32_t chunk_start(uint32_t lo, uint32_t hi) {
     while (s > lo) {
         uint32_t before = s - 1;
         if (!in_noun_phrase(before) || tag(before) == kPRP || tag(before) == kEX) break;
-        if (is_determiner(s) && !(tag(before) == kPDT || is(before, "all") || is(before, "both")))
-            break;
+        if (is_determiner(s) && !(tag(before) == kPDT || word_class(before) == kAllBoth)) break;
         if (is_possessive_word(s) && !is_determiner(before) && !is_possessive_word(before) &&
             tag(before) != kJJ) {
             break;
@@ -209,7 +333,7 @@ uint32_t phrase_start(uint32_t lo, uint32_t hi) {
     while (s >= lo + 2) {
         uint32_t link = s - 1;
         bool preposition = tag(link) == kIN || tag(link) == kTO;
-        bool conjunction = is(link, "and") || is(link, "or");
+        bool conjunction = word_class(link) == kAnd || word_class(link) == kOr;
         if (!preposition && !conjunction) break;
         if (preposition && is_subordinator(link)) break;
         uint32_t earlier = chunk_start(lo, link);
@@ -273,13 +397,8 @@ bool is_particle(uint32_t i) {
     if (tag(i) == kRP) return true;
     // These are particles unless a noun phrase follows them: "got up early", "went
     // back home", but "ran down the hill".
-    static const char* const kWords[] = {"up", "down", "out", "off", "away", "back"};
-    for (const char* w : kWords) {
-        if (is(i, w))
-            return tag(i) == kRB ||
-                   !(i + 1 < token_count() && in_noun_phrase(i + 1) && tag(i + 1) != kNN);
-    }
-    return false;
+    if (word_class(i) != kParticleWord) return false;
+    return tag(i) == kRB || !(i + 1 < token_count() && in_noun_phrase(i + 1) && tag(i + 1) != kNN);
 }
 
 // The verb group opening at token s (a negation or a verb that opens a group).
@@ -322,7 +441,8 @@ void read_group(uint32_t s, Group& group) {
                 break;
             case kModal:
             case kDo:
-                takes = base_verb(i) || (last == kModal && (is(i, "have") || is(i, "be")));
+                takes = base_verb(i) || (last == kModal &&
+                                         (word_class(i) == kHaveWord || word_class(i) == kBeWord));
                 break;
             case kBe:
                 takes = t == kVBG || t == kVBN || (t == kVBD && has_tag(i, kVBN));
@@ -330,7 +450,7 @@ void read_group(uint32_t s, Group& group) {
             case kHave:
             case kGet:
                 takes = t == kVBN || (t == kVBD && has_tag(i, kVBN)) ||
-                        (last == kHave && (is(i, "got") || is(i, "been")));
+                        (last == kHave && (word_class(i) == kGetWord || word_class(i) == kBeen));
                 break;
             case kMain:
                 break;
@@ -540,8 +660,10 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
     work.tokens = &cut.tokens;
     uint32_t n = token_count();
     work.verbs.assign(n, 0);
+    work.classes.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         const Token& t = token(i);
+        work.classes[i] = class_of(t);
         if (t.mark) continue;
         if (t.length == std::strlen(t.word->text)) {
             work.verbs[i] = verb_index(t.word);
@@ -573,7 +695,7 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
             Clause& clause = new_clause(0);
             uint32_t first = lo;
             while (first < hi && (is_joining_word(first) || is_mark(first))) ++first;
-            if (first < hi && is_subordinator(first) && !is(first, "that")) {
+            if (first < hi && is_subordinator(first)) {
                 clause.subordinate = true;
                 clause.fact = false;
                 subordinate_waiting = true;

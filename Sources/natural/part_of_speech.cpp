@@ -71,10 +71,16 @@ constexpr TemplateInfo kTemplates[kTemplateCount] = {
 };
 
 // An argument of a rule: a tag, or a word by its hash and text.
+// A word that rules name; tokens and rules refer to it by its number (from 1).
+struct RuleWord {
+    uint32_t hash;
+    char text[kWordMax + 1];
+};
+
+// An argument of a rule: a tag, or a word by its number.
 struct Argument {
     PartOfSpeech tag = kTagCount;
-    uint32_t hash = 0;
-    char text[kWordMax + 1] = {};
+    uint16_t word = 0;
 };
 
 struct Rule {
@@ -84,6 +90,22 @@ struct Rule {
     bool check;  // the new tag must be one the data gives the word, if it knows it
     Argument arguments[3];
 };
+
+// Whether the rule asks about the word it changes, as its first argument: such rules
+// are tried only on tokens of that word.
+bool names_own_word(Template context) {
+    switch (context) {
+        case kCurrentWord:
+        case kStartWord:
+        case kWordPrevTag:
+        case kWordNextTag:
+        case kWordPrevWord:
+        case kWordNextWord:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // A word of the data: its text (in `texts`), its hash and its tags.
 struct Entry {
@@ -99,8 +121,12 @@ struct TagData {
     std::vector<char> texts;
     size_t words = 0;
     std::vector<Rule> rules;
-    // Rules by the tag they change, each list in file order.
+    // Rules by the tag they change, each list in file order, without those that name
+    // their own word; those are listed by that word, in file order too.
     std::vector<uint32_t> rules_from[kTagCount];
+    std::vector<RuleWord> rule_words;                  // word n at n - 1
+    std::vector<std::vector<uint32_t>> rules_of_word;  // by word number - 1
+    std::vector<uint16_t> word_slots;                  // open addressing: word numbers, 0 free
 };
 TagData data;
 
@@ -204,16 +230,51 @@ bool next_token(Input& input, char (&token)[kWordMax + 1], bool& too_long) {
     return true;
 }
 
+constexpr size_t kWordSlots = 1 << 16;
+
+// The number of a rule word (lower case), 0 for none.
+uint16_t find_rule_word(uint32_t hash, const char* text, size_t length, bool fold) {
+    if (data.word_slots.empty()) return 0;
+    for (size_t i = hash & (kWordSlots - 1); data.word_slots[i] != 0;
+         i = (i + 1) & (kWordSlots - 1)) {
+        const RuleWord& word = data.rule_words[data.word_slots[i] - 1];
+        if (word.hash != hash || word.text[length] != '\0') continue;
+        size_t k = 0;
+        while (k < length && (fold ? lower(text[k]) : text[k]) == word.text[k]) ++k;
+        if (k == length) return data.word_slots[i];
+    }
+    return 0;
+}
+
+// The number of a rule word, added when new; 0 when no more fit.
+uint16_t rule_word(const char* text) {
+    char folded[kWordMax + 1] = {};
+    size_t length = std::strlen(text);
+    for (size_t i = 0; i < length; ++i) folded[i] = lower(text[i]);
+    uint32_t hash = hash_bytes(folded, length);
+    uint16_t known = find_rule_word(hash, folded, length, false);
+    if (known != 0) return known;
+    if (data.rule_words.size() + 1 >= kWordSlots / 2) return 0;
+    if (data.word_slots.empty()) data.word_slots.assign(kWordSlots, 0);
+    RuleWord word{};
+    word.hash = hash;
+    std::memcpy(word.text, folded, length);
+    data.rule_words.push_back(word);
+    data.rules_of_word.emplace_back();
+    uint16_t number = static_cast<uint16_t>(data.rule_words.size());
+    size_t i = hash & (kWordSlots - 1);
+    while (data.word_slots[i] != 0) i = (i + 1) & (kWordSlots - 1);
+    data.word_slots[i] = number;
+    return number;
+}
+
 bool parse_argument(const char* text, char kind, Argument& argument) {
     if (kind == 'T') {
         argument.tag = tag_of_name(text);
         return argument.tag != kTagCount;
     }
-    size_t length = std::strlen(text);
-    std::memcpy(argument.text, text, length + 1);
-    argument.hash = hash_lower(text, length);
-    for (size_t i = 0; i < length; ++i) argument.text[i] = lower(argument.text[i]);
-    return true;
+    argument.word = rule_word(text);
+    return argument.word != 0;
 }
 
 // Reads the rules section: seven tokens a rule. Gives false when it was damaged.
@@ -256,7 +317,12 @@ bool read_rules(Input& input) {
             whole = false;
             continue;
         }
-        data.rules_from[rule.from].push_back(static_cast<uint32_t>(data.rules.size()));
+        uint32_t index = static_cast<uint32_t>(data.rules.size());
+        if (names_own_word(rule.context)) {
+            data.rules_of_word[rule.arguments[0].word - 1].push_back(index);
+        } else {
+            data.rules_from[rule.from].push_back(index);
+        }
         data.rules.push_back(rule);
     }
     return false;
@@ -298,8 +364,7 @@ bool tag_in(const Token& token, PartOfSpeech tag) {
 // Whether token i's text is the rule argument's word; false outside the sentence.
 bool word_at(const std::vector<Token>& tokens, size_t count, ptrdiff_t i, const Argument& word) {
     if (i < 0 || static_cast<size_t>(i) >= count) return false;
-    const Token& token = tokens[static_cast<size_t>(i)];
-    return token.hash == word.hash && token_is(token, word.text);
+    return tokens[static_cast<size_t>(i)].rule_word == word.word;
 }
 
 bool tag_at(const std::vector<Token>& tokens, size_t count, ptrdiff_t i, PartOfSpeech tag) {
@@ -468,18 +533,31 @@ void initial_tags(Token& token, bool first, const Word* name) {
 
 void apply_rules(std::vector<Token>& tokens) {
     size_t count = tokens.size();
+    static const std::vector<uint32_t> kNoRules;
     for (size_t i = 0; i < count; ++i) {
         Token& token = tokens[i];
         if (token.mark) continue;
-        // The rules for the token's tag, in file order; once one changes the tag, the
-        // later rules for the new tag are tried.
+        const std::vector<uint32_t>& own =
+            token.rule_word == 0 ? kNoRules : data.rules_of_word[token.rule_word - 1];
+        // The rules for the token's tag, in file order: those for any word merged with
+        // those for its own; once one changes the tag, the later rules for the new tag
+        // are tried.
         uint32_t after = 0;
         for (;;) {
-            const std::vector<uint32_t>& list = data.rules_from[token.tag];
+            const std::vector<uint32_t>& general = data.rules_from[token.tag];
+            auto g = general.begin();
+            auto o = own.begin();
             bool changed = false;
-            for (uint32_t index : list) {
+            while (g != general.end() || o != own.end()) {
+                uint32_t index;
+                if (o == own.end() || (g != general.end() && *g < *o)) {
+                    index = *g++;
+                } else {
+                    index = *o++;
+                }
                 if (index < after) continue;
                 const Rule& rule = data.rules[index];
+                if (rule.from != token.tag) continue;
                 if (rule.check && token.known_tags > 0 && !tag_in(token, rule.to)) continue;
                 if (!rule_holds(rule, tokens, count, static_cast<ptrdiff_t>(i))) continue;
                 token.tag = rule.to;
@@ -515,6 +593,9 @@ void free_tags() {
     data.words = 0;
     data.rules.clear();
     for (std::vector<uint32_t>& list : data.rules_from) list.clear();
+    data.rule_words.clear();
+    data.rules_of_word.clear();
+    data.word_slots.clear();
 }
 
 TagsLoad load_tags_from(const char* name) {
@@ -566,6 +647,7 @@ void tag_sentence(const Word* sentence, const Word* name, std::vector<Token>& to
         token.word = word;
         token.length = static_cast<uint8_t>(split ? length - 1 : length);
         token.hash = hash_lower(word->text, token.length);
+        token.rule_word = find_rule_word(token.hash, word->text, token.length, true);
         initial_tags(token, tokens.empty(), name);
         tokens.push_back(token);
         if (split) {
@@ -576,6 +658,7 @@ void tag_sentence(const Word* sentence, const Word* name, std::vector<Token>& to
             mark.mark = true;
             mark.tag = mark_tag(last);
             mark.hash = hash_bytes(&word->text[length - 1], 1);
+            mark.rule_word = find_rule_word(mark.hash, &word->text[length - 1], 1, true);
             tokens.push_back(mark);
         }
     }

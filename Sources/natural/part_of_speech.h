@@ -105,6 +105,7 @@ struct Token {
     uint8_t known_tags;    // how many of `tags` the data gives (0: an unknown word)
     PartOfSpeech tags[4];  // the data's tags for the word, most frequent first
     uint32_t hash;         // hash of the token's text, in lower case
+    uint16_t rule_word;    // the number the rules give its text (lower case), 0 for none
 };
 
 // Whether the token's text (lower-cased) is `text`.
