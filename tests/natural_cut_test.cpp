@@ -150,7 +150,7 @@ TEST_F(TagData, GuessesUnlistedWordsFromTheirForm) {
         {"the blorp quickly grobbed", nullptr, "the/DT blorp/NN quickly/RB grobbed/VBD"},
         {"Blorp the Zorpia 42", nullptr, "Blorp/NNP the/DT Zorpia/NNP 42/CD"},
         {"anna's blorp it's", nullptr, "anna's/PRP$ blorp/NN it's/PRP"},
-        {"will the will", "will", "will/NNP the/DT will/NNP"},  // the user's name
+        {"will the will", "will", "will/PRP the/DT will/PRP"},  // the user's name: a pronoun
         {"the will", nullptr, "the/DT will/MD"},
     };
     for (const Case& c : cases) EXPECT_EQ(tags_of(c.sentence, c.name), c.want) << c.sentence;

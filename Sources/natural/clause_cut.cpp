@@ -75,7 +75,8 @@ enum WordClass : uint8_t {
     kAllBoth,
     kParticleWord,
     kSubordinator,
-    kTimeWord
+    kTimeWord,
+    kStandalone
 };
 
 struct ClassedWord {
@@ -301,6 +302,11 @@ bool is_determiner(uint32_t i) {
     return tag(i) == kDT || tag(i) == kPDT ||
            (tag(i) == kPRPS && !std::strchr(token(i).word->text, '\''));
 }
+// A determiner that can stand for a whole noun phrase: "this releases", "both agree".
+bool is_standalone(uint32_t i) {
+    WordClass c = word_class(i);
+    return c == kStandalone || c == kThat || c == kAllBoth;
+}
 bool is_possessive_word(uint32_t i) {
     return tag(i) == kPRPS && std::strchr(token(i).word->text, '\'') != nullptr;
 }
@@ -368,8 +374,9 @@ bool listed_past(uint32_t i) {
 bool opens_group(uint32_t i) {
     PartOfSpeech t = tag(i);
     uint32_t before = i == 0 ? kNone : i - 1;
-    bool after_modifier = before != kNone && (is_determiner(before) || is_possessive_word(before) ||
-                                              tag(before) == kPOS || tag(before) == kJJ);
+    bool after_modifier = before != kNone &&
+                          ((is_determiner(before) && !is_standalone(before)) ||
+                           is_possessive_word(before) || tag(before) == kPOS || tag(before) == kJJ);
     switch (t) {
         case kMD:
         case kVBZ:
@@ -550,15 +557,28 @@ uint32_t after_opening_comma(uint32_t lo, uint32_t hi) {
 bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t>& adverbs) {
     while (lo < hi && (is_joining_word(lo) || is_mark(lo))) ++lo;
     uint32_t end = hi;
-    while (end > lo && is_adverb(end - 1)) --end;
+    while (end > lo && (is_adverb(end - 1) || is_mark(end - 1))) --end;
     uint32_t from = after_opening_comma(lo, end);
     uint32_t s = phrase_start(from, end);
     if (s == end) return false;
+    // A phrase set off by commas after the subject names it again: "Arminius, leader
+    // of the Cherusci, now had ..."; so does a list of them: "my brother, my sister
+    // and anna went".
+    for (uint32_t t = s; t >= from + 2 && (tag(t - 1) == kComma || tag(t - 1) == kCC);) {
+        uint32_t link = t - 1;
+        if (tag(link) == kCC && tag(link - 1) == kComma) --link;
+        uint32_t earlier = phrase_start(from, link);
+        if (earlier == link) break;
+        t = earlier;
+        if (earlier == from) s = from;
+    }
     for (uint32_t i = lo; i < s; ++i) {
         if (!is_mark(i) && !is_joining_word(i)) clause.ending.push_back(i);
     }
     append_range(clause.subject, s, end);
-    for (uint32_t i = end; i < hi; ++i) adverbs.push_back(i);
+    for (uint32_t i = end; i < hi; ++i) {
+        if (!is_mark(i)) adverbs.push_back(i);
+    }
     return true;
 }
 
@@ -581,12 +601,19 @@ bool subject_like(uint32_t lo, uint32_t hi) {
 // A relative word in [lo, hi) after a noun phrase: the word's index, and the phrase's
 // start in `described`; kNone for none. The word right at lo (after a verb) is none:
 // "said that ...".
-uint32_t find_relative(uint32_t lo, uint32_t hi, uint32_t& described, uint32_t& described_end) {
+uint32_t find_relative(uint32_t lo, uint32_t hi, bool whole_phrase, uint32_t& described,
+                       uint32_t& described_end) {
     for (uint32_t r = hi; r-- > lo;) {
         if (!is_relative_word(r) || r == lo) continue;
         uint32_t end = r;
         if (end > lo && tag(end - 1) == kComma) --end;
-        uint32_t s = chunk_start(lo, end);
+        // Before its verb group a subject's whole phrase ("many of the fans who ...");
+        // in an object its last noun and those joined to it ("on tom and lisa, who").
+        uint32_t s = whole_phrase ? phrase_start(lo, end) : chunk_start(lo, end);
+        while (!whole_phrase && s >= lo + 2 && tag(s - 1) == kCC &&
+               chunk_start(lo, s - 1) < s - 1) {
+            s = chunk_start(lo, s - 1);
+        }
         if (s == end) continue;
         if (!subject_like(r + 1, hi)) continue;
         described = s;
@@ -594,6 +621,26 @@ uint32_t find_relative(uint32_t lo, uint32_t hi, uint32_t& described, uint32_t& 
         return r;
     }
     return kNone;
+}
+
+// A subordinating word that is never a preposition.
+bool opens_inner_clause(uint32_t i) {
+    static const char* const kWords[] = {"when",   "if",     "because", "while",   "although",
+                                         "though", "unless", "whether", "whenever"};
+    if (!is_subordinator(i)) return false;
+    for (const char* word : kWords) {
+        if (token_is(token(i), word)) return true;
+    }
+    return false;
+}
+
+// A subordinating word that is as often a preposition: "after this", "since then".
+bool opens_as_preposition(uint32_t i) {
+    static const char* const kWords[] = {"after", "before", "since", "until", "as", "once"};
+    for (const char* word : kWords) {
+        if (token_is(token(i), word)) return true;
+    }
+    return false;
 }
 
 // The tokens of a fact part, as Words: a word whose mark was split off is written
@@ -695,7 +742,9 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
             Clause& clause = new_clause(0);
             uint32_t first = lo;
             while (first < hi && (is_joining_word(first) || is_mark(first))) ++first;
-            if (first < hi && is_subordinator(first)) {
+            bool comma = false;
+            for (uint32_t i = first; i < hi; ++i) comma = comma || tag(i) == kComma;
+            if (first < hi && is_subordinator(first) && !comma) {
                 clause.subordinate = true;
                 clause.fact = false;
                 subordinate_waiting = true;
@@ -703,7 +752,7 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
                 append_range(clause.subject, first, hi);
             } else {
                 uint32_t d = 0, d_end = 0;
-                uint32_t r = find_relative(first, hi, d, d_end);
+                uint32_t r = find_relative(first, hi, true, d, d_end);
                 if (r != kNone) {
                     relative_open = true;
                     described = d;
@@ -727,9 +776,14 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
             current = 0;
         } else {
             uint32_t d = 0, d_end = 0;
-            uint32_t r = find_relative(lo, hi, d, d_end);
+            // After a word that opens a clause inside this one ("when", "because") the
+            // words up to the group are that clause's: "... when squadrons and
+            // personnel were mobilized".
+            bool inside = false;
+            for (uint32_t i = lo; i < hi && !inside; ++i) inside = opens_inner_clause(i);
+            uint32_t r = inside ? kNone : find_relative(lo, hi, false, d, d_end);
             uint32_t joiner = kNone;
-            for (uint32_t i = hi; i-- > lo;) {
+            for (uint32_t i = hi; !inside && i-- > lo;) {
                 if (is_joiner(i) && subject_like(i + 1, hi)) {
                     joiner = i;
                     break;
@@ -790,6 +844,17 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
         previous_end = group.end;
     }
     append_range(work.clauses[current].object, previous_end, n);
+    if (subordinate_waiting && !work.clauses[0].subject.empty() &&
+        opens_as_preposition(work.clauses[0].subject.front())) {
+        // No main clause came: "after this she became ill" opened with a preposition.
+        Clause& clause = work.clauses[0];
+        std::vector<uint32_t> region = clause.subject;
+        clause.subject.clear();
+        adverbs.clear();
+        clause.subordinate = false;
+        clause.fact = read_subject(region.front(), region.back() + 1, clause, adverbs);
+        clause.object.insert(clause.object.begin(), adverbs.begin(), adverbs.end());
+    }
 
     for (size_t c = 0; c < work.clause_count; ++c) {
         Clause& clause = work.clauses[c];

@@ -510,7 +510,7 @@ void initial_tags(Token& token, bool first, const Word* name) {
     token.known_tags = 0;
     if (name != nullptr && !token.mark && token.length == std::strlen(text) &&
         same_word(token.word, name)) {
-        token.tag = kNNP;
+        token.tag = kPRP;
         return;
     }
     const Entry* entry = find_entry(text, token.length, hash_bytes(text, token.length));

@@ -112,7 +112,8 @@ struct Token {
 bool token_is(const Token& token, const char* text);
 
 // Tags the words of `sentence` into `tokens` (emptied first). Words equal to `name`
-// (the user's name; may be null) are proper nouns, whatever the data says. Reads
+// (the user's name; may be null) are the pronoun they stand for, whatever the data
+// says. Reads
 // only the loaded data and the verb lexicon, and allocates only when `tokens` must
 // grow.
 void tag_sentence(const Word* sentence, const Word* name, std::vector<Token>& tokens);

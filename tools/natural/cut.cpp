@@ -2,11 +2,12 @@
 // fact as a line "sentence TAB subject TAB verb phrase TAB object TAB type TAB time"
 // (a sentence without facts gives none). For measuring the cut on sets of sentences.
 //
-//   factchat-cut [--name NAME] [--text] [--tags] < sentences
+//   factchat-cut [--name NAME] [--text] [--tags | --design] < sentences
 //
 // Reads tags.ia and verbs.ia from the working directory. With --name the typed
 // words are rewritten as a statement of the user NAME; with --text as a sentence of
-// a text file. --tags writes each sentence's tags instead, as word/TAG.
+// a text file. --tags writes each sentence's tags instead, as word/TAG; --design cuts
+// each sentence as the default mode does, at its first listed verb, for comparison.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -14,12 +15,20 @@
 #include <string>
 
 #include "analysis/person_rewrite.h"
+#include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
 #include "natural/clause_cut.h"
 #include "natural/part_of_speech.h"
 #include "words/word_list.h"
 
 namespace {
+
+std::string text_of(const Word* list) {
+    std::string out;
+    for (; list != nullptr; list = list->next)
+        out += (out.empty() ? "" : " ") + std::string(list->text);
+    return out;
+}
 
 std::string text_of(const Word* word, uint32_t count) {
     std::string out;
@@ -33,7 +42,7 @@ std::string text_of(const Word* word, uint32_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool dialogue = false, text = false, show_tags = false;
+    bool dialogue = false, text = false, show_tags = false, design = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
             dialogue = true;
@@ -44,6 +53,8 @@ int main(int argc, char** argv) {
             text = true;
         } else if (std::strcmp(argv[i], "--tags") == 0) {
             show_tags = true;
+        } else if (std::strcmp(argv[i], "--design") == 0) {
+            design = true;
         } else {
             std::fprintf(stderr,
                          "usage: factchat-cut [--name NAME] [--text] [--tags] < sentences\n");
@@ -67,7 +78,14 @@ int main(int argc, char** argv) {
         }
         if (dialogue) rewrite_dialogue(sentence);
         if (text) rewrite_text(sentence);
-        if (show_tags) {
+        if (design) {
+            int32_t type = 0, time = 0;
+            if (take_statement_split(sentence, type, time) == 1) {
+                std::cout << line << '\t' << text_of(subject_words) << '\t' << text_of(verb_words)
+                          << '\t' << text_of(object_words) << '\t' << type << '\t' << time << '\n';
+            }
+            free_split_lists();
+        } else if (show_tags) {
             tag_sentence(sentence, name, tokens);
             std::string out;
             for (const Token& t : tokens) {

@@ -172,6 +172,11 @@ function wordRecords(here, wordnetDir) {
   }
   // The lexicon knows the pronoun only as "I"; a statement is typed in lower case.
   tagsOf.set('i', ['PRP']);
+  // Quotes and brackets as tokenised newspaper text writes them.
+  for (const mark of ['``', "''"]) tagsOf.set(mark, ['"']);
+  tagsOf.set('--', [':']);
+  tagsOf.set('-LRB-', ['(']);
+  tagsOf.set('-RRB-', [')']);
   for (const [word, tag] of readNegatives(path.join(here, 'auxiliaries.txt'))) {
     tagsOf.set(word, [tag]);
   }
