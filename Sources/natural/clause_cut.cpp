@@ -76,7 +76,8 @@ enum WordClass : uint8_t {
     kParticleWord,
     kSubordinator,
     kTimeWord,
-    kStandalone
+    kStandalone,
+    kMotion
 };
 
 struct ClassedWord {
@@ -161,6 +162,50 @@ constexpr ClassedWord kClassedWords[] = {
     {"sunday", kTimeWord},
     {"hour", kTimeWord},
     {"moment", kTimeWord},
+    {"this", kStandalone},
+    {"these", kStandalone},
+    {"those", kStandalone},
+    {"some", kStandalone},
+    {"many", kStandalone},
+    {"several", kStandalone},
+    {"most", kStandalone},
+    {"each", kStandalone},
+    {"few", kStandalone},
+    {"none", kStandalone},
+    {"neither", kStandalone},
+    {"either", kStandalone},
+    {"go", kMotion},
+    {"goes", kMotion},
+    {"went", kMotion},
+    {"gone", kMotion},
+    {"come", kMotion},
+    {"comes", kMotion},
+    {"came", kMotion},
+    {"return", kMotion},
+    {"returns", kMotion},
+    {"returned", kMotion},
+    {"walk", kMotion},
+    {"walks", kMotion},
+    {"walked", kMotion},
+    {"drive", kMotion},
+    {"drives", kMotion},
+    {"drove", kMotion},
+    {"fly", kMotion},
+    {"flies", kMotion},
+    {"flew", kMotion},
+    {"travel", kMotion},
+    {"travels", kMotion},
+    {"travelled", kMotion},
+    {"traveled", kMotion},
+    {"move", kMotion},
+    {"moves", kMotion},
+    {"moved", kMotion},
+    {"run", kMotion},
+    {"runs", kMotion},
+    {"ran", kMotion},
+    {"cycle", kMotion},
+    {"cycles", kMotion},
+    {"cycled", kMotion},
 };
 
 // The classed words by the hash of their text, in a table of a power-of-two size.
@@ -278,6 +323,7 @@ bool in_noun_phrase(uint32_t i) {
         case kPRP:
         case kPRPS:
         case kPOS:
+        case kQuote:
         case kJJ:
         case kJJR:
         case kJJS:
@@ -311,6 +357,17 @@ bool is_possessive_word(uint32_t i) {
     return tag(i) == kPRPS && std::strchr(token(i).word->text, '\'') != nullptr;
 }
 
+// A subordinating word that is never a preposition.
+bool opens_inner_clause(uint32_t i) {
+    static const char* const kWords[] = {"when",   "if",     "because", "while",   "although",
+                                         "though", "unless", "whether", "whenever"};
+    if (!is_subordinator(i)) return false;
+    for (const char* word : kWords) {
+        if (token_is(token(i), word)) return true;
+    }
+    return false;
+}
+
 // The first token of the noun phrase that ends at hi - 1, within [lo, hi); hi when
 // none ends there. A phrase holds one chunk ("the old dog", "anna's son's friend"),
 // after which a preposition and another chunk ("the window in the bathroom") or
@@ -321,7 +378,10 @@ uint32_t chunk_start(uint32_t lo, uint32_t hi) {
     if (tag(s) == kPRP || tag(s) == kEX) return s;
     while (s > lo) {
         uint32_t before = s - 1;
-        if (!in_noun_phrase(before) || tag(before) == kPRP || tag(before) == kEX) break;
+        bool degree =
+            (tag(before) == kRB || tag(before) == kRBR) && tag(s) == kJJ && !is_negation(before);
+        if ((!in_noun_phrase(before) && !degree) || tag(before) == kPRP || tag(before) == kEX)
+            break;
         if (is_determiner(s) && !(tag(before) == kPDT || word_class(before) == kAllBoth)) break;
         if (is_possessive_word(s) && !is_determiner(before) && !is_possessive_word(before) &&
             tag(before) != kJJ) {
@@ -341,7 +401,7 @@ uint32_t phrase_start(uint32_t lo, uint32_t hi) {
         bool preposition = tag(link) == kIN || tag(link) == kTO;
         bool conjunction = word_class(link) == kAnd || word_class(link) == kOr;
         if (!preposition && !conjunction) break;
-        if (preposition && is_subordinator(link)) break;
+        if (preposition && opens_inner_clause(link)) break;
         uint32_t earlier = chunk_start(lo, link);
         if (earlier == link || tag(earlier) == kPRP) {
             if (!(conjunction && earlier != link)) break;
@@ -359,10 +419,15 @@ bool base_verb(uint32_t i) {
     return (t == kNN || t == kIN || t == kJJ) && (has_tag(i, kVB) || has_tag(i, kVBP));
 }
 
-// An infinitive's verb after "to": a base form the verb lexicon lists, so that "go to
-// school" keeps its noun.
-bool infinitive_verb(uint32_t i) {
-    return base_verb(i) && work.verbs[i] != 0 && verb_time[work.verbs[i]] == 0;
+// An infinitive's verb after "to" that follows the verb `main`. After a verb of
+// going "to" is mostly a preposition ("go to school", "went to bed"), so there the
+// verb lexicon must list the word as a base form ("went to see").
+bool infinitive_verb(uint32_t i, uint32_t main) {
+    if (!base_verb(i)) return false;
+    bool listed = work.verbs[i] != 0 && verb_time[work.verbs[i]] == 0;
+    bool going = main != kNone && word_class(main) == kMotion &&
+                 !(main > 0 && tag(main) == kVBG && kind_of(main - 1) == kBe);
+    return going ? listed : true;
 }
 
 // Whether the verb lexicon lists the token as a past tense.
@@ -370,10 +435,23 @@ bool listed_past(uint32_t i) {
     return work.verbs[i] != 0 && verb_time[work.verbs[i]] == 1;
 }
 
+// Whether a finite verb comes after token i before the next comma or semicolon: then
+// a participle at i describes the noun before it ("legislation sponsored by ...
+// provides").
+bool finite_verb_follows(uint32_t i) {
+    for (uint32_t j = i + 1; j < token_count(); ++j) {
+        PartOfSpeech t = tag(j);
+        if (t == kComma || word_class(j) == kSemicolon) return false;
+        if (t == kVBZ || t == kVBP || t == kVBD || t == kMD) return true;
+    }
+    return false;
+}
+
 // Whether verb token i can open a verb group where it stands.
 bool opens_group(uint32_t i) {
     PartOfSpeech t = tag(i);
     uint32_t before = i == 0 ? kNone : i - 1;
+    while (before != kNone && tag(before) == kQuote) before = before == 0 ? kNone : before - 1;
     bool after_modifier = before != kNone &&
                           ((is_determiner(before) && !is_standalone(before)) ||
                            is_possessive_word(before) || tag(before) == kPOS || tag(before) == kJJ);
@@ -390,6 +468,7 @@ bool opens_group(uint32_t i) {
         case kVBN:
             // "my watch stopped", "... and made breakfast": a past read as a participle,
             // right after its subject or a joining word
+            if (before != kNone && tag(before) != kPRP && finite_verb_follows(i)) return false;
             return before != kNone &&
                    (token(i).known_tags == 0 || has_tag(i, kVBD) || listed_past(i)) &&
                    (is_noun_tag(tag(before)) || tag(before) == kPRP ||
@@ -405,7 +484,10 @@ bool is_particle(uint32_t i) {
     // These are particles unless a noun phrase follows them: "got up early", "went
     // back home", but "ran down the hill".
     if (word_class(i) != kParticleWord) return false;
-    return tag(i) == kRB || !(i + 1 < token_count() && in_noun_phrase(i + 1) && tag(i + 1) != kNN);
+    if (tag(i) == kRB || i + 1 >= token_count()) return true;
+    PartOfSpeech next = tag(i + 1);
+    return !(next == kDT || next == kPRPS || next == kPRP || next == kCD || next == kNNP ||
+             is_possessive_word(i + 1));
 }
 
 // The verb group opening at token s (a negation or a verb that opens a group).
@@ -473,7 +555,7 @@ void read_group(uint32_t s, Group& group) {
             continue;
         }
         // An infinitive right after a verb ("want to buy", "has to finish").
-        if (last != kNoVerb && t == kTO && i + 1 < n && infinitive_verb(i + 1)) {
+        if (last != kNoVerb && t == kTO && i + 1 < n && infinitive_verb(i + 1, group.main)) {
             group.verb.push_back(i);
             group.verb.push_back(i + 1);
             group.main = i + 1;
@@ -487,7 +569,7 @@ void read_group(uint32_t s, Group& group) {
             group.verb.push_back(i++);
             // Only an infinitive may follow a particle ("need to get up" ends here).
             last = kMain;
-            if (!(i + 1 < n && tag(i) == kTO && infinitive_verb(i + 1))) break;
+            if (!(i + 1 < n && tag(i) == kTO && infinitive_verb(i + 1, group.main))) break;
             continue;
         }
         break;
@@ -551,6 +633,22 @@ uint32_t after_opening_comma(uint32_t lo, uint32_t hi) {
     return opening ? comma + 1 : lo;
 }
 
+// Whether [lo, hi) is one noun phrase with its prepositions and participles:
+// "legislation sponsored by Sweeney and signed into law". It opens with a noun
+// phrase's word that is no time word, holds no comma, and a pronoun in it stands
+// first or after a preposition.
+bool whole_noun_phrase(uint32_t lo, uint32_t hi) {
+    if (hi <= lo || !in_noun_phrase(lo) || is_time_word(lo)) return false;
+    for (uint32_t i = lo; i < hi; ++i) {
+        PartOfSpeech t = tag(i);
+        if (t == kPRP && i > lo && tag(i - 1) != kIN && tag(i - 1) != kTO) return false;
+        bool allowed =
+            in_noun_phrase(i) || t == kIN || t == kTO || t == kVBN || t == kVBG || t == kCC;
+        if (!allowed || opens_inner_clause(i) || is_relative_word(i)) return false;
+    }
+    return true;
+}
+
 // Reads [lo, hi), the words before a verb group, into the clause: its subject, the
 // adverbs right before the group (which open the object) and the words before the
 // subject (which end it). Gives whether it found a subject.
@@ -559,7 +657,7 @@ bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t
     uint32_t end = hi;
     while (end > lo && (is_adverb(end - 1) || is_mark(end - 1))) --end;
     uint32_t from = after_opening_comma(lo, end);
-    uint32_t s = phrase_start(from, end);
+    uint32_t s = whole_noun_phrase(from, end) ? from : phrase_start(from, end);
     if (s == end) return false;
     // A phrase set off by commas after the subject names it again: "Arminius, leader
     // of the Cherusci, now had ..."; so does a list of them: "my brother, my sister
@@ -621,17 +719,6 @@ uint32_t find_relative(uint32_t lo, uint32_t hi, bool whole_phrase, uint32_t& de
         return r;
     }
     return kNone;
-}
-
-// A subordinating word that is never a preposition.
-bool opens_inner_clause(uint32_t i) {
-    static const char* const kWords[] = {"when",   "if",     "because", "while",   "although",
-                                         "though", "unless", "whether", "whenever"};
-    if (!is_subordinator(i)) return false;
-    for (const char* word : kWords) {
-        if (token_is(token(i), word)) return true;
-    }
-    return false;
 }
 
 // A subordinating word that is as often a preposition: "after this", "since then".
@@ -758,8 +845,15 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
                     described = d;
                     described_end = d_end;
                     relative_ending.clear();
-                    for (uint32_t i = first; i < d; ++i) {
-                        if (!is_mark(i)) relative_ending.push_back(i);
+                    if (d > first + 1 && tag(d - 1) == kComma &&
+                        phrase_start(first, d - 1) == first) {
+                        // "State Senator Brown, a Republican who ...": the name and the
+                        // phrase after it are the subject of the main clause.
+                        described = first;
+                    } else {
+                        for (uint32_t i = first; i < d; ++i) {
+                            if (!is_mark(i)) relative_ending.push_back(i);
+                        }
                     }
                     if (r + 1 == hi) {
                         append_range(clause.subject, d, d_end);
