@@ -77,7 +77,11 @@ enum WordClass : uint8_t {
     kSubordinator,
     kTimeWord,
     kStandalone,
-    kMotion
+    kMotion,
+    kCliticBe,
+    kCliticHave,
+    kCliticModal,
+    kHyphen
 };
 
 struct ClassedWord {
@@ -162,6 +166,10 @@ constexpr ClassedWord kClassedWords[] = {
     {"sunday", kTimeWord},
     {"hour", kTimeWord},
     {"moment", kTimeWord},
+    {"years", kTimeWord},
+    {"months", kTimeWord},
+    {"weeks", kTimeWord},
+    {"days", kTimeWord},
     {"this", kStandalone},
     {"these", kStandalone},
     {"those", kStandalone},
@@ -174,6 +182,13 @@ constexpr ClassedWord kClassedWords[] = {
     {"none", kStandalone},
     {"neither", kStandalone},
     {"either", kStandalone},
+    {"'s", kCliticBe},
+    {"'re", kCliticBe},
+    {"'m", kCliticBe},
+    {"'ve", kCliticHave},
+    {"'ll", kCliticModal},
+    {"'d", kCliticModal},
+    {"-", kHyphen},
     {"go", kMotion},
     {"goes", kMotion},
     {"went", kMotion},
@@ -295,7 +310,19 @@ bool is_time_word(uint32_t i) {
 
 // The verb lexicon's kind of a token's word.
 VerbKind kind_of(uint32_t i) {
-    if (word_class(i) == kGetWord) return kGet;
+    switch (word_class(i)) {
+        case kGetWord:
+            return kGet;
+        case kCliticBe:
+            return kBe;
+        case kCliticHave:
+            return kHave;
+        case kCliticModal:
+            return kModal;
+        default:
+            break;
+    }
+    if (tag(i) == kMD) return kModal;
     int v = work.verbs[i];
     if (v == 0) return kMain;
     switch (verb_type[v]) {
@@ -315,6 +342,8 @@ VerbKind kind_of(uint32_t i) {
 // A word standing where a noun phrase's words stand: determiners, possessives,
 // adjectives, numbers, nouns, pronouns, and participles before a noun.
 bool in_noun_phrase(uint32_t i) {
+    // "GM - Jaguar", "tax - exempt": a hyphen written apart joins a phrase's words
+    if (word_class(i) == kHyphen) return i > 0 && i + 1 < token_count();
     switch (tag(i)) {
         case kNN:
         case kNNS:
@@ -382,6 +411,8 @@ uint32_t chunk_start(uint32_t lo, uint32_t hi) {
             (tag(before) == kRB || tag(before) == kRBR) && tag(s) == kJJ && !is_negation(before);
         if ((!in_noun_phrase(before) && !degree) || tag(before) == kPRP || tag(before) == kEX)
             break;
+        if ((tag(s) == kNNP || tag(s) == kNNPS) && tag(before) == kCD)
+            break;  // "in 1717 Lady Mary"
         if (is_determiner(s) && !(tag(before) == kPDT || word_class(before) == kAllBoth)) break;
         if (is_possessive_word(s) && !is_determiner(before) && !is_possessive_word(before) &&
             tag(before) != kJJ) {
@@ -452,6 +483,7 @@ bool opens_group(uint32_t i) {
     PartOfSpeech t = tag(i);
     uint32_t before = i == 0 ? kNone : i - 1;
     while (before != kNone && tag(before) == kQuote) before = before == 0 ? kNone : before - 1;
+    if (before != kNone && word_class(before) == kHyphen) return false;  // "flat - footed"
     bool after_modifier = before != kNone &&
                           ((is_determiner(before) && !is_standalone(before)) ||
                            is_possessive_word(before) || tag(before) == kPOS || tag(before) == kJJ);
@@ -469,6 +501,11 @@ bool opens_group(uint32_t i) {
             // "my watch stopped", "... and made breakfast": a past read as a participle,
             // right after its subject or a joining word
             if (before != kNone && tag(before) != kPRP && finite_verb_follows(i)) return false;
+            // "we finally rendezvoused": an adverb may stand between it and its subject
+            while (before != kNone && before > 0 && is_adverb(before) && !work.group_count &&
+                   (is_noun_tag(tag(before - 1)) || tag(before - 1) == kPRP)) {
+                --before;
+            }
             return before != kNone &&
                    (token(i).known_tags == 0 || has_tag(i, kVBD) || listed_past(i)) &&
                    (is_noun_tag(tag(before)) || tag(before) == kPRP ||
@@ -538,7 +575,7 @@ void read_group(uint32_t s, Group& group) {
                 break;
             case kHave:
             case kGet:
-                takes = t == kVBN || (t == kVBD && has_tag(i, kVBN)) ||
+                takes = t == kVBN || ((t == kVBD || t == kVB) && has_tag(i, kVBN)) ||
                         (last == kHave && (word_class(i) == kGetWord || word_class(i) == kBeen));
                 break;
             case kMain:
@@ -627,8 +664,8 @@ uint32_t after_opening_comma(uint32_t lo, uint32_t hi) {
     }
     if (comma == kNone || comma == lo) return lo;
     PartOfSpeech first = tag(lo);
-    bool opening = first == kIN || first == kRB || first == kWRB || first == kTO || first == kCD ||
-                   is_subordinator(lo);
+    bool opening =
+        first == kIN || first == kRB || first == kWRB || first == kTO || is_subordinator(lo);
     for (uint32_t i = lo; i < comma && !opening; ++i) opening = is_time_word(i);
     return opening ? comma + 1 : lo;
 }
@@ -659,6 +696,15 @@ bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t
     uint32_t from = after_opening_comma(lo, end);
     uint32_t s = whole_noun_phrase(from, end) ? from : phrase_start(from, end);
     if (s == end) return false;
+    // "The first, at a severity of 6.0, occurred": a preposition's phrase set off by
+    // commas after the subject.
+    if (s > from + 2 && (tag(s - 1) == kIN || tag(s - 1) == kTO) && tag(s - 2) == kComma) {
+        uint32_t earlier = phrase_start(from, s - 2);
+        if (earlier < s - 2) {
+            end = s - 2;  // the phrase goes to the object with the adverbs after it
+            s = earlier;
+        }
+    }
     // A phrase set off by commas after the subject names it again: "Arminius, leader
     // of the Cherusci, now had ..."; so does a list of them: "my brother, my sister
     // and anna went".
@@ -680,6 +726,14 @@ bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t
     return true;
 }
 
+// Whether [lo, hi) is a preposition and its noun phrase, and nothing else.
+bool prepositional_only(uint32_t lo, uint32_t hi) {
+    uint32_t end = hi;
+    while (end > lo && (is_adverb(end - 1) || is_mark(end - 1))) --end;
+    uint32_t s = phrase_start(lo, end);
+    return s < end && s == lo + 1 && (tag(lo) == kIN || tag(lo) == kTO) && !opens_inner_clause(lo);
+}
+
 // Whether [lo, hi) can stand before a verb group as its subject, or is empty.
 bool subject_like(uint32_t lo, uint32_t hi) {
     uint32_t end = hi;
@@ -688,6 +742,7 @@ bool subject_like(uint32_t lo, uint32_t hi) {
     uint32_t s = phrase_start(lo, end);
     if (s == end) return false;
     if (s == lo) return true;
+    if (tag(s - 1) == kIN || tag(s - 1) == kTO) return true;  // no subject: the one before
     PartOfSpeech first = tag(lo);
     if (!(first == kIN || first == kRB || first == kTO || is_time_word(lo))) return false;
     for (uint32_t i = lo; i < s; ++i) {
@@ -902,10 +957,27 @@ void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
                 append_range(work.clauses[current].object, lo, cut_at);
                 size_t before = current;
                 Clause& clause = new_clause(static_cast<int>(k));
-                if (!read_subject(joiner + 1, hi, clause, adverbs)) {
+                // "... and in 2012 belonged to ...": a preposition's phrase and no
+                // subject of its own
+                if (prepositional_only(joiner + 1, hi)) {
+                    for (uint32_t i = joiner + 1; i < hi; ++i) {
+                        if (!is_mark(i)) clause.ending.push_back(i);
+                    }
                     clause.subject = work.clauses[before].subject;
                     clause.fact =
                         work.clauses[before].fact || !work.clauses[before].subject.empty();
+                } else if (!read_subject(joiner + 1, hi, clause, adverbs)) {
+                    if (relative_open) {
+                        // "bonds, which have been hammered ..., rose": the described
+                        // noun's own verb group
+                        relative_open = false;
+                        append_range(clause.subject, described, described_end);
+                        clause.ending = relative_ending;
+                    } else {
+                        clause.subject = work.clauses[before].subject;
+                        clause.fact =
+                            work.clauses[before].fact || !work.clauses[before].subject.empty();
+                    }
                 }
                 clause.object.insert(clause.object.end(), adverbs.begin(), adverbs.end());
                 current = work.clause_count - 1;

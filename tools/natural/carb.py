@@ -7,7 +7,8 @@ Usage: tools/natural/carb.py CUT_BINARY SENTENCES [--design] > extractions.tab
 
 The sentences are read as a text file's are (--text); --design cuts them as the
 default mode does. A fact with an empty object is written with an empty second
-argument. The benchmark itself stays outside the project.
+argument and the confidence 0.5, the others with 1.0: a fact that names no
+object says less. The benchmark itself stays outside the project.
 """
 
 import os
@@ -30,7 +31,8 @@ def main():
                                 capture_output=True, text=True, cwd=work, check=True)
     for line in result.stdout.splitlines():
         sentence, subject, verb, obj = line.split("\t")[:4]
-        print("\t".join([sentence, "1.0", verb, subject, obj]))
+        confidence = "1.0" if obj else "0.5"
+        print("\t".join([sentence, confidence, verb, subject, obj]))
 
 
 main()
