@@ -309,9 +309,9 @@ const Case kCases[] = {
     {"TenMegabyteTokens",
      "single tokens of 10 MB as the name, a word, a file name, keys, and in "
      "verbs.ia and spdans.ia",
-     "each token is cut to what its field holds (name 17 bytes, word 19, file name 199), never "
-     "inside a UTF-8 sequence; the conversation goes on; the rule file with the long word is "
-     "kept as spdans.ia.bak",
+     "each token is cut to what its field holds (name 17 bytes, word 19), never inside a UTF-8 "
+     "sequence, and the file name is refused; the conversation goes on; the rule file with the "
+     "long word is kept as spdans.ia.bak",
      [] {
          std::string huge(10 * kMB, 'x');
          write_file("verbs.ia", "is 1 0 " + std::string(10 * kMB, 'v') + " 2 0 " + E);
@@ -331,7 +331,38 @@ const Case kCases[] = {
                    static_cast<long>(file_of("@k w @s hi @e").size() - 1 + 10 * kMB));
          EXPECT_NE(run.out.find("\nFile name:\n"), std::string::npos);
      },
-     false, 10, kSmallKB},
+     false,
+     10,
+     kSmallKB,
+     kExitNormal,
+     {"a file name of 10485760 bytes is longer than the 199 bytes a name can hold; nothing was "
+      "read"}},
+
+    {"FileNamesPastTheirField",
+     "file names of 200 bytes whose first 199 or 198 name a file",
+     "a name longer than the 199 bytes its field holds is refused with a line on standard "
+     "error, so no other file is read in its place; a name of 199 bytes is read",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file(std::string(199, 'n'), "mary is sad.");
+         write_file(std::string(198, 'n'), "mary is sad.");
+         return "anna read a file . " + std::string(200, 'n') + " read a file . " +
+                std::string(198, 'n') + "\xC3\xA9 who is sad ? read a file . " +
+                std::string(199, 'n') + " who is sad ? bye .\n";
+     },
+     [](const ProgramRun& run) {
+         const std::string reading = "\nFile name:\n>>";
+         EXPECT_EQ(
+             visible(run.out.substr(run.out.find(reading))),
+             visible(reading + reading + "I don't know\n>>" + reading + "mary    is    sad  \n>>"));
+     },
+     false,
+     10,
+     kSmallKB,
+     kExitNormal,
+     {"a file name of 200 bytes is longer than the 199 bytes a name can hold; nothing was read",
+      "a file name of 200 bytes is longer than the 199 bytes a name can hold; nothing was "
+      "read"}},
 
     {"MillionWordSentence",
      "a statement, a question and taught keys of a million words each, the most a sentence "
@@ -460,6 +491,46 @@ const Case kCases[] = {
              static_cast<long>(kGigabyteHead.size() + scaled(1024 * kMB) + kGigabyteTail.size()));
      },
      false, 30, kSmallKB},
+
+    {"PhrasesPastAMillionWords",
+     "memory.ia with a subject and an object phrase of ten million words, spdans.ia with keys "
+     "of as many",
+     "the phrases and the rule, which no save writes, are dropped with the facts under them; "
+     "the rest is kept, the old files are kept as .bak, and loading takes no more memory than "
+     "a sentence's worth",
+     [] {
+         write_file("verbs.ia", kWords);
+         const std::string huge = repeat("w\n", scaled(10000000));
+         write_file("memory.ia", file_of("3 @o") + huge +
+                                     file_of("@v 1 0 is @a 0 1 0 0 lost @o john @v 1 0 is @a 0 2 "
+                                             "0 0 happy @a 0 0 0 0") +
+                                     huge + file_of("@o mary @v 1 0 is @a 0 0 0 0 sad @e"));
+         write_file("spdans.ia", file_of("@k") + huge + file_of("@s lost @k hello @s hi @e"));
+         return "anna hello . bye .\n"s;
+     },
+     [](const ProgramRun& run) {
+         EXPECT_EQ(run.err,
+                   "factchat: spdans.ia: 1 rule with keys or a reply of more than 1000000 words "
+                   "(more than a sentence holds) was dropped; the old file is kept as "
+                   "spdans.ia.bak when the rules are saved\n"
+                   "factchat: memory.ia: 2 phrases of more than 1000000 words (more than a "
+                   "sentence holds) were dropped, with the facts they are part of; the old file "
+                   "is kept as memory.ia.bak when the memory is saved\n");
+         EXPECT_NE(run.out.find("hi  \n"), std::string::npos) << visible(run.out);
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("3 @o john @v 1 0 is @a 0 2 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad "
+                           "@e"));
+         EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
+         EXPECT_GT(file_size("memory.ia.bak"), static_cast<long>(scaled(40000000)));
+         EXPECT_GT(file_size("spdans.ia.bak"), static_cast<long>(scaled(20000000)));
+     },
+     false,
+     20,
+     // A sentence's worth of Words, 32 MB, at most; the whole phrase would take ten times as
+     // much.
+     kSanitized ? 256 * 1024 : 80 * 1024,
+     kExitNormal,
+     {"spdans.ia", "memory.ia"}},
 
     {"LinksToNumbersNoFactBears",
      "\"why ?\" over 5000 links to a number that no fact bears, in a memory of 200000 facts",

@@ -10,18 +10,46 @@
 #include "io/token_reader.h"
 
 // Opens a data file for token reading. Gives 1 on success; 0 when it is missing,
-// is no regular file, or cannot be read, and then `input` is left as it was.
-// `input` owns the descriptor afterwards and releases it with its buffer, at the end
-// of its scope or by close_file_input.
+// is no regular file, or cannot be read, and then `input` is left as it was, except
+// that an opening that failed for want of the system's means (an I/O error, no
+// memory or descriptors left) rather than for what is at `name` sets `input.failed`
+// and `input.error`, as a failed read does. `input` owns the descriptor afterwards
+// and releases it with its buffer, at the end of its scope or by close_file_input.
 int open_file_input(Input& input, const char* name);
+// `name` with a leading "~/" standing for the home directory ($HOME, else the one
+// the password database gives the user), as a shell reads it; any other name, and
+// one whose home cannot be told, as it is.
+std::string expand_home(const std::string& name);
+
+// Why open_file_input would refuse `name`: the system's reason (strerror) when it
+// cannot be opened, or that it is a directory or is no regular file; null when it
+// can be read. A named pipe is not waited for.
+const char* file_unreadable_reason(const char* name);
 void close_file_input(Input& input);
 
-// Opens `name` for writing as a new, empty regular file. A regular file or a
+// What a loader gives when a data file could not be read whole because the system
+// failed a read (see read_failed): not damage, but a file that is still there.
+constexpr int kReadFailed = -1;
+
+// Why the last file that read_failed reported could not be read whole, in a few words
+// ("Input/output error").
+extern std::string read_failure;
+
+// True, with the reason in read_failure, when opening or reading `input` failed.
+bool read_failed(const Input& input);
+
+// Opens `name` for writing as a new, empty regular file with the ordinary mode (0666
+// less the umask). A regular file or a
 // symbolic link in its place is removed first, so nothing is ever written through a
 // link or into a file that another name shares; a directory, a named pipe or a
 // device there is left alone and refused at once. Gives the descriptor, which the
 // caller closes, or -1 with the reason in save_failure.
 int open_file_output(const char* name);
+
+// 1 when `name` may be replaced by a file of the program's own: nothing, a regular
+// file or a symbolic link is there. 0 when a directory, a named pipe, a device or a
+// socket is there, which is left alone; the reason is then in save_failure.
+int place_is_free(const char* name);
 
 // 1 when something other than a symbolic link is at `name` (a file, a directory or
 // anything else): what a failed read leaves there is to be kept. A link is only a
@@ -50,7 +78,8 @@ struct AtomicFile {
 };
 
 // Creates a fresh temporary for `name` (never through a link, never over an
-// existing file) with the permission bits of the present `name`. Gives 1 when the
+// existing file) with the permission bits of the present `name` when that is a
+// regular file, else with the ordinary ones (0666 less the umask). Gives 1 when the
 // temporary is open; the caller then appends to `file.sink` and calls
 // finish_atomic_file to put it in place (an AtomicFile dropped before that takes its
 // temporary away). Gives 0, leaving nothing behind, when it cannot be made.

@@ -15,6 +15,9 @@
 //   subject_object_groups  objects by subject and the loose form of their phrase,
 //                          for subjects of more than kWalkedSubjectObjects objects
 //   verb_object_groups     objects by the loose forms of their verb phrase and phrase
+//   verb_forms             the first object grouped of each loose form of a verb
+//                          phrase, keyed by that form's id, so that the facts that
+//                          share only a verb phrase with a question can be found
 // A key is a hash, so two pairs may share a key; readers keep only the nodes that
 // match.
 #include "fact_index.h"
@@ -137,6 +140,7 @@ Table object_table;
 Table number_table;
 Table subject_object_groups;
 Table verb_object_groups;
+Table verb_forms;
 
 // Objects of ids up to this one are in the groups of recall.
 uint32_t objects_grouped = 0;
@@ -343,6 +347,7 @@ void group_new_objects() {
     struct Keys {
         uint32_t verb_object;
         uint32_t subject_object;  // for a subject of many objects; else unused
+        uint32_t verb_loose;      // the loose form of its verb phrase
         bool by_subject;
     };
     Keys ahead[kAhead];
@@ -351,8 +356,9 @@ void group_new_objects() {
         const VerbNode* verb = verb_of(object);
         uint32_t subject = index_of(verb).subject;
         uint32_t object_loose = index_of(object).loose;
-        Keys keys{verb_object_key(loose_id(verb->phrase), object_loose),
-                  subject_object_key(subject, object_loose),
+        uint32_t verb_loose = loose_id(verb->phrase);
+        Keys keys{verb_object_key(verb_loose, object_loose),
+                  subject_object_key(subject, object_loose), verb_loose,
                   index_of(subject_at(subject)).object_count > kWalkedSubjectObjects};
         prefetch_home(verb_object_groups, keys.verb_object);
         if (keys.by_subject) prefetch_home(subject_object_groups, keys.subject_object);
@@ -362,6 +368,9 @@ void group_new_objects() {
     for (uint32_t id = first; id <= made && id < first + kAhead; ++id) {
         ahead[id % kAhead] = keys_of(id);
     }
+    // Few verb phrases are said of many facts, and neighbours mostly share theirs: the
+    // table of verb forms is small and is probed only when the form changes.
+    uint32_t last_verb_form = 0;
     for (uint32_t id = first; id <= made; ++id) {
         Keys keys = ahead[id % kAhead];
         if (id + kAhead <= made) ahead[id % kAhead] = keys_of(id + kAhead);
@@ -370,6 +379,12 @@ void group_new_objects() {
         if (keys.by_subject) {
             index.next_same_subject_object =
                 push_group(subject_object_groups, keys.subject_object, id);
+        }
+        if (keys.verb_loose != last_verb_form) {
+            last_verb_form = keys.verb_loose;
+            if (group_head(verb_forms, keys.verb_loose) == 0) {
+                add_entry(verb_forms, keys.verb_loose, id);
+            }
         }
     }
     objects_grouped = made;
@@ -485,8 +500,45 @@ void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
     }
 }
 
+ObjectNode* first_object_of_verb_form(Phrase verb_loose) {
+    if (verb_loose.id == 0) return nullptr;
+    group_new_objects();
+    uint32_t id = group_head(verb_forms, verb_loose.id);
+    return id == 0 ? nullptr : object_at(id);
+}
+
+size_t list_verb_forms(Phrase* out, size_t most) {
+    group_new_objects();
+    size_t listed = 0;
+    for (const Slot& slot : verb_forms.slots) {
+        if (slot.id == 0) continue;
+        if (listed == most) return verb_forms.count;
+        out[listed++] = Phrase{slot.key};
+    }
+    return listed;
+}
+
+ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose) {
+    if (verb_loose.id == 0 || object_loose.id == 0) return nullptr;
+    group_new_objects();
+    // Another pair of the same key is rare; its members are passed over, a few at most.
+    constexpr int kPassedOverMost = 64;
+    int passed = 0;
+    uint32_t key = verb_object_key(verb_loose.id, object_loose.id);
+    for (uint32_t id = group_head(verb_object_groups, key); id != 0 && passed < kPassedOverMost;
+         ++passed) {
+        ObjectNode* o = object_at(id);
+        if (index_of(o).loose == object_loose.id && loose_form(verb_of(o)->phrase) == verb_loose) {
+            return o;
+        }
+        id = index_of(o).next_same_verb_object;
+    }
+    return nullptr;
+}
+
 void clear_fact_index() {
     release_table(verb_table);
+    release_table(verb_forms);
     release_table(subject_object_groups);
     release_table(verb_object_groups);
     objects_grouped = 0;

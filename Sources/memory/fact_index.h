@@ -159,6 +159,18 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
 void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
                             std::vector<ObjectNode*>& out);
 
+// The first object, in creation order, whose verb phrase has the loose form
+// `verb_loose` (a loose form of the phrase table); null when no object's has.
+ObjectNode* first_object_of_verb_form(Phrase verb_loose);
+// Copies into `out` the loose forms of the verb phrases that facts have, at most
+// `most` of them, in no particular order; gives how many there are in all (more than
+// `most` when some were left out). The cost follows `most` and the number of forms,
+// never the number of facts.
+size_t list_verb_forms(Phrase* out, size_t most);
+// The latest object whose verb phrase and own phrase have these loose forms; null
+// when there is none. Costs about one table lookup.
+ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose);
+
 // Where a fact stands in tree order: by subject, then verb node, then object node.
 struct TreePlace {
     uint32_t subject;
