@@ -843,9 +843,13 @@ void verb_codes(const Group& group, int32_t& type, int32_t& time) {
 }  // namespace
 
 void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut) {
+    tag_sentence(sentence, name, cut.tokens);
+    cut_tagged_clauses(cut);
+}
+
+void cut_tagged_clauses(ClauseCut& cut) {
     cut.facts.clear();
     cut.words.clear();
-    tag_sentence(sentence, name, cut.tokens);
     work.tokens = &cut.tokens;
     uint32_t n = token_count();
     work.verbs.assign(n, 0);

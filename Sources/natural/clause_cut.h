@@ -48,3 +48,7 @@ extern BaseFormLookup base_form_of;
 // listed, the time of the first), else those of its main verb's base form, else 0
 // and 0. Reads only the sentence, the loaded tags and the verb lexicon.
 void cut_clauses(const Word* sentence, const Word* name, ClauseCut& cut);
+
+// The same for a sentence whose tokens are in `cut.tokens` already, tagged by
+// tag_sentence or retagged by another model: for comparing taggers.
+void cut_tagged_clauses(ClauseCut& cut);

@@ -30,6 +30,8 @@ def main():
         result = subprocess.run([binary, "--text", *mode], input="\n".join(lines) + "\n",
                                 capture_output=True, text=True, cwd=work, check=True)
     for line in result.stdout.splitlines():
+        if line.count("\t") < 3:
+            continue  # a library's message, not a fact
         sentence, subject, verb, obj = line.split("\t")[:4]
         confidence = "1.0" if obj else "0.5"
         print("\t".join([sentence, confidence, verb, subject, obj]))

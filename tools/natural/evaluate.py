@@ -45,6 +45,8 @@ def cut(binary, sentences):
                                 capture_output=True, text=True, cwd=work, check=True)
     facts = {}
     for line in result.stdout.splitlines():
+        if line.count("\t") < 3:
+            continue  # a library's message, not a fact
         fields = line.split("\t")
         facts.setdefault(fields[0], []).append((fields[1], fields[2], fields[3]))
     return facts
