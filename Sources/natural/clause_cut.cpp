@@ -40,7 +40,7 @@ struct Clause {
 };
 
 struct Work {
-    const std::vector<Token>* tokens = nullptr;
+    std::vector<Token>* tokens = nullptr;
     std::vector<int> verbs;        // the verb lexicon's position of each token, 0 for none
     std::vector<uint8_t> classes;  // the WordClass of each token
     std::vector<Group> groups;
@@ -81,7 +81,8 @@ enum WordClass : uint8_t {
     kCliticBe,
     kCliticHave,
     kCliticModal,
-    kHyphen
+    kHyphen,
+    kReporting
 };
 
 struct ClassedWord {
@@ -189,6 +190,39 @@ constexpr ClassedWord kClassedWords[] = {
     {"'ll", kCliticModal},
     {"'d", kCliticModal},
     {"-", kHyphen},
+    {"say", kReporting},
+    {"says", kReporting},
+    {"said", kReporting},
+    {"tell", kReporting},
+    {"tells", kReporting},
+    {"told", kReporting},
+    {"add", kReporting},
+    {"adds", kReporting},
+    {"added", kReporting},
+    {"argue", kReporting},
+    {"argues", kReporting},
+    {"argued", kReporting},
+    {"report", kReporting},
+    {"reports", kReporting},
+    {"reported", kReporting},
+    {"writes", kReporting},
+    {"wrote", kReporting},
+    {"notes", kReporting},
+    {"noted", kReporting},
+    {"explains", kReporting},
+    {"explained", kReporting},
+    {"states", kReporting},
+    {"stated", kReporting},
+    {"announces", kReporting},
+    {"announced", kReporting},
+    {"claims", kReporting},
+    {"claimed", kReporting},
+    {"insists", kReporting},
+    {"insisted", kReporting},
+    {"warns", kReporting},
+    {"warned", kReporting},
+    {"predicts", kReporting},
+    {"predicted", kReporting},
     {"go", kMotion},
     {"goes", kMotion},
     {"went", kMotion},
@@ -397,12 +431,26 @@ bool opens_inner_clause(uint32_t i) {
     return false;
 }
 
+bool is_determiner(uint32_t i);
+// A determiner, or an adverb or adjective after one ("the far left").
+bool is_determiner_like(uint32_t i) {
+    if (is_determiner(i)) return true;
+    return i > 0 && (tag(i) == kRB || tag(i) == kJJ) && is_determiner(i - 1);
+}
+
 // The first token of the noun phrase that ends at hi - 1, within [lo, hi); hi when
 // none ends there. A phrase holds one chunk ("the old dog", "anna's son's friend"),
 // after which a preposition and another chunk ("the window in the bathroom") or
 // "and" and another chunk ("tom and lisa") may stand before it.
 uint32_t chunk_start(uint32_t lo, uint32_t hi) {
-    if (hi <= lo || !in_noun_phrase(hi - 1)) return hi;
+    // A phrase ends in a noun, also one read as another word that can be a noun
+    // ("the far left had").
+    if (hi <= lo) return hi;
+    if (!in_noun_phrase(hi - 1) &&
+        !(hi - 1 > lo && (is_verb_tag(tag(hi - 1)) || tag(hi - 1) == kJJ) && has_tag(hi - 1, kNN) &&
+          is_determiner_like(hi - 2))) {
+        return hi;
+    }
     uint32_t s = hi - 1;
     if (tag(s) == kPRP || tag(s) == kEX) return s;
     while (s > lo) {
@@ -637,6 +685,25 @@ void find_groups() {
         ++work.group_count;
         i = group.end;
     }
+    if (work.group_count > 0) return;
+    // A sentence has a verb: when none was found, the first word after a subject
+    // that can be a present or a past was read as a noun ("the RIAA lists it").
+    for (uint32_t i = 1; i < n; ++i) {
+        Token& t = (*work.tokens)[i];
+        if (t.tag != kNNS && t.tag != kNN) continue;
+        PartOfSpeech verb = kTagCount;
+        for (uint8_t k = 0; k < t.known_tags && verb == kTagCount; ++k) {
+            if (t.tags[k] == kVBZ || t.tags[k] == kVBD || t.tags[k] == kVBP) verb = t.tags[k];
+        }
+        PartOfSpeech before = tag(i - 1);
+        bool after_subject = is_noun_tag(before) || before == kPRP || is_standalone(i - 1);
+        if (verb == kTagCount || !after_subject) continue;
+        t.tag = verb;
+        if (work.groups.empty()) work.groups.emplace_back();
+        read_group(i, work.groups[0]);
+        if (work.groups[0].main != kNone) work.group_count = 1;
+        return;
+    }
 }
 
 Clause& new_clause(int group) {
@@ -692,7 +759,9 @@ bool whole_noun_phrase(uint32_t lo, uint32_t hi) {
 bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t>& adverbs) {
     while (lo < hi && (is_joining_word(lo) || is_mark(lo))) ++lo;
     uint32_t end = hi;
-    while (end > lo && (is_adverb(end - 1) || is_mark(end - 1))) --end;
+    while (end > lo &&
+           (is_adverb(end - 1) || is_mark(end - 1) || token_is(token(end - 1), "though")))
+        --end;
     uint32_t from = after_opening_comma(lo, end);
     uint32_t s = whole_noun_phrase(from, end) ? from : phrase_start(from, end);
     if (s == end) return false;
@@ -1034,6 +1103,13 @@ void cut_tagged_clauses(ClauseCut& cut) {
         object.assign(group.adverbs.begin(), group.adverbs.end());
         object.insert(object.end(), clause.object.begin(), clause.object.end());
         trim(object);
+        // "..., authorities said": what was said is the sentence before the subject.
+        if (object.empty() && c > 0 && c + 1 == work.clause_count && group.main != kNone &&
+            word_class(group.main) == kReporting && clause.subject.front() > 0 &&
+            tag(clause.subject.front() - 1) != kCC) {
+            append_range(object, 0, clause.subject.front());
+            trim(object);
+        }
         std::vector<uint32_t> ending = clause.ending;
         trim(ending);
         object.insert(object.end(), ending.begin(), ending.end());

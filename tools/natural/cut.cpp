@@ -60,7 +60,8 @@ PartOfSpeech tag_for(const Token& token, const std::string& category) {
     auto first_of = [&](std::initializer_list<PartOfSpeech> wanted, PartOfSpeech otherwise) {
         if (std::find(wanted.begin(), wanted.end(), token.tag) != wanted.end()) return token.tag;
         for (uint8_t k = 0; k < token.known_tags; ++k) {
-            if (std::find(wanted.begin(), wanted.end(), token.tags[k]) != wanted.end()) return token.tags[k];
+            if (std::find(wanted.begin(), wanted.end(), token.tags[k]) != wanted.end())
+                return token.tags[k];
         }
         return otherwise;
     };
@@ -73,7 +74,12 @@ PartOfSpeech tag_for(const Token& token, const std::string& category) {
             return first_of({kVBZ, kVBP, kVB, kMD, kVBD, kVBN, kVBG}, plural ? kVBZ : kVBP);
         case 'n':
             return first_of({kNN, kNNS}, plural ? kNNS : kNN);
-        case 'f': case 'm': case 'l': case 't': case 'b': case 'g':
+        case 'f':
+        case 'm':
+        case 'l':
+        case 't':
+        case 'b':
+        case 'g':
             return first_of({kNNP, kNNPS}, kNNP);
         case 'a':
             return first_of({kJJ, kJJR, kJJS, kVBN, kVBG}, kJJ);
@@ -89,7 +95,8 @@ PartOfSpeech tag_for(const Token& token, const std::string& category) {
 // Retags the tokens by a parse of their words; words it cannot align keep their tags.
 void retag_by_parse(Dictionary dictionary, Parse_Options options, std::vector<Token>& tokens) {
     std::string text;
-    for (const Token& t : tokens) text += (text.empty() ? "" : " ") + std::string(t.word->text + t.start, t.length);
+    for (const Token& t : tokens)
+        text += (text.empty() ? "" : " ") + std::string(t.word->text + t.start, t.length);
     Sentence sentence = sentence_create(text.c_str(), dictionary);
     if (sentence == nullptr) return;
     sentence_split(sentence, options);
