@@ -506,7 +506,9 @@ bool infinitive_verb(uint32_t i, uint32_t main) {
     bool listed = work.verbs[i] != 0 && verb_time[work.verbs[i]] == 0;
     bool going = main != kNone && word_class(main) == kMotion &&
                  !(main > 0 && tag(main) == kVBG && kind_of(main - 1) == kBe);
-    return going ? listed : true;
+    // ... and mostly a verb: "went to see", but "go to work", "went to sleep"
+    bool mostly_verb = token(i).known_tags > 0 && is_verb_tag(token(i).tags[0]);
+    return going ? listed && mostly_verb : true;
 }
 
 // Whether the verb lexicon lists the token as a past tense.
@@ -532,9 +534,12 @@ bool opens_group(uint32_t i) {
     uint32_t before = i == 0 ? kNone : i - 1;
     while (before != kNone && tag(before) == kQuote) before = before == 0 ? kNone : before - 1;
     if (before != kNone && word_class(before) == kHyphen) return false;  // "flat - footed"
-    bool after_modifier = before != kNone &&
-                          ((is_determiner(before) && !is_standalone(before)) ||
-                           is_possessive_word(before) || tag(before) == kPOS || tag(before) == kJJ);
+    bool after_modifier =
+        before != kNone &&
+        ((is_determiner(before) && !is_standalone(before)) || is_possessive_word(before) ||
+         tag(before) == kPOS || tag(before) == kJJ ||
+         (before > 0 && tag(before) == kRB && is_determiner(before - 1) &&
+          !is_standalone(before - 1)));  // "the very ease"
     switch (t) {
         case kMD:
         case kVBZ:
@@ -558,7 +563,9 @@ bool opens_group(uint32_t i) {
                    (token(i).known_tags == 0 || has_tag(i, kVBD) || listed_past(i)) &&
                    (is_noun_tag(tag(before)) || tag(before) == kPRP ||
                     ((is_joiner(before) || is_adverb(before)) && work.group_count > 0 &&
-                     listed_past(i)));
+                     listed_past(i) &&
+                     !(has_tag(i, kJJ) && i + 1 < token_count() &&
+                       (tag(i + 1) == kNN || tag(i + 1) == kNNS))));  // "and related equipment"
         default:
             return false;
     }
