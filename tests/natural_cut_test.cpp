@@ -3,12 +3,15 @@
 // shipped data on the rules that make its facts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/person_rewrite.h"
 #include "analysis/verb_lexicon.h"
 #include "natural/clause_cut.h"
 #include "natural/part_of_speech.h"
@@ -266,6 +269,113 @@ TEST_F(ShippedGrammar, CodesComeFromTheVerbLexiconThenTheBaseForm) {
         base_form_of = c.base_forms ? test_base_form : nullptr;
         EXPECT_EQ(facts_of(c.sentence, true), c.want) << c.sentence;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+// A case of tests/data/natural: the typed words and their facts, "s | v | o" each,
+// sorted (a sentence's facts are compared as a set).
+struct EverydayCase {
+    int line;
+    std::string typed;
+    std::vector<std::string> facts;
+};
+
+std::vector<EverydayCase> read_everyday(const std::string& name) {
+    std::vector<EverydayCase> cases;
+    std::istringstream in(source_file("tests/data/natural/" + name));
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (trimmed(text).empty() || text[0] == '#') continue;
+        size_t bar = text.find('|');
+        EXPECT_NE(bar, std::string::npos) << name << ":" << line;
+        if (bar == std::string::npos) continue;
+        EverydayCase c{line, trimmed(text.substr(0, bar)), {}};
+        std::string rest = text.substr(bar + 1);
+        if (trimmed(rest) != "none") {
+            for (size_t start = 0;;) {
+                size_t end = rest.find("||", start);
+                std::string fact = rest.substr(start, end == std::string::npos ? end : end - start);
+                std::vector<std::string> parts;
+                std::istringstream fields(fact + "|");
+                for (std::string part; std::getline(fields, part, '|');)
+                    parts.push_back(trimmed(part));
+                EXPECT_EQ(parts.size(), 3u) << name << ":" << line << ": " << fact;
+                if (parts.size() == 3)
+                    c.facts.push_back(parts[0] + " | " + parts[1] + " | " + parts[2]);
+                if (end == std::string::npos) break;
+                start = end + 2;
+            }
+        }
+        std::sort(c.facts.begin(), c.facts.end());
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+// The facts of a typed sentence, after the rewriting of a statement by anna, sorted.
+std::vector<std::string> everyday_facts(const std::string& typed) {
+    std::strcpy(user_name, "anna");
+    std::strcpy(user_possessive, "anna's");
+    WordList sentence = words(typed.c_str());
+    rewrite_dialogue(sentence);
+    WordList name = words("anna");
+    ClauseCut cut;
+    cut_clauses(sentence, name, cut);
+    std::vector<std::string> facts;
+    const Word* word = cut.words.data();
+    auto part = [&](uint32_t count) {
+        std::string text;
+        for (uint32_t i = 0; i < count; ++i, ++word)
+            text += (i ? " " : "") + std::string(word->text);
+        return text;
+    };
+    for (const ClauseFact& fact : cut.facts) {
+        std::string s = part(fact.subject_words);
+        std::string v = part(fact.verb_words);
+        facts.push_back(s + " | " + v + " | " + part(fact.object_words));
+    }
+    std::sort(facts.begin(), facts.end());
+    free_words(sentence);
+    free_words(name);
+    user_name[0] = user_possessive[0] = '\0';
+    return facts;
+}
+
+// How many cases are cut exactly; prints the others.
+size_t exact_cuts(const std::vector<EverydayCase>& cases) {
+    size_t exact = 0;
+    for (const EverydayCase& c : cases) {
+        std::vector<std::string> got = everyday_facts(c.typed);
+        if (got == c.facts) {
+            ++exact;
+            continue;
+        }
+        std::string want_text, got_text;
+        for (const std::string& f : c.facts) want_text += (want_text.empty() ? "" : " || ") + f;
+        for (const std::string& f : got) got_text += (got_text.empty() ? "" : " || ") + f;
+        std::printf("line %d: %s\n    want %s\n    got  %s\n", c.line, c.typed.c_str(),
+                    want_text.empty() ? "none" : want_text.c_str(),
+                    got_text.empty() ? "none" : got_text.c_str());
+    }
+    return exact;
+}
+
+TEST_F(ShippedGrammar, CutsTheEverydayDevelopmentStatementsAsMeant) {
+    std::vector<EverydayCase> cases = read_everyday("development.txt");
+    ASSERT_GE(cases.size(), 200u);
+    size_t exact = exact_cuts(cases);
+    std::printf("development.txt: %zu of %zu exact\n", exact, cases.size());
+    EXPECT_GE(exact * 100, cases.size() * 95);
 }
 
 }  // namespace
