@@ -237,6 +237,12 @@ TEST_F(ShippedGrammar, CutsAFactPerClause) {
         // A clause inside the object stays there.
         {"anna think it will rain tomorrow", "anna | think | it will rain tomorrow"},
         {"we stayed inside because it was too hot", "we | stayed | inside because it was too hot"},
+        // What was said, before the one who said it.
+        {"the bus was late, the driver said",
+         "the bus | was | late || the driver | said | the bus was late"},
+        // A sentence has a verb, also where the tagger first read a noun.
+        {"Ed drives the creature into the airlock .",
+         "Ed | drives | the creature into the airlock"},
         // No verb group, or no subject: no fact.
         {"what a lovely day", "none"},
         {"close the door please", "none"},
