@@ -384,4 +384,14 @@ TEST_F(ShippedGrammar, CutsTheEverydayDevelopmentStatementsAsMeant) {
     EXPECT_GE(exact * 100, cases.size() * 95);
 }
 
+// Written before the tagger and the cutter and measured once at the end (359 of
+// 380); from then on it only guards against a cut that gets worse.
+TEST_F(ShippedGrammar, CutsTheEverydayHeldOutStatementsAsMeant) {
+    std::vector<EverydayCase> cases = read_everyday("heldout.txt");
+    ASSERT_GE(cases.size(), 200u);
+    size_t exact = exact_cuts(cases);
+    std::printf("heldout.txt: %zu of %zu exact\n", exact, cases.size());
+    EXPECT_GE(exact * 100, cases.size() * 94);
+}
+
 }  // namespace
