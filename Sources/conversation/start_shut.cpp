@@ -17,6 +17,7 @@
 #include "io/data_files.h"
 #include "io/directory_lock.h"
 #include "io/file_names.h"
+#include "io/out_of_memory.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "natural/english_questions.h"
@@ -174,6 +175,8 @@ StartUp start_up() {
     report_repairs();
     prepare_recall();  // the first question then answers at once
     if (natural_on) prepare_english_questions();
+    // Whatever fills the memory later, the saves at the end find room.
+    set_memory_aside_for_saving();
     return kStarted;
 }
 
@@ -191,6 +194,8 @@ void also_save_at_shut_down(const char* name, int (*save)()) {
 }
 
 ShutDown shut_down() {
+    // The files are written whatever filled the memory meanwhile (see below).
+    reserve_memory_aside_for_saving();
     ShutDown result{run_trouble, true, nullptr};
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
@@ -209,6 +214,7 @@ ShutDown shut_down() {
         result.also_unsaved = also_saved_name;
     }
     if (!result.data_saved || result.also_unsaved != nullptr) result.status = kExitSaveFailed;
+    give_back_memory_reserve();
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -225,6 +231,7 @@ ShutDown shut_down() {
 void reset_program_state() {
     forget_english_questions();
     run_trouble = kExitNormal;
+    give_memory_aside_for_saving();
     free_memory();
     next_number = 0;
     free_words(sentence);

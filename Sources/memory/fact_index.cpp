@@ -49,7 +49,7 @@ struct Slot {
     uint32_t id;  // 0: a free slot
 };
 
-using SlotArray = std::vector<Slot, LargeAllocator<Slot>>;
+using SlotArray = LargeArray<Slot>;
 
 struct Table {
     SlotArray slots;
@@ -62,17 +62,23 @@ size_t home_of(uint32_t key, size_t mask) {
 }
 
 void release_table(Table& table) {
-    SlotArray().swap(table.slots);
+    table.slots.release();
     table.count = 0;
 }
 
 // Makes room for one more entry, growing (and placing every entry again by its key)
-// when the table would pass 70%.
+// when the table would pass 70%. When the system has no memory for a larger one, a
+// table that keeps a free slot after the entry serves on, fuller and slower: the
+// reading that needs it stops soon (memory_short).
 void make_room(Table& table) {
     size_t size = table.slots.size();
     if ((table.count + 1) * 10 <= size * 7) return;
     size_t grown = size == 0 ? 16 : size * 2;
-    SlotArray slots(grown, Slot{0, 0});
+    SlotArray slots;
+    if (!slots.try_make(grown, Slot{0, 0}, "the fact index")) {
+        if (table.count + 2 <= size) return;
+        slots.make(grown, Slot{0, 0}, "the fact index");
+    }
     size_t mask = grown - 1;
     for (const Slot& slot : table.slots) {
         if (slot.id == 0) continue;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "io/out_of_memory.h"
 #include "memory/fact_index.h"
 #include "memory/node_store.h"
 
@@ -294,8 +295,8 @@ size_t link_room(uint32_t count) {
 // add_link expects; null when `count` is 0.
 uint32_t* make_link_list(const uint32_t* entries, uint32_t count) {
     if (count == 0) return nullptr;
-    uint32_t* list = static_cast<uint32_t*>(std::malloc(link_room(count) * sizeof(uint32_t)));
-    if (list == nullptr) std::abort();  // out of memory
+    uint32_t* list = static_cast<uint32_t*>(
+        allocate_or_end(link_room(count) * sizeof(uint32_t), "the links of the facts"));
     std::memcpy(list, entries, size_t{count} * sizeof(uint32_t));
     return list;
 }
@@ -336,8 +337,8 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number) {
         return;
     }
     if (std::has_single_bit(count)) {
-        void* grown = std::realloc(entries, size_t{count} * 2 * sizeof(uint32_t));
-        if (grown == nullptr) std::abort();  // out of memory
+        void* grown = reallocate_or_end(entries, size_t{count} * 2 * sizeof(uint32_t),
+                                        "the links of the facts");
         entries = static_cast<uint32_t*>(grown);
     }
     entries[count] = number;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "io/out_of_memory.h"
 #include "words/pool.h"
 
 NodeStore<SubjectNode> subject_nodes;
@@ -25,9 +26,9 @@ size_t chunks_taken = 0;  // of the newest block
 unsigned char* take_chunk() {
     if (blocks.empty() || chunks_taken == kChunksPerBlock) {
         // Huge pages from the second block on, so that a small tree costs small pages.
-        void* block =
-            blocks.empty() ? std::aligned_alloc(kBlockBytes, kBlockBytes) : take_huge_block();
-        if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+        void* block = blocks.empty()
+                          ? allocate_aligned_or_end(kBlockBytes, kBlockBytes, "the fact tree")
+                          : take_huge_block();
         POOL_MARK_FREE(block, kBlockBytes);
         blocks.push_back(block);
         chunks_taken = 0;
@@ -39,7 +40,7 @@ template <typename Node>
 Node* new_node(NodeStore<Node>& store) {
     static_assert(alignof(Node) <= 8 && sizeof(NodeChunkHead) % 8 == 0,
                   "nodes are 8-aligned in their chunks");
-    if (store.made == UINT32_MAX) std::abort();  // four billion nodes: out of memory
+    if (store.made == UINT32_MAX) end_out_of_memory("the fact tree (four thousand million nodes)");
     uint32_t id = ++store.made;
     uint32_t chunk = id / NodeStore<Node>::kPerChunk;
     if (chunk >= store.chunks.size()) {
