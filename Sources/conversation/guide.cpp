@@ -661,6 +661,11 @@ void guide_question_answered(const AskedQuestion& asked) {
         "lists everything known");
 }
 
+void guide_english_would_find(const FactRef& fact) {
+    note("factchat --natural reads questions as English, and would have found: " +
+         fact_text(fact));
+}
+
 void guide_not_understood(bool have_current) {
     if (is_help(guide.typed)) {
         note_help();
@@ -716,8 +721,9 @@ std::string links_text(LinkSpan links) {
         text += std::to_string(links.entries[i]) + " = " +
                 (linked.object != nullptr ? fact_text(linked) : "no fact has it");
     }
-    if (links.count > kLinksShown)
+    if (links.count > kLinksShown) {
         text += ", and " + count_text(links.count - kLinksShown) + " more";
+    }
     return text;
 }
 
