@@ -25,6 +25,7 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/thread_ownership.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
@@ -259,6 +260,8 @@ void* cut_ahead(void* argument) {
 
 void* store_phrases_ahead(void* argument) {
     ReadingAhead& ahead = *static_cast<ReadingAhead*>(argument);
+    // The main thread stores and looks up no phrase until it has joined this one.
+    take_ownership(phrase_table_owner);
     for (;;) {
         TextSteps* batch = ahead.to_intern.take();
         store_phrases(*batch);
@@ -312,7 +315,10 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
         ahead.to_cut.put(batch);
     }
     pthread_join(cutter, nullptr);
-    if (interning_apart) pthread_join(interner, nullptr);
+    if (interning_apart) {
+        pthread_join(interner, nullptr);
+        give_back_ownership(phrase_table_owner);
+    }
     release_ready_huge_blocks();
 }
 

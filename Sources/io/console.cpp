@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/thread_ownership.h"
+
 namespace {
 constexpr size_t kOutputFlushAt = 1 << 16;
 }  // namespace
@@ -12,6 +14,7 @@ Input* console_in = nullptr;
 Output* console_out = nullptr;
 
 void console_write(const char* data, size_t size) {
+    check_owner(console_owner, "console_write");
     Output& out = *console_out;
     if (out.track_line) {
         const void* last_end = nullptr;
@@ -83,5 +86,6 @@ void print_error(const std::string& text) {
 }
 
 int64_t read_console_token(char* out, size_t capacity) {
+    check_owner(console_owner, "read_console_token");
     return read_token(*console_in, out, capacity);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "io/thread_ownership.h"
 #include "memory/fact_index.h"
 #include "memory/node_store.h"
 
@@ -95,14 +96,17 @@ Node* walk_for(const AskedPhrase& asked, Node* first, PhraseMatch wanted) {
 }  // namespace
 
 SubjectNode* add_subject(WordList words) {
+    check_owner(fact_tree_owner, "add_subject");
     return make_subject(take_phrase(words));
 }
 
 VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time) {
+    check_owner(fact_tree_owner, "add_verb");
     return make_verb(take_phrase(words), subject, type, time);
 }
 
 ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good) {
+    check_owner(fact_tree_owner, "add_object");
     return make_object(take_phrase(words), verb, good);
 }
 
@@ -231,12 +235,14 @@ void prefetch_fact(const StoredPhrases& phrases) {
 
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good) {
+    check_owner(fact_tree_owner, "insert_fact");
     return insert_keyed(subject, verb, object, fact_keys(subject, verb, object), fact, type, time,
                         good);
 }
 
 InsertResult insert_fact_phrases(const StoredPhrases& phrases, FactRef& fact, int32_t type,
                                  int32_t time, int32_t good) {
+    check_owner(fact_tree_owner, "insert_fact_phrases");
     prefetch_lookup_nodes(tree_keys(phrases.hashes));
     prefetch_subject_lookup(phrases.subject);
     WordList none = nullptr;
@@ -246,16 +252,19 @@ InsertResult insert_fact_phrases(const StoredPhrases& phrases, FactRef& fact, in
 
 InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
                                int32_t time, int32_t good) {
+    check_owner(fact_tree_owner, "insert_fact_under");
     Phrase verb_phrase = fact.verb == nullptr ? intern_phrase(verb) : Phrase{};
     return insert_below_subject(fact, verb_phrase, verb, intern_phrase(object), object, type, time,
                                 good, true);
 }
 
 void prepare_recall() {
+    check_owner(fact_tree_owner, "prepare_recall");
     group_new_objects();
 }
 
 void number_fact(ObjectNode* object) {
+    check_owner(fact_tree_owner, "number_fact");
     if (object->number != 0) return;
     // A counter that wrapped past the largest number, or one set below numbers that
     // facts bear, passes over the numbers in use, so none is handed out twice.
@@ -270,6 +279,7 @@ void number_fact(ObjectNode* object) {
 }
 
 void set_fact_number(ObjectNode* object, uint32_t number) {
+    check_owner(fact_tree_owner, "set_fact_number");
     uint32_t old_number = object->number;
     object->number = number;
     index_number(object, old_number);
@@ -325,6 +335,7 @@ LinkSpan fact_links(const ObjectNode* object, LinkList list) {
 }
 
 void add_link(ObjectNode* object, LinkList list, uint32_t number) {
+    check_owner(fact_tree_owner, "add_link");
     FactLinks& links = links_of(object);
     uint32_t& count = list == kLinkWhy ? links.why_number : links.so_number;
     uint32_t*& entries = list == kLinkWhy ? links.why : links.so;
@@ -346,6 +357,7 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number) {
 
 void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
                       const uint32_t* so, uint32_t so_number) {
+    check_owner(fact_tree_owner, "set_loaded_links");
     set_fact_number(object, number);
     // Most facts have no links: they keep no lists at all.
     if (object->link_lists == 0 && why_number == 0 && so_number == 0) return;
@@ -357,6 +369,7 @@ void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, 
 }
 
 void free_memory() {
+    check_owner(fact_tree_owner, "free_memory");
     memory = nullptr;
     last_subject = nullptr;
     release_link_lists();

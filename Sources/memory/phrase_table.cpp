@@ -13,6 +13,7 @@
 
 #include "io/byte_sink.h"
 #include "io/console.h"
+#include "io/thread_ownership.h"
 #include "words/pool.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr uint32_t kChunkUnits = kPoolBlockBytes / sizeof(uint32_t);
 static_assert(kChunkUnits <= kUnitMask + 1, "a unit's place fits its bits");
 constexpr size_t kMostChunks = size_t{1} << (32 - kUnitBits);
 
-Pool chunk_pool;
+Pool chunk_pool{&phrase_table_owner};
 // Chunk number -> its first unit, for every chunk there can be: the array never
 // moves, so a thread that reads records it was handed may do so while another adds
 // records (and chunks). Its pages are given by the system as they are first used.
@@ -242,6 +243,7 @@ PhraseText phrase_bytes(Phrase phrase) {
 }
 
 PhraseKey phrase_key(uint32_t exact) {
+    check_owner(phrase_table_owner, "phrase_key");
     if (!buckets.empty()) __builtin_prefetch(&buckets[exact & (buckets.size() - 1)]);
     return PhraseKey{exact, 0};
 }
@@ -255,6 +257,7 @@ uint32_t phrase_hash_of_words(const Word* words) {
 }
 
 void look_ahead(PhraseKey& key) {
+    check_owner(phrase_table_owner, "look_ahead");
     if (buckets.empty()) return;
     const Bucket& bucket = buckets[key.exact & (buckets.size() - 1)];
     uint8_t tag = tag_of(key.exact);
@@ -268,6 +271,7 @@ void look_ahead(PhraseKey& key) {
 }
 
 Phrase intern_phrase(const Word* words, const PhraseKey& hash) {
+    check_owner(phrase_table_owner, "intern_phrase");
     if (hash.likely != 0) {
         const Record* record = record_of(hash.likely);
         if (record->hash == hash.exact && holds(record, words, false)) return Phrase{hash.likely};
@@ -284,7 +288,13 @@ Phrase intern_phrase(const Word* words, const PhraseKey& hash) {
     return Phrase{add_record(words, hash.exact, false, loose_id)};
 }
 
+Phrase intern_phrase(const Word* words) {
+    check_owner(phrase_table_owner, "intern_phrase");
+    return intern_phrase(words, phrase_key(words));
+}
+
 Phrase find_phrase(const Word* words) {
+    check_owner(phrase_table_owner, "find_phrase");
     return Phrase{find_words(words, hash_words(words, false), false)};
 }
 
@@ -301,12 +311,14 @@ Phrase loose_form(Phrase phrase) {
 }
 
 AskedPhrase ask_phrase(const Word* words) {
+    check_owner(phrase_table_owner, "ask_phrase");
     Phrase exact{find_words(words, hash_words(words, false), false)};
     if (exact.id != 0) return AskedPhrase{exact, loose_form(exact)};
     return AskedPhrase{exact, Phrase{find_words(words, hash_words(words, true), true)}};
 }
 
 void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count) {
+    check_owner(phrase_table_owner, "ask_phrases");
     constexpr int kMost = 4;
     PhraseKey keys[kMost];
     for (int first = 0; first < count; first += kMost) {
@@ -403,10 +415,12 @@ void write_phrase(Phrase phrase, ByteSink& out) {
 }
 
 uint32_t phrase_count() {
+    check_owner(phrase_table_owner, "phrase_count");
     return records;
 }
 
 void clear_phrases() {
+    check_owner(phrase_table_owner, "clear_phrases");
     for (void* memory : own_chunks) std::free(memory);
     std::vector<void*>().swap(own_chunks);
     std::free(chunks);

@@ -4,10 +4,10 @@
 // facts costs its bytes once, and two stored phrases are equal exactly when their
 // Phrases are. Phrases are only added; free_memory empties the table with the tree.
 //
-// One thread at a time stores and looks up phrases. Meanwhile other threads may read
-// what the table keeps of the phrases that thread handed them (phrase_bytes,
-// phrase_hash, loose_form, subjects_of_loose_form): a phrase's record never moves,
-// and of it only the tree's number changes, which the tree's thread alone uses.
+// The table's owner alone stores phrases and looks them up by their words; which
+// thread that is, and what the others may read meanwhile, is written in
+// io/thread_ownership.h. A phrase's record never moves, and of it only the tree's
+// number changes, which the tree's thread alone uses.
 #pragma once
 
 #include <cstdint>
@@ -78,9 +78,7 @@ void look_ahead(PhraseKey& key);
 // (with its loose form); `key` is phrase_key(words). Changes nothing of `words`.
 // Never fails: aborts when the system has no memory left.
 Phrase intern_phrase(const Word* words, const PhraseKey& key);
-inline Phrase intern_phrase(const Word* words) {
-    return intern_phrase(words, phrase_key(words));
-}
+Phrase intern_phrase(const Word* words);
 
 // The stored phrase of the words of `words`; none when the table does not hold it.
 Phrase find_phrase(const Word* words);

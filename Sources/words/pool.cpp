@@ -54,6 +54,7 @@ void* pool_take_from_new_block(Pool& pool, size_t size) {
 }
 
 void pool_release(Pool& pool) {
+    check_owner(*pool.owner, "pool_release");
     while (pool.blocks != nullptr) {
         PoolBlock* next = pool.blocks->next;
         // The system's allocator owns the bytes again, as it handed them out.
@@ -61,14 +62,14 @@ void pool_release(Pool& pool) {
         std::free(pool.blocks);
         pool.blocks = next;
     }
-    pool = Pool{};
+    pool = Pool{pool.owner};
 }
 
 void pool_release_at_exit(Pool& pool) {
     if (pool.live == 0) {
         pool_release(pool);
     } else {
-        pool = Pool{};
+        pool = Pool{pool.owner};
     }
 }
 

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/thread_ownership.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define FACTCHAT_ASAN 1
 #elif defined(__has_feature)
@@ -34,7 +36,9 @@ struct PoolBlock;  // a block's header; the bytes of its pieces follow it
 
 // Invariants: pieces lie in `blocks`; the bytes of the newest block from `unused` to
 // `end` were never handed out; `given_back` chains pieces through their first 8 bytes.
+// Only the thread of `owner` takes, gives back and releases (io/thread_ownership.h).
 struct Pool {
+    ThreadOwner* owner;               // the owner of what the pool's pieces make up
     PoolBlock* blocks = nullptr;      // every block, newest first
     unsigned char* unused = nullptr;  // the newest block's first byte never handed out
     unsigned char* end = nullptr;     // the end of the newest block
@@ -54,6 +58,7 @@ void* pool_take_from_new_block(Pool& pool, size_t size);
 // first, so a pool whose pieces are given back must hand out pieces of one size only.
 // Aborts when the system has no memory left.
 inline void* pool_take(Pool& pool, size_t size) {
+    check_owner(*pool.owner, "pool_take");
     ++pool.live;
     void* piece = pool.given_back;
     if (piece != nullptr) {
@@ -73,6 +78,7 @@ inline void* pool_take(Pool& pool, size_t size) {
 // Gives back a piece of `size` bytes taken from this pool, for a later pool_take; the
 // piece may not be read or written any more.
 inline void pool_give_back(Pool& pool, void* piece, size_t size) {
+    check_owner(*pool.owner, "pool_give_back");
     --pool.live;
     *static_cast<void**>(piece) = pool.given_back;
     pool.given_back = piece;

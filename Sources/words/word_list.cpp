@@ -13,7 +13,7 @@
 // AddressSanitizer the pool marks released Words as free, so a use after release is
 // reported. The blocks are given back only when no Word is live.
 namespace {
-Pool word_pool;
+Pool word_pool{&word_pool_owner};
 
 Word* take_word() {
     return static_cast<Word*>(pool_take(word_pool, sizeof(Word)));
