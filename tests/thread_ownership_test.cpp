@@ -57,14 +57,14 @@ TEST_F(ThreadOwnershipDeathTest, AChangeOnAThreadThatIsNoOwnerIsReported) {
          "find_phrase ran on a thread that does not own the phrase table"},
         {[] {
              WordList subject = words("john"), verb = words("is"), object = words("happy");
-             StoredPhrases stored{intern_phrase(subject), intern_phrase(verb),
-                                  intern_phrase(object), fact_hashes(subject, verb, object)};
-             on_another_thread([&stored] {
+             FactPhrases phrases{intern_phrase(subject), intern_phrase(verb),
+                                 intern_phrase(object)};
+             on_another_thread([&phrases] {
                  FactRef fact;
-                 insert_fact_phrases(stored, fact, 1, 0, 0);
+                 insert_phrases(phrases, FactCodes{1, 0, 0}, FactRef{}, fact);
              });
          },
-         "insert_fact_phrases ran on a thread that does not own the fact tree"},
+         "insert_phrases ran on a thread that does not own the fact tree"},
         {[] {
              FactRef fact;
              insert_words("john", "is", "happy", fact);

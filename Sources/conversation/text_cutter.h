@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory/fact_tree.h"
+#include "memory/reading_pipeline.h"
 #include "words/word_list.h"
 
 struct Input;

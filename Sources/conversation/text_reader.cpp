@@ -29,6 +29,7 @@
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
+#include "memory/reading_pipeline.h"
 #include "words/pool.h"
 
 namespace {
@@ -146,10 +147,7 @@ void store_phrases(TextSteps& batch) {
     TextStep* current = nullptr;
     LinkedFact fact{};
     auto intern = [](TextStep& step, LinkedFact& linked) {
-        for (PhraseKey& key : linked.keys) look_ahead(key);
-        step.stored.subject = intern_phrase(linked.subject, linked.keys[0]);
-        step.stored.verb = intern_phrase(linked.verb, linked.keys[1]);
-        step.stored.object = intern_phrase(linked.object, linked.keys[2]);
+        store_fact_phrases(linked.subject, linked.verb, linked.object, linked.keys, step.stored);
     };
     visit_store_steps(batch, [&](TextStep& step, Word* words) {
         LinkedFact coming = link_fact(words, step);
@@ -179,8 +177,9 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
             case kStepStore: {
                 prefetch_next(at + 1);
                 ++counts.learnt;
-                InsertResult stored =
-                    insert_fact_phrases(step.stored, last_fact, step.type, step.time, 0);
+                prefetch_fact_nodes(step.stored);
+                InsertResult stored = insert_phrases(
+                    step.stored.phrases, FactCodes{step.type, step.time, 0}, FactRef{}, last_fact);
                 if (stored != kFactKnown) ++counts.new_facts;
                 break;
             }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "io/console.h"
+#include "io/thread_ownership.h"
 #include "words/pool.h"
 
 NodeStore<SubjectNode> subject_nodes;
@@ -32,16 +34,25 @@ unsigned char* take_chunk() {
         blocks.push_back(block);
         chunks_taken = 0;
     }
-    return static_cast<unsigned char*>(blocks.back()) + kNodeChunkBytes * chunks_taken++;
+    unsigned char* chunk =
+        static_cast<unsigned char*>(blocks.back()) + kNodeChunkBytes * chunks_taken++;
+    // node_id finds a chunk's head from any node's address: nothing else would tell
+    // that a block came back aligned to less than its size.
+    if (reinterpret_cast<uintptr_t>(chunk) % kNodeChunkBytes != 0) {
+        print_error("a block of the fact tree's nodes is not aligned to its chunks");
+        std::abort();
+    }
+    return chunk;
 }
 
 template <typename Node>
 Node* new_node(NodeStore<Node>& store) {
     static_assert(alignof(Node) <= 8 && sizeof(NodeChunkHead) % 8 == 0,
                   "nodes are 8-aligned in their chunks");
-    if (store.made == UINT32_MAX) std::abort();  // four billion nodes: out of memory
-    uint32_t id = ++store.made;
-    uint32_t chunk = id / NodeStore<Node>::kPerChunk;
+    check_owner(fact_tree_owner, "new_node");
+    if (store.made.value == UINT32_MAX) std::abort();  // four billion nodes: out of memory
+    NodeId<Node> id{++store.made.value};
+    uint32_t chunk = id.value / NodeStore<Node>::kPerChunk;
     if (chunk >= store.chunks.size()) {
         unsigned char* start = take_chunk();
         POOL_MARK_USED(start, sizeof(NodeChunkHead));
@@ -56,7 +67,7 @@ Node* new_node(NodeStore<Node>& store) {
 template <typename Node>
 void forget_nodes(NodeStore<Node>& store) {
     std::vector<unsigned char*>().swap(store.chunks);
-    store.made = 0;
+    store.made = NodeId<Node>{};
 }
 }  // namespace
 
@@ -71,6 +82,7 @@ ObjectNode* new_object_node() {
 }
 
 void release_all_nodes() {
+    check_owner(fact_tree_owner, "release_all_nodes");
     forget_nodes(subject_nodes);
     forget_nodes(verb_nodes);
     forget_nodes(object_nodes);

@@ -2,7 +2,8 @@
 // of their ids in buckets of one cache line (linear probing from bucket to bucket, a
 // power of two of them, at most 80% full); beside each id its bucket keeps a byte of
 // its hash, so that a probe reads one line and a record only when that byte agrees.
-// A record is a header (hash, loose form, the tree's number) and the phrase's bytes;
+// A record is a header (hash, loose form, number among the loose forms, size) and the
+// phrase's bytes;
 // a phrase's id is where its record stands, in 4-byte units: a chunk's number and the
 // unit within it.
 #include "phrase_table.h"
@@ -14,14 +15,15 @@
 #include "io/byte_sink.h"
 #include "io/console.h"
 #include "io/thread_ownership.h"
+#include "memory/hash_mix.h"
 #include "words/pool.h"
 
 namespace {
 struct Record {
-    uint32_t hash;      // of its words in order (phrase_hash)
-    uint32_t loose;     // id of its loose form; its own id when it has no filler word
-    uint32_t subjects;  // the tree's number: see subjects_of_loose_form
-    uint32_t size;      // bytes of its words, each followed by a NUL; they follow the header
+    uint32_t hash;          // of its words in order (phrase_hash)
+    uint32_t loose;         // id of its loose form; its own id when it has no filler word
+    uint32_t loose_number;  // a loose form's loose_form_number; 0 for any other phrase
+    uint32_t size;          // bytes of its words, each followed by a NUL; they follow the header
 };
 static_assert(sizeof(Record) % sizeof(uint32_t) == 0 && alignof(Record) == sizeof(uint32_t));
 
@@ -43,6 +45,7 @@ std::vector<void*> own_chunks;        // the chunks taken from the system, to re
 uint32_t current_chunk = 0;           // the pooled chunk that new records go to
 uint32_t current_used = kChunkUnits;  // its units handed out: full before the first record
 uint32_t records = 0;
+uint32_t loose_forms = 0;
 
 // The id table. A bucket's slots fill from the first on, and a probe goes on to the
 // next bucket only past a full one, so a free slot ends every probe.
@@ -69,15 +72,6 @@ uint8_t tag_of(uint32_t hash) {
     return tag == kFree ? 1 : tag;
 }
 
-uint64_t mix(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
-}
-
 // The hash of a list of words, or with `loose` set of those of them that are no
 // filler words, which is the hash of the loose form; so a phrase without filler
 // words hashes as its loose form does. One multiplication a word, and a thorough mix
@@ -88,7 +82,7 @@ uint32_t hash_words(const Word* words, bool loose) {
         if (loose && is_filler_word(word)) continue;
         hash = (hash + word->hash) * 0x9E3779B97F4A7C15ull;
     }
-    return static_cast<uint32_t>(mix(hash));
+    return static_cast<uint32_t>(mix_bits(hash));
 }
 
 bool has_filler_word(const Word* words) {
@@ -223,7 +217,7 @@ uint32_t add_record(const Word* words, uint32_t hash, bool loose, uint32_t loose
     }
     uint32_t id = take_units(units_of(size));
     Record* record = new (chunks[id >> kUnitBits] + (id & kUnitMask))
-        Record{hash, loose_id != 0 ? loose_id : id, 0, size};
+        Record{hash, loose_id != 0 ? loose_id : id, loose_id != 0 ? 0 : ++loose_forms, size};
     char* bytes = reinterpret_cast<char*>(record + 1);
     for (const Word* word = words; word != nullptr; word = word->next) {
         if (loose && is_filler_word(word)) continue;
@@ -361,10 +355,6 @@ PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked) {
     return phrase_matches(stored, asked) ? kMatchLoose : kMatchNone;
 }
 
-uint32_t& subjects_of_loose_form(Phrase loose) {
-    return record_of(loose.id)->subjects;
-}
-
 WordList phrase_words(Phrase phrase) {
     WordList list = nullptr;
     Word** tail = &list;
@@ -414,6 +404,10 @@ void write_phrase(Phrase phrase, ByteSink& out) {
     }
 }
 
+uint32_t loose_form_number(Phrase loose) {
+    return record_of(loose.id)->loose_number;
+}
+
 uint32_t phrase_count() {
     check_owner(phrase_table_owner, "phrase_count");
     return records;
@@ -430,5 +424,6 @@ void clear_phrases() {
     current_chunk = 0;
     current_used = kChunkUnits;
     records = 0;
+    loose_forms = 0;
     BucketArray().swap(buckets);
 }

@@ -6,8 +6,7 @@
 //
 // The table's owner alone stores phrases and looks them up by their words; which
 // thread that is, and what the others may read meanwhile, is written in
-// io/thread_ownership.h. A phrase's record never moves, and of it only the tree's
-// number changes, which the tree's thread alone uses.
+// io/thread_ownership.h. A phrase's record never changes or moves once it is stored.
 #pragma once
 
 #include <cstdint>
@@ -112,9 +111,10 @@ inline bool phrase_matches(Phrase stored, const AskedPhrase& asked) {
     return asked.loose.id != 0 && loose_form(stored) == asked.loose;
 }
 
-// A number that the fact tree keeps with each loose form: the last subject node made
-// whose phrase has it (0 while there is none). Only the tree's index reads it.
-uint32_t& subjects_of_loose_form(Phrase loose);
+// The number of a loose form (a phrase that is its own loose form) among the loose
+// forms, counted from 1 in the order they were stored, so that a user of the table
+// can keep something for each loose form in an array of its own.
+uint32_t loose_form_number(Phrase loose);
 
 // A new list of Words holding the phrase's words, which the caller owns.
 WordList phrase_words(Phrase phrase);

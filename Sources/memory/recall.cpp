@@ -7,6 +7,7 @@
 
 #include "io/console.h"
 #include "memory/fact_index.h"
+#include "memory/fact_tree.h"
 
 void print_fact_line(const FactRef& fact) {
     print_phrase(fact.subject->phrase);
