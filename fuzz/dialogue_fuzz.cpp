@@ -3,7 +3,8 @@
 // run must end with status 1; unless the input can put marker tokens into what is
 // learnt (an 0xA3 byte, or a text file read), the files it saves must load
 // complete and save again to the same bytes. Every file that "read a file ." opens
-// must be exactly the name typed, cut to 199 bytes between two characters.
+// must be exactly the name typed, which holds at most 199 bytes: a longer name opens
+// nothing.
 #include <fcntl.h>
 
 #include <cstddef>
@@ -39,46 +40,6 @@ bool separates_tokens(uint8_t byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == 0;
 }
 
-// Bytes of the well-formed UTF-8 character at `bytes` (of `size`), or 0.
-size_t character_length(const uint8_t* bytes, size_t size) {
-    uint8_t first = bytes[0];
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (first < 0x80) return 1;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        if (first == 0xE0) low = 0xA0;
-        if (first == 0xED) high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        if (first == 0xF0) low = 0x90;
-        if (first == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (size < length || bytes[1] < low || bytes[1] > high) return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-    }
-    return length;
-}
-
-// The name field's view of a typed token: its first 199 bytes, less a character
-// that would be cut in two (a byte that starts no character counts alone).
-std::string cut_to_name_field(const uint8_t* token, size_t size) {
-    constexpr size_t kKept = 199;
-    size_t i = 0;
-    while (i < size && i < kKept) {
-        size_t length = character_length(token + i, size - i);
-        if (length == 0) length = 1;
-        if (i + length > kKept) break;
-        i += length;
-    }
-    return std::string(reinterpret_cast<const char*>(token), i);
-}
-
 // The first file opened for reading once a file name prompt has its line end is
 // the named file; the token just read from the console, which ends where the
 // console's reading stands, is the name typed.
@@ -94,7 +55,8 @@ void check_named_file(const char* path, int flags) {
     size_t end = typed_input->memory_position - (typed_input->length - typed_input->position);
     size_t start = end;
     while (start > 0 && !separates_tokens(typed[start - 1])) --start;
-    FUZZ_CHECK(cut_to_name_field(typed + start, end - start) == path);
+    FUZZ_CHECK(end - start <= 199);
+    FUZZ_CHECK(std::string(reinterpret_cast<const char*>(typed + start), end - start) == path);
 }
 
 size_t count_of(const std::string& text, const std::string& piece) {
@@ -138,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close_input(in);
     console_out = nullptr;
     console_in = nullptr;
-    FUZZ_CHECK(prompts_answered == count_of(printed, "\nFile name:\n"));
+    // A prompt answered by a name too long for its field opens nothing.
+    FUZZ_CHECK(prompts_answered <= count_of(printed, "\nFile name:\n"));
     reset_program_state();
     FUZZ_CHECK(live_word_count() == 0);  // every Word went back to the pool
     FUZZ_CHECK(status == 1);

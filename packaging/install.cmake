@@ -37,3 +37,9 @@ install(FILES ${CMAKE_BINARY_DIR}/documents/README.md ${CMAKE_SOURCE_DIR}/docs/m
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
   RENAME README.data.md)
+
+# For the Debian package only (see package.cmake): lintian's override, with its
+# reason, for the bytes of the end marker that closes the lexicon.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME factchat
+  COMPONENT debian EXCLUDE_FROM_ALL)

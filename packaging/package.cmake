@@ -5,6 +5,11 @@ set(FACTCHAT_PACKAGE_MAINTAINER "The factchat authors <factchat@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)
+# One package of what `cmake --install` installs and of the lintian override, which
+# only the package installs.
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL_IN_ONE_PACKAGE ON)
 set(CPACK_PACKAGE_NAME factchat)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${FACTCHAT_PACKAGE_MAINTAINER})

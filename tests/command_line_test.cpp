@@ -50,9 +50,9 @@ TEST_F(CommandLine, HelpAndVersionPrintWhatWasAskedAndReadNothing) {
     const Case cases[] = {
         {{"--help"}, true},
         {{"-h"}, true},
-        {{"--help", "--bogus"}, true},  // what follows --help is not looked at
-        {{"-C", "nowhere", "--version"}, false},
-        {{"--plain", "--version", "stray"}, false},
+        {{"--plain", "-h", "--version"}, true},   // the first of them
+        {{"-C", "nowhere", "--version"}, false},  // not entered
+        {{"--version", "--plain", "--help"}, false},
     };
     for (const Case& c : cases) {
         ProgramRun run = run_with_arguments(FACTCHAT_BINARY, c.arguments, kConversation);
@@ -111,6 +111,11 @@ TEST_F(CommandLine, ABadCommandLineSaysSoInOneLineAndTouchesNothing) {
         {{"--bogus"}, "unknown option '--bogus'", true},
         {{"-x"}, "unknown option '-x'", true},
         {{"--plain", "--helpme"}, "unknown option '--helpme'", true},
+        // An error wins over --help and --version, wherever it stands.
+        {{"--help", "--bogus"}, "unknown option '--bogus'", true},
+        {{"--bogus", "--version"}, "unknown option '--bogus'", true},
+        {{"--version", "stray"}, "unexpected argument 'stray'", true},
+        {{"-h", "-C"}, "option '-C' needs a directory", true},
         {{"-C"}, "option '-C' needs a directory", true},
         {{"--directory"}, "option '--directory' needs a directory", true},
         {{"notes.txt"}, "unexpected argument 'notes.txt'", true},

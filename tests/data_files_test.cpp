@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/test_support.h"
@@ -72,6 +74,37 @@ TEST(DataFiles, AnInputClosesTheDescriptorItOpenedAndOnlyThat) {
     }
     EXPECT_TRUE(is_open(lent));
     close(lent);
+}
+
+// A name typed at a terminal may start with "~/", which stands for the home
+// directory as in a shell; nothing else about the name changes.
+TEST(DataFiles, AHomeAtTheStartOfANameIsExpanded) {
+    const char* home = std::getenv("HOME");
+    const std::string kept = home != nullptr ? home : "";
+    ASSERT_EQ(setenv("HOME", "/home/anna", 1), 0);
+    struct Case {
+        const char* typed;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"~/notes.txt", "/home/anna/notes.txt"},
+        {"~/", "/home/anna/"},
+        {"~", "~"},
+        {"~anna/notes.txt", "~anna/notes.txt"},
+        {"notes/~/a.txt", "notes/~/a.txt"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(expand_home(c.typed), c.want) << c.typed;
+    // Without HOME, the home that the password database gives.
+    ASSERT_EQ(setenv("HOME", "", 1), 0);
+    const struct passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(expand_home("~/a.txt"), std::string(user->pw_dir) + "/a.txt");
+    if (home != nullptr) {
+        setenv("HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
 }
 
 }  // namespace

@@ -226,17 +226,25 @@ TEST_F(Export, ErrorsGoToStandardErrorWithAFailingStatus) {
     const Case cases[] = {
         {{"missing.ia"}, 1, "cannot read missing.ia: No such file or directory"},
         {{"folder"}, 1, "cannot read folder: it is a directory"},
-        {{"--format", "xml"}, 2, "unknown format (dot, json or csv): xml"},
-        {{"--format=JSON"}, 2, "unknown format (dot, json or csv): JSON"},
-        {{"--format"}, 2, "--format needs a form"},
-        {{"--colour"}, 2, "unknown option: --colour"},
-        {{"memory.ia", "memory.ia"}, 2, "more than one file named: memory.ia"},
+        {{"--format", "xml"}, 2, "unknown format 'xml' (dot, json or csv)"},
+        {{"--format=JSON"}, 2, "unknown format 'JSON' (dot, json or csv)"},
+        {{"--format"}, 2, "option '--format' needs a form"},
+        {{"--colour"}, 2, "unknown option '--colour'"},
+        {{"memory.ia", "memory.ia"}, 2, "more than one file named: 'memory.ia'"},
+        // A bad command line wins over --help and --version, wherever they stand.
+        {{"--help", "--colour"}, 2, "unknown option '--colour'"},
+        {{"--format", "xml", "--version"}, 2, "unknown format 'xml'"},
     };
     for (const Case& c : cases) {
         ExportRun run = run_export(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.message;
         EXPECT_EQ(run.out, "") << c.message;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind(std::string("factchat-export: ") + c.message, 0), 0u) << run.err;
+        // One line, which points at the help when the command line is at fault.
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_EQ(run.err.find("; try 'factchat-export --help'") != std::string::npos,
+                  c.status == 2)
+            << run.err;
     }
 
     std::remove("memory.ia");  // no file named and none in the working directory

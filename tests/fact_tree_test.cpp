@@ -318,4 +318,36 @@ TEST_F(FactTree, RecallOnAnEmptyTreePrintsNothing) {
     free_words(o);
 }
 
+// The listing asks after each fact's line whether to stop, so a stopped listing is
+// the whole listing's first lines, none of them cut, and tells how many facts it
+// printed.
+int listing_stops_after = 0;
+int listing_asked = 0;
+bool listing_stop() {
+    return ++listing_asked >= listing_stops_after;
+}
+
+TEST_F(FactTree, AStoppedListingEndsAfterAWholeFactLine) {
+    insert("john", "is", "happy");
+    insert("john", "is", "tall");
+    insert("john", "likes", "mary");
+    insert("the cat", "is", "black");
+    printed_.clear();
+    list_memory();
+    const std::string whole = printed_;
+    EXPECT_EQ(count_facts(), 4u);
+    printed_.clear();
+    EXPECT_EQ(list_memory_until(nullptr), 4u);
+    EXPECT_EQ(printed_, whole);
+    size_t line_end = 0;
+    for (int facts = 1; facts <= 4; ++facts) {
+        line_end = whole.find('\n', line_end) + 1;
+        listing_asked = 0;
+        listing_stops_after = facts;
+        printed_.clear();
+        EXPECT_EQ(list_memory_until(listing_stop), static_cast<uint64_t>(facts));
+        EXPECT_EQ(visible(printed_), visible(whole.substr(0, line_end))) << facts;
+    }
+}
+
 }  // namespace

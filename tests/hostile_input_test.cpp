@@ -309,9 +309,9 @@ const Case kCases[] = {
     {"TenMegabyteTokens",
      "single tokens of 10 MB as the name, a word, a file name, keys, and in "
      "verbs.ia and spdans.ia",
-     "each token is cut to what its field holds (name 17 bytes, word 19, file name 199), never "
-     "inside a UTF-8 sequence; the conversation goes on; the rule file with the long word is "
-     "kept as spdans.ia.bak",
+     "each token is cut to what its field holds (name 17 bytes, word 19), never inside a UTF-8 "
+     "sequence, and the file name is refused; the conversation goes on; the rule file with the "
+     "long word is kept as spdans.ia.bak",
      [] {
          std::string huge(10 * kMB, 'x');
          write_file("verbs.ia", "is 1 0 " + std::string(10 * kMB, 'v') + " 2 0 " + E);
@@ -331,7 +331,38 @@ const Case kCases[] = {
                    static_cast<long>(file_of("@k w @s hi @e").size() - 1 + 10 * kMB));
          EXPECT_NE(run.out.find("\nFile name:\n"), std::string::npos);
      },
-     false, 10, kSmallKB},
+     false,
+     10,
+     kSmallKB,
+     kExitNormal,
+     {"a file name of 10485760 bytes is longer than the 199 bytes a name can hold; nothing was "
+      "read"}},
+
+    {"FileNamesPastTheirField",
+     "file names of 200 bytes whose first 199 or 198 name a file",
+     "a name longer than the 199 bytes its field holds is refused with a line on standard "
+     "error, so no other file is read in its place; a name of 199 bytes is read",
+     [] {
+         write_file("verbs.ia", kWords);
+         write_file(std::string(199, 'n'), "mary is sad.");
+         write_file(std::string(198, 'n'), "mary is sad.");
+         return "anna read a file . " + std::string(200, 'n') + " read a file . " +
+                std::string(198, 'n') + "\xC3\xA9 who is sad ? read a file . " +
+                std::string(199, 'n') + " who is sad ? bye .\n";
+     },
+     [](const ProgramRun& run) {
+         const std::string reading = "\nFile name:\n>>";
+         EXPECT_EQ(
+             visible(run.out.substr(run.out.find(reading))),
+             visible(reading + reading + "I don't know\n>>" + reading + "mary    is    sad  \n>>"));
+     },
+     false,
+     10,
+     kSmallKB,
+     kExitNormal,
+     {"a file name of 200 bytes is longer than the 199 bytes a name can hold; nothing was read",
+      "a file name of 200 bytes is longer than the 199 bytes a name can hold; nothing was "
+      "read"}},
 
     {"MillionWordSentence",
      "a statement, a question and taught keys of a million words each, the most a sentence "

@@ -292,6 +292,85 @@ TEST_F(RandomTrees, RecallPrintsWhatTheWalkPrints) {
     }
 }
 
+// The facts that share one part with a question that no fact matches on two: each
+// one found shares the part it is said to share, each comes once, and every kind of
+// part that some fact shares (as the walk finds) is among the first ones given.
+TEST_F(RandomTrees, FactsSharingAPartAreFoundThroughTheIndex) {
+    int asked_with_sharers = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        free_memory();
+        std::mt19937 random(static_cast<unsigned>(seed) * 613u);
+        const int vocabulary = seed % 2 == 0 ? 14 : 40;
+        for (int i = 0; i < 150; ++i) {
+            insert_and_check(random, vocabulary);
+            if (HasFatalFailure()) return;
+        }
+        for (int q = 0; q < 60; ++q) {
+            WordList s = phrase(random, vocabulary), v = phrase(random, vocabulary),
+                     o = phrase(random, vocabulary);
+            // Whether a stored fact shares a part of kind `part` with the question, as
+            // recall's two tries compare them; an empty asked part shares nothing.
+            auto shares = [&](const FactRef& fact, int part) {
+                auto same = [](Phrase stored, const Word* asked) {
+                    return asked != nullptr &&
+                           compare_phrases(WordsOf(stored).list, asked) != kMatchNone;
+                };
+                if (part == kSharedSubject) {
+                    return same(fact.subject->phrase, s) || same(fact.subject->phrase, o);
+                }
+                if (part == kSharedVerb) return same(fact.verb->phrase, v);
+                return same(fact.object->phrase, o) || same(fact.object->phrase, s);
+            };
+            FactRef ignored;
+            printed_.clear();
+            if (recall(s, v, o, ignored) == 0 && recall(o, v, s, ignored) == 0) {
+                bool kinds[3] = {false, false, false};  // by SharedPart, as the walk finds
+                for (SubjectNode* x = memory; x != nullptr; x = x->next) {
+                    for (VerbNode* y = x->verbs; y != nullptr; y = y->next) {
+                        for (ObjectNode* z = y->objects; z != nullptr; z = z->next) {
+                            for (int part = 0; part < 3; ++part) {
+                                kinds[part] = kinds[part] || shares(FactRef{x, y, z}, part);
+                            }
+                        }
+                    }
+                }
+                std::vector<FactSharingAPart> found;
+                EXPECT_TRUE(find_facts_sharing_a_part(s, v, o, found, 3));
+                EXPECT_LE(found.size(), 3u);
+                const std::string asked = text_of(s) + " | " + text_of(v) + " | " + text_of(o);
+                for (size_t i = 0; i < found.size(); ++i) {
+                    const FactRef& fact = found[i].fact;
+                    EXPECT_TRUE(shares(fact, found[i].part)) << asked;
+                    // A whole fact of the tree, each once.
+                    EXPECT_NE(walk_find(WordsOf(fact.verb->phrase).list, fact.subject->verbs,
+                                        kMatchExact),
+                              nullptr);
+                    bool under_its_verb = false;
+                    for (ObjectNode* z = fact.verb->objects; z != nullptr; z = z->next) {
+                        under_its_verb = under_its_verb || z == fact.object;
+                    }
+                    EXPECT_TRUE(under_its_verb) << asked;
+                    for (size_t j = 0; j < i; ++j) EXPECT_NE(found[j].fact.object, fact.object);
+                }
+                // Every kind of part that some fact shares is shared by one given.
+                for (int part = 0; part < 3; ++part) {
+                    bool given = false;
+                    for (const FactSharingAPart& entry : found) {
+                        given = given || shares(entry.fact, part);
+                    }
+                    EXPECT_EQ(given, kinds[part]) << "part " << part << " of " << asked;
+                }
+                if (!found.empty()) ++asked_with_sharers;
+            }
+            free_words(s);
+            free_words(v);
+            free_words(o);
+        }
+    }
+    EXPECT_GT(asked_with_sharers, 100);  // the search was tried, not only the empty case
+}
+
 // Nodes appended directly may repeat a sibling's phrase; lookups still give the
 // first in list order, and recall prints both.
 TEST_F(RandomTrees, RepeatedPhrasesAddedDirectlyKeepListOrder) {

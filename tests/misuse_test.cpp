@@ -2,14 +2,21 @@
 // executable: links planted in their places, a disk that fills up, and what killed
 // runs leave behind. Each case checks what the run says on standard error, how it
 // ends, and that no file outside its own is touched.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -152,6 +159,68 @@ TEST(Misuse, LinksInThePlaceOfWrittenFilesAreReplaced) {
     }
 }
 
+// The mode of a file the program writes: a file it replaces keeps its own; anything
+// else (nothing, or a link, whatever the mode of what the link names) gives the
+// ordinary mode, 0666 less the umask.
+TEST(Misuse, AFileThatReplacesALinkGetsTheOrdinaryMode) {
+    struct Case {
+        const char* what;
+        const char* name;    // the file written
+        const char* before;  // what is at `name` first: "none", "file" or a link's target
+        mode_t before_mode;  // the mode of that file or target
+        mode_t umask_bits;
+        mode_t want;
+    };
+    const Case cases[] = {
+        {"a link to /dev/null", "memory.ia", "/dev/null", 0, 022, 0644},
+        {"a link to /dev/null, umask 077", "memory.ia", "/dev/null", 0, 077, 0600},
+        {"a link to a file of mode 0755", "memory.ia", "elsewhere/target", 0755, 022, 0644},
+        {"a link to /dev/null at a rule file", "spdans.ia", "/dev/null", 0, 022, 0644},
+        {"a link to /dev/null at the work file", "trans.ia", "/dev/null", 0, 022, 0644},
+        {"a link to /dev/null at the script", "exe.bat", "/dev/null", 0, 022, 0644},
+        {"nothing, umask 002", "memory.ia", "none", 0, 002, 0664},
+        {"nothing at the work file, umask 002", "trans.ia", "none", 0, 002, 0664},
+        {"a file of mode 0600 keeps it", "memory.ia", "file", 0600, 022, 0600},
+        {"a file of mode 0640 keeps it", "spdans.ia", "file", 0640, 002, 0640},
+    };
+    const std::string input =
+        "anna\njohn is tall .\nread a file . notes.txt\n"
+        "special command . greet . echo hi .\ngreet .\nbye .\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("notes.txt", "mary is sad.");
+        ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+        const std::string before = c.before;
+        if (before == "file") {
+            write_file(c.name,
+                       c.name == std::string("memory.ia") ? file_of("0 @e") : file_of("@e"));
+            ASSERT_EQ(chmod(c.name, c.before_mode), 0);
+        } else if (before != "none") {
+            if (before == "elsewhere/target") {
+                write_file(before, kKept);
+                ASSERT_EQ(chmod(before.c_str(), c.before_mode), 0);
+            }
+            ASSERT_EQ(symlink(before.c_str(), c.name), 0);
+        }
+        mode_t previous = umask(c.umask_bits);
+        int status = -1;
+        run_program(input, &status);
+        umask(previous);
+        EXPECT_EQ(status, kExitNormal);
+        struct stat info;
+        ASSERT_EQ(lstat(c.name, &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.want) << std::oct << (info.st_mode & 07777);
+        if (before == "elsewhere/target") {
+            ASSERT_EQ(stat(before.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.before_mode);
+            EXPECT_EQ(read_file(before), kKept);
+        }
+    }
+}
+
 // A small disk that fills up: a failed write says which file and why on standard
 // error and leaves no part of the file behind, so the space is there for the saves.
 TEST(Misuse, AFullDiskLosesNoFileAndLeavesNoPartOfOne) {
@@ -204,15 +273,17 @@ TEST(Misuse, AFullDiskLosesNoFileAndLeavesNoPartOfOne) {
 }
 
 // What killed runs left: the temporaries of every file the program replaces, under
-// the old fixed name and the unique ones, are removed at start-up; names that only
-// look alike, directories, and what a link names stay.
+// the old fixed name and the unique ones, are removed at start-up by a run that holds
+// the directory's lock; names that only look alike, directories, and what a link
+// names stay.
 TEST(Misuse, StaleTemporariesAreRemovedAtStartUp) {
     ScratchDirectory dir;
     write_file("verbs.ia", kTestVerbs);
     ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     write_file("elsewhere/target", kKept);
-    for (const char* stale : {"memory.ia.tmp", "memory.ia.tmp.123.4", "spdans.ia.bak.tmp.9.9",
-                              "commands.ia.tmp", ".factchat_history.tmp.3.30"}) {
+    for (const char* stale :
+         {"memory.ia.tmp", "memory.ia.tmp.123.4", "spdans.ia.bak.tmp.9.9", "commands.ia.tmp",
+          ".factchat_history.tmp.3.30", "trans.ia.tmp.77.1"}) {
         write_file(stale, "left by a killed run");
     }
     ASSERT_EQ(symlink("elsewhere/target", "commands.ia.tmp.1.2"), 0);
@@ -276,6 +347,138 @@ TEST(Misuse, ARunKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
     EXPECT_EQ(read_file("memory.ia"), memory);
     EXPECT_EQ(temporaries(), "");
     RecordProperty("runs_killed_after_their_save", whole_new);
+}
+
+// Ways for a run to find its directory unlockable.
+enum class Unlockable {
+    flock_fails,  // locks fail there (ENOLCK, as on a file system without locks)
+    unreadable,   // the run is nobody, who may write and search the directory, not read it
+};
+
+// Runs the real program in the working directory, unable to lock it, with `input` on
+// its standard input; gives its exit status (-1 after a signal) and its standard
+// error in `err`. Its standard streams are unlinked files outside the directory.
+int run_unlocked(Unlockable how, const std::string& input, std::string* err) {
+    FILE* in = std::tmpfile();
+    FILE* out = std::tmpfile();
+    FILE* errors = std::tmpfile();
+    if (in == nullptr || out == nullptr || errors == nullptr) std::abort();
+    std::fputs(input.c_str(), in);
+    std::fflush(in);
+    std::rewind(in);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fileno(in), 0);
+        dup2(fileno(out), 1);
+        dup2(fileno(errors), 2);
+        if (how == Unlockable::unreadable &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(120);
+        }
+        if (how == Unlockable::flock_fails) {
+            // Every flock of the program and what it starts fails with ENOLCK.
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                               filter};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+                _exit(121);
+            }
+        }
+        char binary[] = FACTCHAT_BINARY;
+        char* arguments[] = {binary, nullptr};
+        execv(binary, arguments);
+        _exit(122);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    std::rewind(errors);
+    err->clear();
+    for (int byte; (byte = std::fgetc(errors)) != EOF;) *err += static_cast<char>(byte);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(errors);
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+// A run that cannot lock its directory may share it with another run that saves at
+// that moment: it leaves every temporary alone, since any may be the other run's,
+// and still saves its own files through temporaries of its own.
+TEST(Misuse, ARunWithoutTheLockLeavesTheTemporariesAlone) {
+    const char* const others[] = {"memory.ia.tmp.99999.1", "commands.ia.tmp.99999.2",
+                                  "trans.ia.tmp.99999.3", "memory.ia.tmp"};
+    struct Case {
+        const char* what;
+        Unlockable how;
+    };
+    const Case cases[] = {
+        {"locks fail on the directory", Unlockable::flock_fails},
+        {"the directory is not readable to the run", Unlockable::unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        for (const char* name : others) write_file(name, "another run's");
+        ASSERT_EQ(chmod(".", c.how == Unlockable::unreadable ? 0333 : 0755), 0);
+        std::string err;
+        EXPECT_EQ(run_unlocked(c.how, "anna\njohn is happy .\nbye .\n", &err), kExitNormal);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(read_file("memory.ia"), file_of("0 @o john @v 1 0 is @a 0 0 0 0 happy @e"));
+        for (const char* name : others) EXPECT_EQ(read_file(name), "another run's") << name;
+        EXPECT_EQ(temporaries(),
+                  "commands.ia.tmp.99999.2 memory.ia.tmp memory.ia.tmp.99999.1 "
+                  "trans.ia.tmp.99999.3 ");
+        ASSERT_EQ(chmod(".", 0755), 0);
+    }
+}
+
+// Runs killed at random moments while they copy a large text: trans.ia is never left
+// cut short (it is missing, or the whole copy with its end marker), and the
+// temporaries of killed runs are removed by the next run that talks.
+TEST(Misuse, ARunKilledWhileCopyingATextLeavesNoWorkFileCutShort) {
+    ScratchDirectory dir;
+    write_file("verbs.ia", kTestVerbs);
+    const std::string piece = "john is happy. mary likes bob, and so on. ";
+    std::string text;
+    while (text.size() < (24u << 20)) text += piece;
+    write_file("big.txt", text);
+    std::string whole;
+    for (char byte : text) whole += byte == '.' ? std::string("\n.\n") : std::string(1, byte);
+    whole += "\n.\n" + marker('e');
+    std::string().swap(text);
+    uint32_t random = 88172645u;
+    int cut_while_copying = 0;  // kills that left a temporary of trans.ia behind
+    const int runs = kSlowdown > 10 ? 6 : 30;
+    for (int run = 0; run < runs; ++run) {
+        LiveRun live;
+        ASSERT_TRUE(live.started());
+        live.type("anna\nread a file .\n");
+        ASSERT_TRUE(live.wait_for_ending("\nFile name:")) << visible(live.seen());
+        live.type("big.txt\n");
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        std::this_thread::sleep_for(std::chrono::microseconds(random % (40000 * kSlowdown)));
+        live.signal(SIGKILL);
+        ASSERT_NE(live.wait_end(), -1);
+        if (temporaries().find("trans.ia.tmp.") != std::string::npos) ++cut_while_copying;
+        if (file_exists("trans.ia")) {
+            std::string work = read_file("trans.ia");
+            ASSERT_EQ(work.size(), whole.size()) << "run " << run << ": trans.ia cut short";
+            ASSERT_TRUE(work == whole) << "run " << run;
+        }
+    }
+    int status = -1;
+    run_program("anna\nbye .\n", &status);
+    EXPECT_EQ(status, kExitNormal);
+    EXPECT_EQ(temporaries(), "");
+    RecordProperty("runs_killed_while_copying", cut_while_copying);
 }
 
 // Fact numbers stay unique whatever the counter a whole memory.ia holds: behind its

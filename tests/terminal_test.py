@@ -18,6 +18,7 @@ import re
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -158,6 +159,7 @@ class Person:
         self.output = b""
         self.mark = 0
         self.status = None
+        self.peak_kb = None  # the most memory the process held, once it has ended
 
     def resize(self, columns):
         """Changes the window size, as a person does; the program gets SIGWINCH."""
@@ -213,7 +215,7 @@ class Person:
             self._read(0.01)
         raise AssertionError("no %s process started" % name)
 
-    def type(self, keys, then_wait_for=None):
+    def type(self, keys, then_wait_for=None, timeout=WAIT):
         """Types `keys` once the editor reads them (see _waiting_for_keys)."""
         deadline = time.monotonic() + WAIT
         while not self._waiting_for_keys():
@@ -222,21 +224,22 @@ class Person:
             self._read(0.002)
         os.write(self.master, keys)
         if then_wait_for is not None:
-            self.wait_for(then_wait_for)
+            self.wait_for(then_wait_for, timeout)
 
-    def enter(self, keys, reply=""):
+    def enter(self, keys, reply="", timeout=WAIT):
         """Types `keys` and Enter, and waits for `reply` and the next prompt. The
         line end comes first: the editor redraws ">>" while a line is edited."""
-        self.type(keys + ENTER, then_wait_for="\r\n" + reply.replace("\n", "\r\n") + ">>")
+        self.type(keys + ENTER, "\r\n" + reply.replace("\n", "\r\n") + ">>", timeout)
 
     def finish(self):
         """Reads to the end of the run and gives the exit status."""
         deadline = time.monotonic() + WAIT
         while self.status is None and time.monotonic() < deadline:
             self._read(0.01)
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
             if pid != 0:
                 self.status = os.waitstatus_to_exitcode(status)
+                self.peak_kb = usage.ru_maxrss
         while select.select([self.master], [], [], 0)[0]:
             self.output += os.read(self.master, 65536)
         os.close(self.master)
@@ -411,31 +414,52 @@ class TypingAtATerminal(unittest.TestCase):
         person = Person(self.directory.path)
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
-        person.type(UP, then_wait_for="anna")  # the newest line comes first
-        person.type(UP, then_wait_for="line 1499")
+        person.type(UP, then_wait_for="line 1499")  # the newest line comes first
         person.enter(CTRL_E + b" .")  # to the end of the line, then add
         person.type(b"bye ." + ENTER)
         self.assertEqual(person.finish(), 1)
         history = read_history(self.directory.file(HISTORY))
-        expected = ["line %d" % number for number in range(503, 1500)]
-        self.assertEqual(history, expected + ["anna", "line 1499 .", "bye ."])
+        expected = ["line %d" % number for number in range(502, 1500)]
+        self.assertEqual(history, expected + ["line 1499 .", "bye ."])
         self.assertEqual(len(history), 1000)
 
-    def test_a_history_that_cannot_be_written_is_left_alone(self):
-        os.mkdir(self.directory.file(HISTORY))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n")
-        person.enter(b"john is happy .")
-        person.type(b"bye ." + ENTER)
-        self.assertEqual(person.finish(), 1)
-        self.assertTrue(os.path.isdir(self.directory.file(HISTORY)))
-        self.assertEqual(os.listdir(self.directory.file(HISTORY)), [])
-        self.assertIn(b"happy", self.directory.read("memory.ia"))
-        self.assertEqual(
-            sorted(os.listdir(self.directory.path)),
-            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
-        )
+    def test_a_history_that_cannot_be_saved_is_left_alone_and_said(self):
+        """Something other than a file in the history's place is left as it is; the
+        data files are saved all the same, standard error names the history, the
+        closing note does not say that all was saved, and the run ends with 3."""
+        error = ("factchat: could not save %s: something other than a file is in its place"
+                 % HISTORY)
+        for what, make, kind in (("a directory", os.mkdir, stat.S_ISDIR),
+                                 ("a named pipe", os.mkfifo, stat.S_ISFIFO)):
+            for arguments in ([], ["--plain"]):
+                with self.subTest(what, arguments=arguments):
+                    directory = Directory()
+                    try:
+                        make(directory.file(HISTORY))
+                        person = Person(directory.path, arguments)
+                        person.wait_for("Your name:")
+                        person.enter(b"anna", reply="\n")
+                        person.enter(b"john is happy .")
+                        person.type(b"bye ." + ENTER)
+                        self.assertEqual(person.finish(), 3)
+                        screen = person.screen()
+                        self.assertEqual([line for line in screen if "could not" in line and
+                                          not line.startswith(NOTE)], [error])
+                        closing = [line for line in screen if line.startswith(NOTE + "saved")]
+                        where = os.path.realpath(directory.path)
+                        self.assertEqual(closing, [] if arguments else [
+                            NOTE + "saved 1 fact and 0 taught rules in %s (memory.ia, spdans.ia, "
+                            "commands.ia); could not save %s" % (where, HISTORY)])
+                        self.assertTrue(kind(os.lstat(directory.file(HISTORY)).st_mode))
+                        if kind == stat.S_ISDIR:
+                            self.assertEqual(os.listdir(directory.file(HISTORY)), [])
+                        self.assertIn(b"happy", directory.read("memory.ia"))
+                        self.assertEqual(
+                            sorted(os.listdir(directory.path)),
+                            [HISTORY, "commands.ia", "memory.ia", "spdans.ia", "verbs.ia"],
+                        )
+                    finally:
+                        directory.remove()
 
     def test_a_link_left_at_the_temporary_is_not_written_through(self):
         with open(self.directory.file("elsewhere.txt"), "w") as file:
@@ -448,7 +472,7 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(person.finish(), 1)
         self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
         self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
-        self.assertEqual(read_history(self.directory.file(HISTORY)), ["anna", "bye ."])
+        self.assertEqual(read_history(self.directory.file(HISTORY)), ["bye ."])
         self.assertFalse(os.path.lexists(self.directory.file(HISTORY + ".tmp")))
 
     def test_a_link_in_the_place_of_the_history_is_replaced(self):
@@ -462,7 +486,43 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(person.finish(), 1)
         self.assertEqual(self.directory.read("elsewhere.txt"), b"keep me\n")
         self.assertFalse(os.path.islink(self.directory.file(HISTORY)))
-        self.assertEqual(read_history(self.directory.file(HISTORY))[-2:], ["anna", "bye ."])
+        self.assertEqual(read_history(self.directory.file(HISTORY))[-1:], ["bye ."])
+
+    def test_a_history_that_is_no_small_file_costs_nothing_at_start(self):
+        """Only a regular file is read, never through a link and without waiting on
+        a pipe, and only its end: the name prompt comes at once and the run takes no
+        more memory than one without a history."""
+
+        def run():
+            person = Person(self.directory.path)
+            person.wait_for("Your name:")
+            person.enter(b"anna", reply="\n")
+            person.type(b"bye ." + ENTER)
+            return person.finish(), person.peak_kb
+
+        status, plain_kb = run()
+        self.assertEqual(status, 1)
+
+        def huge_line(path):
+            with open(path, "wb") as file:
+                file.write(b"_HiStOrY_V2_\n")
+                file.seek(300 << 20)  # a line of 300 MB (a sparse file: no disk taken)
+                file.write(b"\nlast\n")
+
+        cases = [  # the named pipe is left in place, and the history not saved
+            ("a named pipe", lambda path: os.mkfifo(path), 3),
+            ("a link to /dev/zero", lambda path: os.symlink("/dev/zero", path), 1),
+            ("a line of 300 MB", huge_line, 1),
+        ]
+        for what, make, status in cases:
+            with self.subTest(what):
+                history = self.directory.file(HISTORY)
+                if os.path.lexists(history):
+                    os.remove(history)
+                make(history)
+                got, peak_kb = run()
+                self.assertEqual(got, status)
+                self.assertLess(peak_kb, plain_kb + 64 * 1024)
 
     def test_interrupt_with_plain_ends_the_run_unsaved(self):
         person = Person(self.directory.path, ["--plain"])
@@ -500,10 +560,34 @@ def without_notes(lines):
             for line in lines if not line.startswith(NOTE)]
 
 
+# The prompts a typed line may follow on the screen.
+PROMPTS = (">>", CONTINUATION, "Your name:", "You:", "I:", "Command:", "File name:")
+
+
+def replies(lines, typed=()):
+    """The lines of a dialogue with the prompts at their starts taken off, the lines
+    typed (in their order) and the lines left empty taken out: what it replied."""
+    typed = [line.decode() for line in typed]
+    kept = []
+    for line in lines:
+        stripped = True
+        while stripped:
+            stripped = False
+            for prompt in PROMPTS:
+                if line.startswith(prompt):
+                    line, stripped = line[len(prompt) :], True
+        if typed and line == typed[0]:
+            typed.pop(0)
+        elif line:
+            kept.append(line)
+    return kept
+
+
 class TypingADialogue(unittest.TestCase):
     def test_tokens_and_output_as_on_pipes(self):
-        # With --plain the screen is the design's; with notes it is the same once the
-        # notes and continuation prompts are taken out. Either way the same is stored.
+        # With --plain the screen is the design's. With notes the replies are the same,
+        # once the notes and prompts are taken out, and every typed line shows after
+        # one prompt. Either way the same is stored.
         for arguments in (["--plain"], []):
             with self.subTest(arguments=arguments):
                 self.check_dialogue(arguments)
@@ -513,6 +597,8 @@ class TypingADialogue(unittest.TestCase):
         typed = Directory()
         try:
             lines = DIALOGUE_LINES + [b"bye ."]
+            if arguments != ["--plain"]:
+                lines[0] = lines[0].split()[0]  # with notes a name is one word
             printed, status = run_piped(reference.path, b"".join(line + b"\n" for line in lines))
             self.assertEqual(status, 1)
             person = Person(typed.path, arguments)
@@ -530,11 +616,21 @@ class TypingADialogue(unittest.TestCase):
             expected = Screen()
             expected.feed(printed.replace(b"\n", b"\r\n"))
             screen = person.screen()
-            if arguments == ["--plain"]:
-                self.assertEqual(without_notes(screen), screen)
-            else:
+            if arguments != ["--plain"]:
                 self.assertIn(NOTE + "learnt: mary | is | sad", screen)
-            shown = "\n".join(without_notes(screen))
+                shown = [row for row in screen if not row.startswith(NOTE)]
+                self.assertEqual(replies(shown, lines), replies(expected.text()))
+                # One prompt before each typed line, and never two on a line.
+                for line in lines:
+                    text = line.decode()
+                    self.assertEqual(
+                        len([row for row in shown
+                             if row.endswith(text) and row[: -len(text)] in PROMPTS]),
+                        1, (text, shown))
+                self.assertFalse([row for row in shown if ">>>>" in row or ">>.." in row], shown)
+                return
+            self.assertEqual(without_notes(screen), screen)
+            shown = "\n".join(screen)
             position = 0
             for line in lines:
                 echo = line.decode() + "\n"
@@ -549,15 +645,17 @@ class TypingADialogue(unittest.TestCase):
 
 
 # Lines that give every kind of note, each with the screen lines it leaves after it
-# (its own line first, as the editor shows it after its prompt).
+# (its own line first, as the editor shows it after its prompt: one prompt a line).
 NOTES_SESSION = [
     ("^", [">>^", "-- nothing learnt yet"]),
     ("john is happy.", [">>john is happy.",
                         '-- "happy." is one word, so the sentence is still open; '
                         'type the "." apart: happy .']),
     ("who is happy ?", [".. who is happy ?", "I don't know",
-                        '-- a question matches the stored words exactly, letter case '
-                        'included; "^" lists everything known']),
+                        "-- asked: john | is is | happy. who happy, then with subject and "
+                        "object exchanged: happy. who happy | is is | john",
+                        "-- nothing is known yet: a statement such as john is happy . teaches "
+                        "a fact"]),
     ("john is happy .", [">>john is happy .", "-- learnt: john | is | happy"]),
     ("john is happy .", [">>john is happy .", "-- already known: john | is | happy"]),
     ("so john is rich .", [">>so john is rich .",
@@ -572,18 +670,33 @@ NOTES_SESSION = [
                          'put what it is about first']),
     ("the big dog .", [">>the big dog .",
                        '-- not learnt: no word of "the big dog" is a verb I know']),
-    ("what is zed ?", [">>what is zed ?", "I don't know"]),  # the hint comes once a run
+    ("what is zed ?", [">>what is zed ?", "I don't know",
+                       "-- asked: _ | is | zed, then with subject and object exchanged: "
+                       "zed | is | _",
+                       "-- no stored fact shares two of these three parts; these share one:",
+                       '--   john | is | happy shares "is"; ask: john is ?',
+                       '--   john | is | rich shares "is"; ask: who is rich ?',
+                       '-- a question matches the stored words exactly, letter case '
+                       'included; "^" lists everything known']),
+    ("what is zed ?", [">>what is zed ?", "I don't know",  # the hint comes once a run
+                       "-- asked: _ | is | zed, then with subject and object exchanged: "
+                       "zed | is | _",
+                       "-- no stored fact shares two of these three parts; these share one:",
+                       '--   john | is | happy shares "is"; ask: john is ?',
+                       '--   john | is | rich shares "is"; ask: who is rich ?']),
     ("and so ?", [">>and so ?", "john    is    rich  ", "-- now talking about: john | is | rich"]),
     ("why ?", [">>why ?", "john    is    happy  ", "mary    is    sad  ",
                "-- now talking about: mary | is | sad"]),
     ("good .", [">>good .", "-- judged good: mary | is | sad"]),
+    ("who is rich ?", [">>who is rich ?", "john    is    rich  ", "-- asked: _ | is | rich"]),
     # Teaching on one line: the note goes before the line that the prompts share.
     ("special answer . hello . hi there .", [">>special answer . hello . hi there .", "",
                                             '-- taught: "hello" gets the reply "hi there"',
                                             "You:I:>>hello ."]),
     ("hello .", ["hi  there  "]),
+    # Two sentences on a line, the second left open: one prompt for the next line.
     ("john is happy . mary", [">>john is happy . mary", "-- already known: john | is | happy"]),
-    ("is glad .", [">>is glad .", "-- learnt: mary | is | glad"]),
+    ("is glad .", [".. is glad .", "-- learnt: mary | is | glad"]),
     ("mary is", [">>mary is"]),
 ]
 
@@ -615,7 +728,7 @@ class NotesAtATerminal(unittest.TestCase):
             "",
         ]
         for _, shown in NOTES_SESSION:
-            # The line after one that leaves no prompt shows its own prompt and text,
+            # The line after the one teaching ended on shows its own prompt and text,
             # which the next entry's first line stands for.
             if expected[-1].endswith(">>" + shown[0][2:]) and shown[0].startswith(">>"):
                 shown = shown[1:]
@@ -690,6 +803,11 @@ class NotesAtATerminal(unittest.TestCase):
         self.assertIn(b"\r\nstarted\r\n", person.output)
         screen = person.screen()
         self.assertEqual(screen.count("Your name:anna"), 1, screen)
+        # The "^C" the terminal showed keeps its line, and a note follows it.
+        place = screen.index("started")
+        self.assertEqual(screen[place + 1 : place + 4],
+                         ["^C", "-- Ctrl-C stopped the command; the conversation goes on",
+                          ">>mary is glad ."])
 
         piped = Directory()
         try:
@@ -728,6 +846,317 @@ class NotesAtATerminal(unittest.TestCase):
         person.type(b"mary" + CTRL_BACKSLASH)
         self.assertEqual(person.finish(), -signal.SIGQUIT)
         self.assertFalse(os.path.exists(self.directory.file("memory.ia")))
+
+
+def marker(letter):
+    """A marker token of the data files."""
+    return b"\xa3$#" + letter + b"#$\xa3"
+
+
+def memory_of(facts):
+    """The bytes of a memory.ia holding `facts`, (subject, verb, object) triples of
+    one-word parts, each under a subject of its own, unjudged and unlinked."""
+    records = [b"0"]
+    for subject, verb, obj in facts:
+        records += [marker(b"o"), subject, marker(b"v"), b"1", b"0", verb,
+                    marker(b"a"), b"0", b"0", b"0", b"0", obj]
+    return b"\n".join(records + [marker(b"e"), b""])
+
+
+class ExplainingAtATerminal(unittest.TestCase):
+    """What a person at a terminal is told about questions and commands, how they are
+    asked for a name and a file name, and the prompts they see; every run checks that
+    the same lines on pipes store the same and print none of it."""
+
+    def setUp(self):
+        self.directory = Directory()
+
+    def tearDown(self):
+        self.directory.remove()
+
+    def talk(self, lines, arguments=(), environment=None, columns=COLUMNS, name=b"anna"):
+        """Types `lines` after the name, one by one, and ends with Ctrl-D; gives the
+        screen. The same lines on pipes must leave the same data files."""
+        person = Person(self.directory.path, arguments, environment)
+        person.resize(columns)
+        person.wait_for("Your name:")
+        if name is not None:
+            person.enter(name, reply="\n")
+        for line in lines:
+            person.type(line + ENTER, then_wait_for=line.decode() + "\r\n")
+        person.type(CTRL_D)
+        self.assertEqual(person.finish(), 1)
+        piped = Directory()
+        try:
+            for entry in os.listdir(self.directory.path):
+                if entry.endswith(".txt"):
+                    shutil.copy(self.directory.file(entry), piped.file(entry))
+            typed = [name] if name is not None else []
+            run_piped(piped.path, b"".join(line + b"\n" for line in typed + list(lines)))
+            for file in ("memory.ia", "spdans.ia", "commands.ia"):
+                self.assertEqual(self.directory.read(file), piped.read(file), file)
+        finally:
+            piped.remove()
+        return person.screen()
+
+    def after(self, screen, line):
+        """The screen lines that follow the one showing `line` after a prompt, up to
+        the next prompt of the loop."""
+        place = [i for i, row in enumerate(screen) if row in (">>" + line, CONTINUATION + line)]
+        self.assertTrue(place, (line, screen))
+        rest = screen[place[-1] + 1 :]
+        end = [i for i, row in enumerate(rest) if row.startswith((">>", CONTINUATION))]
+        return rest[: end[0]] if end else rest
+
+    def test_a_question_shows_how_it_was_asked_and_what_would_find_a_fact(self):
+        screen = self.talk([b"john is happy .", b"who is happy ?", b"what is john ?",
+                            b"is john happy ?", b"john is ?", b"who likes happy ?",
+                            b"who is happy ?"])
+        self.assertEqual(self.after(screen, "who is happy ?"),
+                         ["john    is    happy  ", "-- asked: _ | is | happy"])
+        self.assertEqual(self.after(screen, "what is john ?"),
+                         ["john    is    happy  ",
+                          "-- asked: _ | is | john, then with subject and object exchanged: "
+                          "john | is | _"])
+        self.assertEqual(self.after(screen, "is john happy ?"), [
+            "I don't know",
+            "-- asked: _ | is | john happy, then with subject and object exchanged: "
+            "john happy | is | _",
+            "-- no stored fact shares two of these three parts; this one shares one:",
+            '--   john | is | happy shares "is"; ask: john is ?',
+            '-- a question matches the stored words exactly, letter case included; "^" lists '
+            "everything known"])
+        # The question offered finds the fact.
+        self.assertEqual(self.after(screen, "john is ?")[0], "john    is    happy  ")
+        self.assertEqual(self.after(screen, "who likes happy ?")[2:], [
+            "-- no stored fact shares two of these three parts; this one shares one:",
+            '--   john | is | happy shares "happy"; ask: who is happy ?'])
+
+    def test_a_question_with_nothing_shared_and_with_nothing_known(self):
+        screen = self.talk([b"who is happy ?", b"john is happy .", b"who likes mary ?"])
+        self.assertEqual(self.after(screen, "who is happy ?")[2:],
+                         ["-- nothing is known yet: a statement such as john is happy . "
+                          "teaches a fact"])
+        self.assertEqual(self.after(screen, "who likes mary ?")[2],
+                         "-- no stored fact shares a part with it")
+
+    def test_a_question_in_a_large_memory_offers_a_fact_sharing_its_verb(self):
+        # Twenty thousand facts that share the verb phrase, and a question that finds
+        # none of them: the first of them is offered, with a question that finds it.
+        facts = [(b"s%d" % i, b"is", b"o%d" % i) for i in range(20000)]
+        with open(self.directory.file("memory.ia"), "wb") as file:
+            file.write(memory_of(facts))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        person.type(b"is s5 o6 ?" + ENTER, then_wait_for="ask: s0 is ?")
+        person.type(CTRL_D)
+        self.assertEqual(person.finish(), 1)
+        self.assertEqual(self.after(person.screen(), "is s5 o6 ?")[2:4], [
+            "-- no stored fact shares two of these three parts; this one shares one:",
+            '--   s0 | is | o0 shares "is"; ask: s0 is ?'])
+
+    def test_a_name_is_one_word(self):
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.type(b"Anna Smith" + ENTER,
+                    then_wait_for='"Anna Smith" has 2; type one, such as Anna or AnnaSmith')
+        person.type(ENTER, then_wait_for="type your name, one word, and Enter")
+        person.enter(b"anna", reply="\n")
+        person.enter(b"i am tall .")
+        person.type(b"bye ." + ENTER)
+        self.assertEqual(person.finish(), 1)
+        self.assertEqual(person.screen()[3:10], [
+            "Your name:Anna Smith",
+            '-- a name is one word, and "Anna Smith" has 2; type one, such as Anna or AnnaSmith',
+            "Your name:",
+            "-- type your name, one word, and Enter",
+            "Your name:anna",
+            "",
+            ">>i am tall ."])
+        self.assertIn(b"\nanna\n", self.directory.read("memory.ia"))
+        self.assertNotIn(b"Smith", self.directory.read("memory.ia"))
+        # Neither the name nor its mistakes are lines to bring back with Up.
+        self.assertEqual(read_history(self.directory.file(HISTORY)), ["i am tall .", "bye ."])
+
+    def test_help_and_ways_out(self):
+        screen = self.talk([b"help .", b"help ?", b"", b"quit", b".", b"exit", b".", b"bye"])
+        helping = [
+            '-- a statement is words ending in a "." typed apart: john is happy .',
+            '-- a question ends in a "?" typed apart: who is happy ?  what is john ?',
+            '-- "^" lists what is known, "bye ." saves and leaves; more in factchat --help and '
+            "man factchat"]
+        self.assertEqual(self.after(screen, "help ."), helping)
+        self.assertEqual(self.after(screen, "help ?"), ["Sorry, I do not understand..."] + helping)
+        self.assertEqual(self.after(screen, ""), [
+            '-- a sentence ends with ".", "," or "?" typed apart: john is happy .  "bye ." saves '
+            "and leaves"])
+        self.assertEqual(self.after(screen, "quit"), [
+            '-- "quit" does not leave, and the sentence is still open: "bye ." saves and leaves, '
+            'and Ctrl-C drops "quit"'])
+        self.assertEqual(self.after(screen, "exit")[0][:18], '-- "exit" does not')
+        self.assertEqual(self.after(screen, "bye"),
+                         ['-- "bye" needs its "." typed apart to save and leave: bye .'])
+
+    def test_with_no_fact_talked_about(self):
+        screen = self.talk([b"good .", b"bad .", b"why ?", b"and so ?", b"! ."])
+        ending = (" the fact last talked about, and no fact has been talked about yet: tell one "
+                  "(john is happy .) or ask for one (who is happy ?)")
+        self.assertEqual(self.after(screen, "good ."), ['-- "good ." judges' + ending])
+        self.assertEqual(self.after(screen, "bad ."), ['-- "bad ." judges' + ending])
+        self.assertEqual(self.after(screen, "why ?"),
+                         ["Sorry, I do not understand...", '-- "why ?" shows the reasons of' + ending])
+        self.assertEqual(self.after(screen, "and so ?"),
+                         ["I don't know", '-- "and so ?" shows what follows from' + ending])
+        self.assertEqual(self.after(screen, "! ."), [
+            '-- "!" shows the number and links of' + ending + '; here "!" is a word of the '
+            "sentence",
+            '-- not learnt: "!" has 1 word; a statement needs 3 or more'])
+
+    def test_details_and_listing_explained(self):
+        screen = self.talk([b"the rain fell .", b"so the street is wet .", b"!", b"why ?", b"!",
+                            b"^", b"^"])
+        self.assertEqual(self.after(screen, "the rain fell ."),
+                         ["-- learnt: the rain | fell | (nothing)"])
+        details = [row for row in screen if row.startswith(("-- fact number", "-- its "))]
+        self.assertEqual(details, [
+            "-- fact number 2: the street | is | wet",
+            "-- its reasons (why): 1 = the rain | fell | (nothing)",
+            "-- its consequences (so): none",
+            "-- fact number 1: the rain | fell | (nothing)",
+            "-- its reasons (why): none",
+            "-- its consequences (so): 2 = the street | is | wet"])
+        legend = ("-- columns: subject, (type time) verb phrase, (judged: 0 not, 1 good, 2 bad) "
+                  "object, the fact's number, its count of reasons (and the first), its count of "
+                  "consequences (and the first)")
+        self.assertEqual(screen.count(legend), 1)  # the first listing of a run only
+        self.assertEqual(self.after(screen, "^")[-1][:3], "the")
+
+    def test_ctrl_c_stops_a_long_listing_at_once(self):
+        total = 50000
+        facts = [(b"s%d" % i, b"is", b"happy") for i in range(total)]
+        with open(self.directory.file("memory.ia"), "wb") as file:
+            file.write(memory_of(facts))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        person.type(b"^" + ENTER, then_wait_for="s1  \t(type:1 time:0) is")
+        os.write(person.master, CTRL_C)
+        pressed = time.monotonic()
+        person.wait_for("Ctrl-C stopped the listing after ")
+        waited = time.monotonic() - pressed
+        person.wait_for(">>")
+        person.enter(b"who is happy ?", reply="")  # a fresh prompt, as after every line
+        person.type(CTRL_D)
+        self.assertEqual(person.finish(), 1)
+        limit = 5.0 if "valgrind" in BINARY else 0.5
+        self.assertLess(waited, limit)
+        screen = person.screen()
+        note = [row for row in screen if row.startswith("-- Ctrl-C stopped the listing")]
+        self.assertEqual(len(note), 1, screen[-5:])
+        listed = int(re.match(r"-- Ctrl-C stopped the listing after ([0-9,]+) of 50,000 facts$",
+                              note[0]).group(1).replace(",", ""))
+        self.assertLess(listed, total)
+        # The listing ends with the whole line of the last fact the note counts. (The
+        # terminal drops what it had not shown yet when Ctrl-C is pressed, so fewer
+        # lines may be on the screen.)
+        start, end = screen.index(">>^") + 1, screen.index(note[0])
+        self.assertLessEqual(end - start, listed)
+        self.assertEqual(screen[end - 1],
+                         "s%d  \t(type:1 time:0) is  \t(good:0) happy   0 0 0 " % (listed - 1))
+        self.assertEqual(screen[end + 1], ">>who is happy ?")
+
+    def test_one_prompt_a_line(self):
+        screen = self.talk([b"john is happy . who is happy ? mary", b"is sad . ^ .", b"!"])
+        self.assertEqual(screen[5:], [
+            ">>john is happy . who is happy ? mary",
+            "-- learnt: john | is | happy",
+            "john    is    happy  ",
+            "-- asked: _ | is | happy",
+            ".. is sad . ^ .",
+            "-- learnt: mary | is | sad",
+            "john  \t(type:1 time:0) is  \t(good:0) happy   0 0 0 ",
+            "mary  \t(type:1 time:0) is  \t(good:0) sad   0 0 0 ",
+            "-- columns: subject, (type time) verb phrase, (judged: 0 not, 1 good, 2 bad) "
+            "object, the fact's number, its count of reasons (and the first), its count of "
+            "consequences (and the first)",
+            '-- not learnt: there are no words before the sentence\'s end',
+            ">>!",
+            "number:0", "why_number:0", "why:", "so_number:0", "so:",
+            "-- a fact without a number (it gets one when linked): mary | is | sad",
+            "-- its reasons (why): none",
+            "-- its consequences (so): none",
+            ">>^D",
+            "-- saved 2 facts and 0 taught rules in %s (memory.ia, spdans.ia, commands.ia)"
+            % os.path.realpath(self.directory.path),
+            ""])
+
+    def test_the_banner_wraps_at_word_boundaries(self):
+        for columns in (120, 80, 40, 25):
+            with self.subTest(columns=columns):
+                screen = self.talk([], columns=columns)
+                lines = screen[: screen.index("-- notes like this one tell what factchat did; "
+                                              "factchat --plain goes without them")]
+                self.assertGreater(len(lines), 1)
+                self.assertEqual(" ".join(lines).split(), BANNER.split())
+                for line, following in zip(lines, lines[1:] + [None]):
+                    self.assertLessEqual(len(line), columns, line)
+                    # A mark stays with its word, and a line takes all that fits.
+                    self.assertFalse(line.startswith((".", ",", "?", ")", " ")), line)
+                    if following is not None:
+                        self.assertGreater(len(line) + 1 + len(following.split(" ")[0]), columns)
+
+    def test_reading_a_file_named_at_its_prompt(self):
+        home = Directory()
+        try:
+            with open(home.file("notes.txt"), "w") as file:
+                file.write("the sun is hot. the sea is blue.\n")
+            os.mkdir(self.directory.file("folder"))
+            os.mkdir(self.directory.file("nodes"))
+            with open(self.directory.file("names.txt"), "w") as file:
+                file.write("the moon is pale.\n")
+            person = Person(self.directory.path, environment={"HOME": home.path})
+            person.wait_for("Your name:")
+            person.enter(b"anna", reply="\n")
+            reading = [(b"read a file . missing.txt", "No such file or directory"),
+                       (b"read a file . folder", "it is a directory"),
+                       (b"read a file . ~/notes.txt", "2 facts learnt")]
+            for line, said in reading:
+                person.type(line + ENTER, then_wait_for=said)
+            # Tab completes a name as far as the names agree and lists them when they
+            # agree no further; an empty line asks again.
+            person.type(b"read a file ." + ENTER, then_wait_for="File name:")
+            person.type(ENTER, then_wait_for="File name:")
+            person.type(b"n" + b"\t", then_wait_for="names.txt  nodes/")
+            person.type(b"a\t")
+            person.type(ENTER, then_wait_for="1 fact learnt")
+            person.type(b"john\tis happy ." + ENTER, then_wait_for="learnt: john | is | happy")
+            person.type(b"bye ." + ENTER)
+            self.assertEqual(person.finish(), 1)
+            screen = person.screen()
+            self.assertIn('-- nothing learnt: "missing.txt" cannot be read: No such file or '
+                          "directory", screen)
+            self.assertIn('-- nothing learnt: "folder" cannot be read: it is a directory', screen)
+            self.assertTrue([row for row in screen
+                             if row.startswith("-- read ~/notes.txt: 2 facts learnt (2 new)")])
+            self.assertIn("File name:names.txt", screen)
+            memory = self.directory.read("memory.ia")
+            for word in (b"sun", b"sea", b"moon"):
+                self.assertIn(b"\n" + word + b"\n", memory)
+            self.assertEqual(read_history(self.directory.file(HISTORY)),
+                             [line.decode() for line, _ in reading] +
+                             ["read a file .", "john\tis happy .", "bye ."])
+            # On pipes "~/" is a name like any other.
+            piped = Directory()
+            try:
+                subprocess.run([BINARY], cwd=piped.path, capture_output=True, timeout=WAIT,
+                               input=b"anna\nread a file . ~/notes.txt\nbye .\n",
+                               env=dict(os.environ, HOME=home.path))
+                self.assertNotIn(b"sun", piped.read("memory.ia"))
+            finally:
+                piped.remove()
+        finally:
+            home.remove()
 
 
 class ReadingAtATerminal(unittest.TestCase):
@@ -832,10 +1261,11 @@ class AwayFromATerminal(unittest.TestCase):
             ">>"  # ^ with nothing known
             "I don't know\n>>"  # the sentence of "happy." and the question after it
             + ">>" * 7  # statements stored, known, linked and not learnt
-            + "I don't know\n>>"
-            "john    is    rich  \n>>"
+            + "I don't know\n>>" * 2
+            + "john    is    rich  \n>>"
             "john    is    happy  \nmary    is    sad  \n>>"
             ">>"  # good .
+            "john    is    rich  \n>>"
             "\nYou:I:>>"
             "hi  there  \n>>"
             ">>>>"

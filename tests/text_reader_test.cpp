@@ -537,12 +537,14 @@ TEST_F(TextReader, UnreadableFileLearnsNothingAndLeavesTransIa) {
     EXPECT_EQ(read_file("trans.ia"), "old\n");
 }
 
-TEST_F(TextReader, FileNameIsCutTo199Bytes) {
+TEST_F(TextReader, FileNamePast199BytesIsRefused) {
     const std::string kept(199, 'n');
     write_file(kept, "john is tall.");
     write_file(kept + std::string(51, 'x'), "mary is sad.");
-    EXPECT_EQ(read(kept + std::string(51, 'x') + " next"), kTextRead);
-    EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
+    write_file("trans.ia", "old\n");
+    EXPECT_EQ(read(kept + std::string(51, 'x') + " next"), kTextNotOpened);
+    EXPECT_EQ(facts(), Facts({}));
+    EXPECT_EQ(read_file("trans.ia"), "old\n");
     EXPECT_EQ(next_console_token(), "next");
 }
 
@@ -610,13 +612,14 @@ TEST_F(TextReadingConversation, EndOfInputAtThePromptShutsDownAsByeDoes) {
 }
 
 // The real program on a pipe reads a typed name straight out of its input buffer:
-// every length of name, shorter and longer than a word and than the name field,
-// must open exactly the file typed, cut to 199 bytes between two characters. A file
-// at every wrong name that a cut could give holds a fact of its own.
+// every length of name, shorter and longer than a word, up to the 199 bytes of the
+// name field, must open exactly the file typed; a longer one opens nothing, with a
+// line on standard error. A file at every wrong name that a cut could give holds a
+// fact of its own.
 TEST_F(TextReadingConversation, FileNamesOfEveryLengthOpenTheFileTyped) {
     struct Case {
         std::string typed;
-        std::string opened;
+        std::string opened;  // empty: the name is refused
         std::vector<std::string> decoys;
     };
     auto run = [](char letter, size_t count) { return std::string(count, letter); };
@@ -629,25 +632,33 @@ TEST_F(TextReadingConversation, FileNamesOfEveryLengthOpenTheFileTyped) {
         {run('e', 56), run('e', 56), {run('e', 20)}},
         {run('f', 198), run('f', 198), {run('f', 20)}},
         {run('g', 199), run('g', 199), {run('g', 198)}},
-        {run('h', 200), run('h', 199), {run('h', 200)}},
-        {run('i', 250), run('i', 199), {run('i', 250), run('i', 200)}},
+        {run('h', 200), "", {run('h', 199)}},
+        {run('i', 250), "", {run('i', 199), run('i', 200)}},
         {run('j', 197) + e_acute, run('j', 197) + e_acute, {run('j', 197)}},
-        {run('k', 198) + e_acute, run('k', 198), {run('k', 198) + "\xC3"}},
-        {run('l', 197) + euro + "l", run('l', 197), {run('l', 197) + "\xE2\x82"}},
+        {run('k', 198) + e_acute, "", {run('k', 198), run('k', 198) + "\xC3"}},
+        {run('l', 197) + euro + "l", "", {run('l', 197), run('l', 197) + "\xE2\x82"}},
     };
     std::string typed = "anna\n";
     Facts want;
+    std::string refusals;
     for (const Case& c : cases) {
         const std::string subject = "name" + std::to_string(c.typed.size()) + c.typed.substr(0, 1);
-        write_file(c.opened, subject + " is right.");
         for (const std::string& decoy : c.decoys) write_file(decoy, subject + " is wrong.");
         typed += "read a file . " + c.typed + "\n";
-        want.push_back(subject + " | is | right | 0");
+        if (c.opened.empty()) {
+            refusals += "factchat: a file name of " + std::to_string(c.typed.size()) +
+                        " bytes is longer than the 199 bytes a name can hold; nothing was read\n";
+        } else {
+            write_file(c.opened, subject + " is right.");
+            want.push_back(subject + " | is | right | 0");
+        }
     }
     int status = 0;
-    run_program(typed + "bye .\n", &status);
+    std::string err;
+    run_program(typed + "bye .\n", &status, ProgramOutput::file, &err);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(saved_facts(), want);
+    EXPECT_EQ(err, refusals);
 }
 
 }  // namespace

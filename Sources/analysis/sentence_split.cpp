@@ -56,18 +56,26 @@ int take_statement_split(WordList& sentence, int32_t& type, int32_t& time) {
     return found;
 }
 
-int split_question(const Word* sentence) {
+int cut_question(const Word* sentence, StatementParts& parts) {
     if (!has_words(sentence, 2)) return 0;
-    subject_words = verb_words = object_words = nullptr;
     bool found = false;
     for (const Word* word = sentence; word != nullptr; word = word->next) {
         if (verb_index(word) != 0) {
-            append_word(verb_words, word->text);
+            append_word(parts.verb, word->text);
             found = true;
         } else {
-            append_word(found ? object_words : subject_words, word->text);
+            append_word(found ? parts.object : parts.subject, word->text);
         }
     }
+    return 1;
+}
+
+int split_question(const Word* sentence) {
+    StatementParts parts;
+    if (cut_question(sentence, parts) != 1) return 0;
+    subject_words = parts.subject;
+    verb_words = parts.verb;
+    object_words = parts.object;
     return 1;
 }
 

@@ -42,6 +42,9 @@ int cut_statement(Word* sentence, StatementParts& parts, int32_t& type, int32_t&
 // Cuts a question the same way, without the time-4 rule; a verb may come first and
 // no verb is needed. Gives 0 for fewer than two words, else 1.
 int split_question(const Word* sentence);
+// The cut of split_question into copies of the words in `parts` (all empty before),
+// which the caller releases; touches no shared list.
+int cut_question(const Word* sentence, StatementParts& parts);
 
 // Releases the three split lists.
 void free_split_lists();

@@ -40,9 +40,20 @@ bool is_one_of(const char* token, std::initializer_list<const char*> texts) {
 // What a row asks of the loop.
 enum Next { kPrompt, kNoPrompt, kEnd };
 
+// The prompt ">>"; at a terminal it waits for the next line (guide_owe_prompt).
+void prompt() {
+    if (guide_on) {
+        guide_owe_prompt();
+    } else {
+        console_print(">>");
+    }
+}
+
 // Teaches a special command or answer; the run ends when the input does.
 Next teach(RuleNode*& list, bool command) {
+    console_asking = kAskTaughtRule;
     int taught = teach_rule(list, command ? "Command:" : "I:");
+    console_asking = kAskSentence;
     if (guide_on && taught == 1) guide_taught(list, command);
     if (guide_on && taught == kTeachingInterrupted) guide_teaching_interrupted();
     return taught == 0 ? kEnd : kPrompt;
@@ -98,14 +109,18 @@ Next dispatch(const char* token, FactRef& current) {
         return kPrompt;
     }
     if (is_token(token, "^")) {
-        list_memory();
-        if (guide_on && memory == nullptr) guide_listed_nothing();
+        if (guide_on) {
+            guide_list_memory();
+        } else {
+            list_memory();
+        }
         return kPrompt;
     }
     if (is_token(token, "!") && have_current) {
         show_fact_details(current);
         return kPrompt;
     }
+    if (guide_on && is_token(token, "!")) guide_nothing_talked_about("!");
     if (pronoun_allowed &&
         is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
         append_pronoun_subject(current.subject->phrase, false);
@@ -124,27 +139,27 @@ Next dispatch(const char* token, FactRef& current) {
 int conversation_loop() {
     FactRef current;
     char token[kWordMax + 1];
-    console_print(">>");
+    prompt();
     for (;;) {
         int64_t got = read_console_token(token, sizeof token);
         if (got == kTokenInterrupted) {
             // Ctrl-C: the sentence so far goes with the line being typed.
             if (guide_on) guide_sentence_interrupted();
             free_words(sentence);
-            console_print(">>");
+            prompt();
             continue;
         }
         if (got < 0) break;  // unfinished input dropped
         Next next = dispatch(token, current);
         if (next == kEnd) break;
-        if (next == kPrompt) console_print(">>");
+        if (next == kPrompt) prompt();
     }
     if (guide_on) guide_before_shut_down();
     free_words(sentence);
-    int status = shut_down();
-    if (guide_on) guide_after_shut_down(status == kExitNormal);
+    ShutDown done = shut_down();
+    if (guide_on) guide_after_shut_down(done.data_saved, done.also_unsaved);
     console_flush();
-    return status;
+    return done.status;
 }
 
 int run_conversation() {

@@ -44,4 +44,5 @@ void show_fact_details(const FactRef& current) {
     console_print("\nso:");
     for (uint32_t i = 0; i < so.count; ++i) console_print_unsigned(so.entries[i]);
     console_print("\n");
+    if (guide_on) guide_fact_details(current);
 }

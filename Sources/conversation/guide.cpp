@@ -8,21 +8,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/questions.h"
 #include "conversation/sentence.h"
+#include "conversation/start_shut.h"
 #include "conversation/text_reader.h"
 #include "io/byte_sink.h"
 #include "io/console.h"
 #include "io/file_names.h"
 #include "io/interrupt.h"
 #include "io/token_reader.h"
+#include "memory/recall.h"
 #include "rules/rule_file.h"
+#include "rules/taught_replies.h"
 
 bool guide_on = false;
 const char kGuideMark[] = "-- ";
@@ -56,6 +63,9 @@ struct Guide {
     char last_word[kWordMax + 1] = "";  // the word last typed into the sentence
     bool last_word_new = false;         // typed since the last line was read
     bool hinted_questions = false;      // the "I don't know" hint was given this run
+    bool prompt_owed = false;           // the loop's ">>" waits for the next line
+    bool columns_told = false;          // the legend of the "^" columns was given this run
+    bool listing_stopped = false;       // Ctrl-C stopped the listing under way
     uint32_t facts_to_save = 0;
     uint32_t answers_to_save = 0;
     uint32_t commands_to_save = 0;
@@ -98,13 +108,22 @@ void append_words(std::string& out, const Word* words) {
     }
 }
 
-void append_phrase(std::string& out, Phrase phrase) {
+// The words of the phrase, or `empty` for a phrase of none.
+void append_phrase(std::string& out, Phrase phrase, const char* empty = "(nothing)") {
     bool first = true;
     for_each_word(phrase, [&](const char* text) {
         if (!first) out += ' ';
         first = false;
         out += text;
     });
+    if (first) out += empty;
+}
+
+// The words of an asked part, "_" for none (a part asked of no words).
+std::string asked_text(const Word* words) {
+    std::string text;
+    append_words(text, words);
+    return words == nullptr ? "_" : text;
 }
 
 // "subject | verb phrase | object" of `fact`.
@@ -120,6 +139,24 @@ std::string fact_text(const FactRef& fact) {
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
+}
+
+// The first word of `text`, words joined by blanks.
+std::string first_word(const std::string& text) {
+    return text.substr(0, text.find(' '));
+}
+
+// The short help that "help ." and "help ?" get.
+void note_help() {
+    note("a statement is words ending in a \".\" typed apart: john is happy .");
+    note("a question ends in a \"?\" typed apart: who is happy ?  what is john ?");
+    note(
+        "\"^\" lists what is known, \"bye .\" saves and leaves; more in factchat --help and "
+        "man factchat");
+}
+
+bool is_help(const std::string& typed) {
+    return typed == "help" || typed == "Help";
 }
 
 // A count with thousands separated: 1,384,339.
@@ -272,6 +309,45 @@ void stop_guide() {
     guide_on = false;
 }
 
+void guide_print_banner(const char* banner) {
+    // Pieces that no line break may go inside: a word that starts with ".", ",", "?"
+    // or ")" stays with the word before it, so "happy ." and "bye ." stay whole.
+    std::string text = banner;
+    bool ends_line = !text.empty() && text.back() == '\n';
+    if (ends_line) text.pop_back();
+    std::vector<std::string> pieces;
+    std::vector<size_t> gaps;  // blanks before each piece
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t blanks = 0;
+        while (at < text.size() && text[at] == ' ') ++at, ++blanks;
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        bool joins = !pieces.empty() && !word.empty() && std::strchr(".,?)", word[0]) != nullptr;
+        if (joins) {
+            pieces.back() += std::string(blanks, ' ') + word;
+        } else if (!word.empty()) {
+            pieces.push_back(word);
+            gaps.push_back(blanks);
+        }
+        at = end;
+    }
+    size_t columns = static_cast<size_t>(terminal_columns());
+    std::string wrapped, line;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!line.empty() && line.size() + gaps[i] + pieces[i].size() > columns) {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        if (!line.empty()) line += std::string(gaps[i], ' ');
+        line += pieces[i];
+    }
+    wrapped += line;
+    if (ends_line) wrapped += '\n';
+    console_print(wrapped.c_str());
+}
+
 void guide_introduce() {
     note("notes like this one tell what factchat did; factchat --plain goes without them");
 }
@@ -281,9 +357,43 @@ void guide_word_typed(const char* word) {
     guide.last_word_new = true;
 }
 
+void guide_owe_prompt() {
+    guide.prompt_owed = true;
+}
+
+namespace {
+void print_continuation() {
+    std::string prompt;
+    if (guide.look == kGuideDim) prompt += kDim;
+    prompt += kGuideContinuation;
+    if (guide.look == kGuideDim) prompt += kUndim;
+    console_print(prompt.c_str());
+}
+
+// A sentence of the one word `word`, left open by the line just read: a word meant to
+// end the run does not, and "bye" only with its ".".
+void note_about_leaving(const char* word) {
+    if (std::strcmp(word, "bye") == 0) {
+        note("\"bye\" needs its \".\" typed apart to save and leave: bye .");
+        return;
+    }
+    for (const char* leaving : {"quit", "exit", "Quit", "Exit", "QUIT", "EXIT", "Bye", "BYE"}) {
+        if (std::strcmp(word, leaving) == 0) {
+            note(quoted(word) +
+                 " does not leave, and the sentence is still open: \"bye .\" "
+                 "saves and leaves, and Ctrl-C drops " +
+                 quoted(word));
+            return;
+        }
+    }
+}
+}  // namespace
+
 void guide_before_line() {
+    bool asking_sentence = console_asking == kAskSentence;
     // The sentence is still open when it has words: the last of them was typed last.
-    if (guide.last_word_new && sentence != nullptr && carries_mark(guide.last_word)) {
+    if (asking_sentence && guide.last_word_new && sentence != nullptr &&
+        carries_mark(guide.last_word)) {
         std::string word = guide.last_word;
         std::string bare = word.substr(0, word.size() - 1);
         note(quoted(word) + " is one word, so the sentence is still open; type the \"" +
@@ -292,13 +402,38 @@ void guide_before_line() {
     }
     guide.last_word_new = false;
     show_waiting_notes();
-    if (console_out->current_line.empty()) {
-        std::string prompt;
-        if (guide.look == kGuideDim) prompt += kDim;
-        prompt += kGuideContinuation;
-        if (guide.look == kGuideDim) prompt += kUndim;
-        console_print(prompt.c_str());
+    bool line_empty = console_out->current_line.empty();
+    switch (console_asking) {
+        case kAskName:
+            if (line_empty) {
+                note("type your name, one word, and Enter");
+                console_print(kNamePrompt);
+            }
+            return;
+        case kAskFileName:
+            if (line_empty) console_print(kFileNamePrompt);
+            return;
+        case kAskTaughtRule:
+            if (line_empty) print_continuation();
+            return;
+        case kAskSentence:
+            break;
     }
+    bool owed = guide.prompt_owed;
+    guide.prompt_owed = false;
+    if (!owed && !line_empty) return;
+    if (sentence == nullptr) {
+        // Nothing was owed and nothing is open: the line just read held nothing.
+        if (!owed) {
+            note(
+                "a sentence ends with \".\", \",\" or \"?\" typed apart: john is happy .  "
+                "\"bye .\" saves and leaves");
+        }
+        console_print(">>");
+        return;
+    }
+    if (sentence->next == nullptr) note_about_leaving(sentence->text);
+    print_continuation();
 }
 
 void guide_sentence_interrupted() {
@@ -317,6 +452,24 @@ void guide_name_interrupted() {
     note("Ctrl-C: type your name and Enter, or Ctrl-D to leave without saving");
 }
 
+void guide_name_not_one_word(const char* name, const std::string& rest) {
+    std::string typed = name, joined = name;
+    size_t count = 1;
+    for (size_t at = rest.find_first_not_of(" \t\r\v\f"); at != std::string::npos;
+         at = rest.find_first_not_of(" \t\r\v\f", at)) {
+        size_t end = rest.find_first_of(" \t\r\v\f", at);
+        std::string word = rest.substr(at, end == std::string::npos ? end : end - at);
+        typed += " " + word;
+        joined += word;
+        ++count;
+        at = end;
+    }
+    std::string text = "a name is one word, and " + quoted(typed) + " has " + count_text(count) +
+                       "; type one, such as " + name;
+    if (joined.size() <= kWordMax - 2) text += " or " + joined;
+    note(text);
+}
+
 void guide_ended_before_name() {
     note("the input ended before a name: nothing was read or saved");
 }
@@ -326,9 +479,14 @@ void guide_keep_typed() {
     append_words(guide.typed, sentence);
 }
 
-void guide_not_learnt() {
+void guide_not_learnt(bool have_current) {
     std::string typed = quoted(guide.typed);
-    if (sentence == nullptr && subject_words != nullptr) {
+    std::string first = first_word(guide.typed);
+    if (is_help(guide.typed)) {
+        note_help();
+    } else if (!have_current && (first == "good" || first == "bad")) {
+        guide_nothing_talked_about(first == "good" ? "good ." : "bad .");
+    } else if (sentence == nullptr && subject_words != nullptr) {
         note("not learnt: no word of " + typed + " is a verb I know");
     } else if (guide.typed.empty()) {
         note("not learnt: there are no words before the sentence's end");
@@ -336,7 +494,6 @@ void guide_not_learnt() {
         note("not learnt: " + typed + " has " + counted(count_words(sentence), "word", "words") +
              "; a statement needs 3 or more");
     } else {
-        std::string first = guide.typed.substr(0, guide.typed.find(' '));
         note("not learnt: " + typed + " starts with the verb " + quoted(first) +
              "; put what it is about first");
     }
@@ -352,7 +509,128 @@ void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRe
     note(text);
 }
 
-void guide_not_known() {
+namespace {
+constexpr size_t kSharingShown = 3;
+
+bool is_pronoun_or_command(const std::string& word) {
+    for (const char* special : {"this", "This", "he", "she", "it", "He", "She", "It", "his", "her",
+                                "its", "His", "Her", "Its", ".", ",", "?", "!", "^"}) {
+        if (word == special) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> words_of(Phrase phrase) {
+    std::vector<std::string> words;
+    for_each_word(phrase, [&](const char* text) { words.emplace_back(text); });
+    return words;
+}
+
+// Whether typing `words` and "?" now would print `fact`: nothing in them acts as a
+// pronoun or a command, no taught rule takes them, no walk of links does, and the
+// first try of the question matches the fact on two parts at least.
+bool question_finds(const std::vector<std::string>& words, const FactRef& fact) {
+    if (words.empty()) return false;
+    for (const std::string& word : words) {
+        if (is_pronoun_or_command(word)) return false;
+    }
+    if (words[0] == "why" || (words.size() > 1 && words[0] == "and" && words[1] == "so")) {
+        return false;
+    }
+    WordList question = nullptr;
+    for (const std::string& word : words) append_word(question, word.c_str());
+    bool finds = false;
+    if (!is_taught_sentence(question)) {
+        if (is_question_word(question->text)) remove_first_word(question);
+        rewrite_dialogue(question);
+        StatementParts parts;
+        if (cut_question(question, parts) == 1) {
+            int matching = phrase_matches(fact.subject->phrase, ask_phrase(parts.subject)) +
+                           phrase_matches(fact.verb->phrase, ask_phrase(parts.verb)) +
+                           phrase_matches(fact.object->phrase, ask_phrase(parts.object));
+            finds = matching >= 2;
+        }
+        free_words(parts.subject);
+        free_words(parts.verb);
+        free_words(parts.object);
+    }
+    free_words(question);
+    return finds;
+}
+
+// A question that prints `fact`, which shares `part` with the one asked: "SUBJECT
+// VERB ?" or "who VERB OBJECT ?", the one nearer to what was asked first unless it is
+// in `told` already; empty when neither would print the fact.
+std::string question_finding(const FactRef& fact, SharedPart part,
+                             const std::vector<std::string>& told) {
+    std::vector<std::string> by_subject = words_of(fact.subject->phrase);
+    std::vector<std::string> verb = words_of(fact.verb->phrase);
+    by_subject.insert(by_subject.end(), verb.begin(), verb.end());
+    std::vector<std::string> by_object = {"who"};
+    by_object.insert(by_object.end(), verb.begin(), verb.end());
+    std::vector<std::string> object = words_of(fact.object->phrase);
+    by_object.insert(by_object.end(), object.begin(), object.end());
+    bool object_first = part == kSharedObject;
+    std::string found;
+    for (const auto* words :
+         {object_first ? &by_object : &by_subject, object_first ? &by_subject : &by_object}) {
+        if (!question_finds(*words, fact)) continue;
+        std::string text;
+        for (const std::string& word : *words) text += word + " ";
+        text += "?";
+        bool new_one = std::find(told.begin(), told.end(), text) == told.end();
+        if (new_one) return text;
+        if (found.empty()) found = text;
+    }
+    return found;
+}
+
+Phrase shared_phrase(const FactSharingAPart& sharing) {
+    switch (sharing.part) {
+        case kSharedSubject:
+            return sharing.fact.subject->phrase;
+        case kSharedVerb:
+            return sharing.fact.verb->phrase;
+        case kSharedObject:
+            break;
+    }
+    return sharing.fact.object->phrase;
+}
+}  // namespace
+
+void guide_question_answered(const AskedQuestion& asked) {
+    std::string text = "asked: " + asked_text(asked.subject) + " | " + asked_text(asked.verb) +
+                       " | " + asked_text(asked.object);
+    if (asked.exchanged) {
+        text += ", then with subject and object exchanged: " + asked_text(asked.object) + " | " +
+                asked_text(asked.verb) + " | " + asked_text(asked.subject);
+    }
+    note(text);
+    if (asked.found) return;
+    if (memory == nullptr) {
+        note("nothing is known yet: a statement such as john is happy . teaches a fact");
+        return;
+    }
+    std::vector<FactSharingAPart> sharing;
+    bool complete =
+        find_facts_sharing_a_part(asked.subject, asked.verb, asked.object, sharing, kSharingShown);
+    if (sharing.empty()) {
+        note(complete ? "no stored fact shares a part with it"
+                      : "no stored fact shares two of these three parts");
+    } else {
+        note(std::string("no stored fact shares two of these three parts; ") +
+             (sharing.size() == 1 ? "this one shares one:" : "these share one:"));
+        std::vector<std::string> told;
+        for (const FactSharingAPart& entry : sharing) {
+            std::string shared;
+            append_phrase(shared, shared_phrase(entry));
+            std::string line = "  " + fact_text(entry.fact) + " shares " + quoted(shared);
+            std::string question = question_finding(entry.fact, entry.part, told);
+            if (!question.empty()) line += "; ask: " + question;
+            told.push_back(question);
+            note(line);
+        }
+    }
     if (guide.hinted_questions) return;
     guide.hinted_questions = true;
     note(
@@ -360,8 +638,30 @@ void guide_not_known() {
         "lists everything known");
 }
 
-void guide_not_understood() {
-    note("a question needs two words or more besides its question word");
+void guide_not_understood(bool have_current) {
+    if (is_help(guide.typed)) {
+        note_help();
+    } else if (!have_current && first_word(guide.typed) == "why") {
+        guide_nothing_talked_about("why ?");
+    } else {
+        note("a question needs two words or more besides its question word");
+    }
+}
+
+void guide_nothing_talked_about(const char* command) {
+    const char* what = "judges";
+    if (std::strcmp(command, "why ?") == 0) {
+        what = "shows the reasons of";
+    } else if (std::strcmp(command, "and so ?") == 0) {
+        what = "shows what follows from";
+    } else if (std::strcmp(command, "!") == 0) {
+        what = "shows the number and links of";
+    }
+    std::string text = quoted(command) + " " + what +
+                       " the fact last talked about, and no fact has been talked about yet: "
+                       "tell one (john is happy .) or ask for one (who is happy ?)";
+    if (std::strcmp(command, "!") == 0) text += "; here \"!\" is a word of the sentence";
+    note(text);
 }
 
 void guide_judged(const FactRef& fact, int32_t good) {
@@ -380,8 +680,65 @@ void guide_walked(bool why, const FactRef& before, const FactRef& current) {
     }
 }
 
-void guide_listed_nothing() {
-    note("nothing learnt yet");
+namespace {
+constexpr uint32_t kLinksShown = 5;  // of a longer link list, the first ones are told
+
+// "1 = john | is | happy, 7 = no fact has it"
+std::string links_text(LinkSpan links) {
+    if (links.count == 0) return "none";
+    std::string text;
+    for (uint32_t i = 0; i < links.count && i < kLinksShown; ++i) {
+        if (i > 0) text += ", ";
+        FactRef linked = find_numbered_fact(links.entries[i]);
+        text += std::to_string(links.entries[i]) + " = " +
+                (linked.object != nullptr ? fact_text(linked) : "no fact has it");
+    }
+    if (links.count > kLinksShown)
+        text += ", and " + count_text(links.count - kLinksShown) + " more";
+    return text;
+}
+
+bool listing_interrupted() {
+    if (take_interrupt() == 1) guide.listing_stopped = true;
+    return guide.listing_stopped;
+}
+}  // namespace
+
+void guide_fact_details(const FactRef& fact) {
+    uint32_t number = fact.object->number;
+    note((number != 0 ? "fact number " + std::to_string(number)
+                      : std::string("a fact without a number (it gets one when linked)")) +
+         ": " + fact_text(fact));
+    note("its reasons (why): " + links_text(fact_links(fact.object, kLinkWhy)));
+    note("its consequences (so): " + links_text(fact_links(fact.object, kLinkSo)));
+}
+
+void guide_list_memory() {
+    guide.listing_stopped = false;
+    uint64_t listed = list_memory_until(listing_interrupted);
+    if (guide.listing_stopped) {
+        guide.listing_stopped = false;
+        // The listing's lines go out whole; then the "^C" that the terminal showed on
+        // the line after them is cleared away.
+        console_flush();
+        write_terminal(guide.look == kGuideDim ? "\r\x1b[K" : "\r  \r");
+        note("Ctrl-C stopped the listing after " + count_text(listed) + " of " +
+             counted(count_facts(), "fact", "facts"));
+    } else if (memory == nullptr) {
+        note("nothing learnt yet");
+    } else if (!guide.columns_told) {
+        guide.columns_told = true;
+        note(
+            "columns: subject, (type time) verb phrase, (judged: 0 not, 1 good, 2 bad) "
+            "object, the fact's number, its count of reasons (and the first), its count of "
+            "consequences (and the first)");
+    }
+}
+
+void guide_command_interrupted() {
+    // The terminal showed "^C" where the command's output stopped.
+    console_print("\n");
+    note("Ctrl-C stopped the command; the conversation goes on");
 }
 
 void guide_taught(const RuleNode* rule, bool command) {
@@ -403,8 +760,9 @@ void guide_reading_cancelled() {
     note("Ctrl-C: no file was read");
 }
 
-void guide_not_read(const char* name) {
-    note("nothing learnt: " + quoted(name) + " cannot be read");
+void guide_not_read(const char* name, const char* reason) {
+    note("nothing learnt: " + quoted(name) +
+         " cannot be read: " + (reason != nullptr ? reason : "it changed while it was opened"));
 }
 
 void guide_begin_reading(const char* name) {
@@ -461,12 +819,15 @@ void guide_before_shut_down() {
     }
 }
 
-void guide_after_shut_down(bool saved) {
+void guide_after_shut_down(bool saved, const char* also_unsaved) {
     char directory[4096];
     std::string where = getcwd(directory, sizeof directory) != nullptr ? directory : ".";
     std::string what =
         counted(guide.facts_to_save, "fact", "facts") + " and " +
         counted(guide.answers_to_save + guide.commands_to_save, "taught rule", "taught rules");
-    note(std::string(saved ? "saved " : "could not save all of ") + what + " in " + where + " (" +
-         kMemoryFile + ", " + kAnswersFile + ", " + kCommandsFile + ")");
+    std::string text = std::string(saved ? "saved " : "could not save all of ") + what + " in " +
+                       where + " (" + kMemoryFile + ", " + kAnswersFile + ", " + kCommandsFile +
+                       ")";
+    if (also_unsaved != nullptr) text += std::string("; could not save ") + also_unsaved;
+    note(text);
 }

@@ -10,3 +10,6 @@
 // when nothing matches and "Sorry, I do not understand...\n" when the question is
 // too short. The sentence and split lists are empty afterwards.
 void take_question(FactRef& current);
+
+// Whether `text` is one of the twelve question words that a question drops first.
+bool is_question_word(const char* text);

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "conversation/guide.h"
 #include "io/console.h"
+#include "rules/taught_replies.h"
 
 WordList sentence = nullptr;
 
@@ -61,6 +63,16 @@ bool drop_too_long_sentence() {
 void report_dropped_sentence() {
     print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
                 " words was dropped");
+}
+
+bool take_special_rule() {
+    if (try_special_commands(sentence)) {
+        if (guide_on && last_command_interrupted()) guide_command_interrupted();
+    } else if (!try_special_answers(sentence)) {
+        return false;
+    }
+    free_words(sentence);
+    return true;
 }
 
 void append_pronoun_subject(Phrase subject, bool possessive) {

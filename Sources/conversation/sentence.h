@@ -23,6 +23,12 @@ bool drop_too_long_sentence();
 // The line on standard error that says a sentence too long to hold was dropped.
 void report_dropped_sentence();
 
+// Offers the sentence, exactly as typed, to the special commands and then to the
+// special answers. When one takes it (the command was run, or the reply printed),
+// empties the sentence and gives true; at a terminal a note tells when Ctrl-C
+// stopped the command. Else gives false, changing nothing.
+bool take_special_rule();
+
 // The longest subject, in words, that a pronoun stands for. A pronoun whose subject
 // is longer stays a word of its own: otherwise two pronouns in every sentence would
 // double the subject from one sentence to the next, and a page of input would ask

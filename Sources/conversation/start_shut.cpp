@@ -14,6 +14,7 @@
 #include "io/console.h"
 #include "io/damaged_files.h"
 #include "io/data_files.h"
+#include "io/directory_lock.h"
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -24,17 +25,33 @@ const char kBanner[] =
     "typed as a word of its own (john is happy .  who is happy ?); type \"bye .\" to "
     "save and quit.\n";
 
+const char kNamePrompt[] = "Your name:";
+
 // The longest name whose possessive ("name's") still fits a word.
 constexpr size_t kNameMax = kWordMax - 2;
 
 int ask_user_name() {
-    console_print("\nYour name:");
+    console_print("\n");
+    console_print(kNamePrompt);
+    console_asking = kAskName;
     char name[kNameMax + 1];
     int64_t got;
-    while ((got = read_console_token(name, sizeof name)) == kTokenInterrupted) {
-        if (guide_on) guide_name_interrupted();
-        console_print("Your name:");
+    for (;;) {
+        got = read_console_token(name, sizeof name);
+        if (got == kTokenInterrupted) {
+            if (guide_on) guide_name_interrupted();
+            console_print(kNamePrompt);
+            continue;
+        }
+        if (got < 0 || !guide_on) break;
+        // At a terminal the name's line is read whole: the words after it would
+        // otherwise open the first sentence.
+        std::string rest = take_rest_of_console_line();
+        if (rest.find_first_not_of(" \t\r\v\f") == std::string::npos) break;
+        guide_name_not_one_word(name, rest);
+        console_print(kNamePrompt);
     }
+    console_asking = kAskSentence;
     if (got < 0) {
         if (guide_on) guide_ended_before_name();
         return 0;
@@ -49,12 +66,16 @@ int ask_user_name() {
 int start_up() {
     if (!ask_user_name()) return 0;
     // What a killed run was writing is of no use, and may fill the disk that this
-    // run's saves need. The editor's history file is the terminal's.
+    // run's saves need. Without the lock another run may be writing it still: the
+    // temporaries have names of their own, so they are left alone then.
     const std::string memory_backup = std::string(kMemoryFile) + kBackupSuffix;
     const std::string commands_backup = std::string(kCommandsFile) + kBackupSuffix;
     const std::string answers_backup = std::string(kAnswersFile) + kBackupSuffix;
-    remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
-                              commands_backup.c_str(), answers_backup.c_str(), kHistoryFile});
+    if (holds_directory_lock()) {
+        remove_stale_temporaries({kMemoryFile, kCommandsFile, kAnswersFile, memory_backup.c_str(),
+                                  commands_backup.c_str(), answers_backup.c_str(), kHistoryFile,
+                                  kWorkFile});
+    }
     free_verbs();
     load_verbs();
     free_rules(special_commands);
@@ -76,20 +97,33 @@ static void report_unsaved(const char* name) {
     print_error(std::string("could not save ") + name + ": " + save_failure);
 }
 
-int shut_down() {
-    int status = kExitNormal;
+static const char* also_saved_name = nullptr;
+static int (*also_save)() = nullptr;
+
+void also_save_at_shut_down(const char* name, int (*save)()) {
+    also_saved_name = name;
+    also_save = save;
+}
+
+ShutDown shut_down() {
+    ShutDown result{kExitNormal, true, nullptr};
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
         report_unsaved(kMemoryFile);
-        status = kExitSaveFailed;
+        result.data_saved = false;
     }
     for (const auto& [name, list] :
          {std::pair{kCommandsFile, special_commands}, std::pair{kAnswersFile, special_answers}}) {
         if (!save_rules(name, list)) {
             report_unsaved(name);
-            status = kExitSaveFailed;
+            result.data_saved = false;
         }
     }
+    if (also_save != nullptr && !also_save()) {
+        report_unsaved(also_saved_name);
+        result.also_unsaved = also_saved_name;
+    }
+    if (!result.data_saved || result.also_unsaved != nullptr) result.status = kExitSaveFailed;
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -98,7 +132,7 @@ int shut_down() {
     free_rules(special_commands);
     free_rules(special_answers);
     free_memory_and_all_words();
-    return status;
+    return result;
 }
 
 void reset_program_state() {

@@ -43,10 +43,7 @@ int store_split_fact(FactRef& fact, int32_t type, int32_t time) {
 void take_statement(const char* closing, FactRef& current) {
     bool comma = std::strcmp(closing, ",") == 0;
     if (comma) console_print("\n");
-    if (try_special_commands(sentence) || try_special_answers(sentence)) {
-        free_words(sentence);
-        return;
-    }
+    if (take_special_rule()) return;
     const FactRef previous_fact = current;
     ObjectNode* previous = current.object;
     LinkMode mode = !comma && previous != nullptr ? take_link_opening() : kNoLink;
@@ -54,7 +51,7 @@ void take_statement(const char* closing, FactRef& current) {
     rewrite_dialogue(sentence);
     int32_t type = 0, time = 0;
     if (take_statement_split(sentence, type, time) != 1) {
-        if (guide_on) guide_not_learnt();
+        if (guide_on) guide_not_learnt(previous != nullptr);
         free_words(sentence);
         free_split_lists();
         return;

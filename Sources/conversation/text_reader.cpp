@@ -36,10 +36,6 @@ namespace {
 constexpr size_t kFileNameMax = 199;
 constexpr size_t kCopyBlock = 1 << 16;
 
-// First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
-// written whole; then none of it is left, so a full disk is not kept full. Sets
-// `stopped` when Ctrl-C (seen only while notes are on) cut the copy short; the
-// ending is written all the same.
 // Copies `size` bytes of text to `out` with every period made "\n.\n"; gives the
 // end of what it wrote, at most three bytes for each one read.
 char* expand_periods(const char* text, size_t size, char* out) {
@@ -56,47 +52,40 @@ char* expand_periods(const char* text, size_t size, char* out) {
     return out + (end - text);
 }
 
+// First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
+// written whole; then no part of it is left (nor the old one), so a full disk is not
+// kept full. Sets `stopped` when Ctrl-C (seen only while notes are on) cut the copy
+// short; the ending is written all the same.
 bool write_work_file(Input& text, bool& stopped) {
-    int fd = open_file_output(kWorkFile);
-    if (fd < 0) return false;
-    // Blocks are read straight into `block` and expanded into `out`, which is written
-    // once it holds two blocks' worth; the ending needs a few bytes more.
+    // The old work file is of no use: its room is given back before the new one
+    // takes more. The new one goes through a temporary of its own, so that a run
+    // killed while copying leaves no work file cut short.
+    if (!place_is_free(kWorkFile)) return false;
+    unlink(kWorkFile);
+    AtomicFile work;
+    if (!begin_atomic_file(work, kWorkFile)) return false;
+    // Blocks are read straight into `block`, expanded into `out` and handed to the
+    // sink, which writes them as its chunks fill; the ending needs a few bytes more.
     std::vector<char> blocks(kCopyBlock);
-    std::vector<char> expanded(kCopyBlock * 5 + sizeof MARK_END + 3);
+    std::vector<char> expanded(kCopyBlock * 3 + sizeof MARK_END + 3);
     char* block = blocks.data();
     char* out = expanded.data();
-    char* out_end = out;
-    bool ok = true;
     // Copy block by block; the token reader is not used in this pass.
-    for (;;) {
+    while (!work.sink.failed) {
         ssize_t got = read(text.fd, block, kCopyBlock);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        out_end = expand_periods(block, static_cast<size_t>(got), out_end);
-        if (out_end - out >= static_cast<ptrdiff_t>(kCopyBlock * 2)) {
-            ok = write_all(fd, out, static_cast<size_t>(out_end - out)) == 1;
-            out_end = out;
-            if (!ok) break;  // nothing will be learnt: stop reading the file
-        }
+        char* out_end = expand_periods(block, static_cast<size_t>(got), out);
+        work.sink.append(out, static_cast<size_t>(out_end - out));
         if (guide_on && !guide_copying()) {
             stopped = true;
             break;
         }
     }
-    std::memcpy(out_end, "\n.\n", 3);
-    std::memcpy(out_end + 3, MARK_END, sizeof MARK_END - 1);
-    out_end += 3 + sizeof MARK_END - 1;
-    ok = ok && write_all(fd, out, static_cast<size_t>(out_end - out)) == 1;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        save_failure = std::strerror(error);
-        unlink(kWorkFile);
-    }
-    return ok;
+    std::memcpy(out, "\n.\n", 3);
+    std::memcpy(out + 3, MARK_END, sizeof MARK_END - 1);
+    work.sink.append(out, 3 + sizeof MARK_END - 1);
+    return finish_atomic_file(work) == 1;  // on failure no part of the copy is left
 }
 
 // How many of the batch's words `step` takes.
@@ -321,19 +310,33 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
     release_ready_huge_blocks();
 }
 
+const char kFileNamePrompt[] = "File name:";
+
 TextReading read_text_file() {
-    console_print("\nFile name:");
+    console_print("\n");
+    console_print(kFileNamePrompt);
+    console_asking = kAskFileName;
     char name[kFileNameMax + 1];
     int64_t got = read_console_token(name, sizeof name);
+    console_asking = kAskSentence;
     if (got == kTokenInterrupted) {
         if (guide_on) guide_reading_cancelled();
         return kTextCancelled;
     }
     if (got < 0) return kTextInputEnded;
     console_print("\n");
+    if (got > static_cast<int64_t>(kFileNameMax)) {
+        // Cut to what the field holds, it would name another file.
+        print_error("a file name of " + std::to_string(got) + " bytes is longer than the " +
+                    std::to_string(kFileNameMax) + " bytes a name can hold; nothing was read");
+        return kTextNotOpened;
+    }
+    // A person at a terminal may name a file as a shell takes it; on pipes the name is
+    // the token as typed.
+    const std::string path = guide_on ? expand_home(name) : std::string(name);
     Input text;
-    if (!open_file_input(text, name)) {
-        if (guide_on) guide_not_read(name);
+    if (!open_file_input(text, path.c_str())) {
+        if (guide_on) guide_not_read(name, file_unreadable_reason(path.c_str()));
         return kTextNotOpened;
     }
     if (guide_on) guide_begin_reading(name);

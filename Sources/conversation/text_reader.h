@@ -9,7 +9,8 @@ struct Input;
 // Result of read_text_file.
 enum TextReading {
     kTextInputEnded = -1,  // the console input ended at the file-name prompt
-    kTextNotOpened = 0,    // the named file cannot be opened (or trans.ia not written)
+    kTextNotOpened = 0,    // the named file cannot be opened (or trans.ia not written, or
+                           // the name is too long)
     kTextRead = 1,         // the file was read (or Ctrl-C stopped it, keeping what was learnt)
     kTextCancelled = 2,    // Ctrl-C at the file-name prompt: nothing read
 };
@@ -21,17 +22,23 @@ struct TextCounts {
     uint64_t not_understood = 0;  // sentences with words that could not be split
 };
 
-// Prints "\nFile name:", reads one console token as the file name (a longer one is
-// cut to 199 bytes), prints "\n", copies the file into trans.ia with every "." made
+// "File name:"
+extern const char kFileNamePrompt[];
+
+// Prints "\nFile name:", reads one console token as the file name (while notes are
+// on, "~/" at its start stands for the home directory), prints "\n",
+// copies the file into trans.ia with every "." made
 // a token of its own and learns every sentence that splits, with pronouns and
 // judgements referring to the last fact learnt from the same file. Prints nothing
 // else and never changes the conversation's current fact. A MARK_END token in the
 // text ends the reading and leaves the words since the last sentence end in the
 // sentence. A missing, unreadable or non-regular file gives kTextNotOpened and
-// leaves trans.ia untouched. A link or a file in the place of trans.ia is replaced,
-// never written through. A trans.ia that cannot be written whole, or something other
-// than a file in its place (a named pipe there is not waited for), also gives
-// kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
+// leaves trans.ia untouched; so does a name of more than 199 bytes, which the name
+// field cannot hold, after one line on standard error. The old trans.ia (a file or a link, never
+// written through) is removed, and the new one is written to a temporary that is renamed into place
+// once whole, so that a run killed meanwhile leaves no trans.ia cut short. A trans.ia that cannot
+// be written whole, or something other than a file in its place (a named pipe there is not waited
+// for), also gives kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
 // standard error says why. When the console ends before a name, nothing more is
 // printed and kTextInputEnded is given. While notes are on (conversation/guide.h),
 // Ctrl-C at the file-name prompt gives kTextCancelled, and during the reading

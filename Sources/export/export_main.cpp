@@ -1,13 +1,10 @@
 // factchat-export: writes the facts of a memory file to standard output as a
 // Graphviz graph, JSON or CSV. It reads the file with the conversation program's
 // own loader, so it sees exactly the facts that the program would.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "export/export_csv.h"
 #include "export/export_dot.h"
@@ -15,6 +12,7 @@
 #include "export/export_json.h"
 #include "io/byte_sink.h"
 #include "io/damaged_files.h"
+#include "io/data_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"
 #include "memory/fact_tree.h"
@@ -42,9 +40,15 @@ const char kUsage[] =
 
 enum Format { kDot, kJson, kCsv };
 
-int usage_error(const char* message, const char* detail) {
-    std::fprintf(stderr, "factchat-export: %s%s\nTry 'factchat-export --help'.\n", message, detail);
+// Says what is wrong with the command line in one line, as factchat does, and gives
+// the status of a bad command line.
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "factchat-export: %s; try 'factchat-export --help'\n", message.c_str());
     return 2;
+}
+
+std::string quoted(const char* text) {
+    return "'" + std::string(text) + "'";
 }
 
 bool format_named(const char* name, Format& format) {
@@ -60,60 +64,50 @@ bool format_named(const char* name, Format& format) {
     return true;
 }
 
-// Says why `name` cannot be read as a memory file; null when it can. Opened without
-// waiting, so that a named pipe is refused instead of waiting for a writer.
-const char* unreadable_because(const char* name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::strerror(errno);
-    struct stat info;
-    const char* reason = nullptr;
-    if (fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        reason = "it is a directory";
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = "it is not a regular file";
-    }
-    close(fd);
-    return reason;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
     Format format = kDot;
     const char* name = nullptr;
     bool options_done = false;
+    // --help and --version are answered once the whole line is known to be right.
+    enum Asked { kExport, kHelp, kVersion } asked = kExport;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (!options_done && std::strcmp(argument, "--") == 0) {
             options_done = true;
         } else if (!options_done &&
                    (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
-            std::fputs(kUsage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            if (asked == kExport) asked = kHelp;
         } else if (!options_done && std::strcmp(argument, "--version") == 0) {
-            std::fputs("factchat-export " FACTCHAT_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            if (asked == kExport) asked = kVersion;
         } else if (!options_done && std::strcmp(argument, "--format") == 0) {
-            if (i + 1 == argc) return usage_error("--format needs a form: ", "dot, json or csv");
+            if (i + 1 == argc) {
+                return usage_error("option '--format' needs a form: dot, json or csv");
+            }
             if (!format_named(argv[++i], format)) {
-                return usage_error("unknown format (dot, json or csv): ", argv[i]);
+                return usage_error("unknown format " + quoted(argv[i]) + " (dot, json or csv)");
             }
         } else if (!options_done && std::strncmp(argument, "--format=", 9) == 0) {
             if (!format_named(argument + 9, format)) {
-                return usage_error("unknown format (dot, json or csv): ", argument + 9);
+                return usage_error("unknown format " + quoted(argument + 9) +
+                                   " (dot, json or csv)");
             }
         } else if (!options_done && argument[0] == '-' && argument[1] != '\0') {
-            return usage_error("unknown option: ", argument);
+            return usage_error("unknown option " + quoted(argument));
         } else if (name != nullptr) {
-            return usage_error("more than one file named: ", argument);
+            return usage_error("more than one file named: " + quoted(argument));
         } else {
             name = argument;
         }
     }
+    if (asked != kExport) {
+        std::fputs(asked == kHelp ? kUsage : "factchat-export " FACTCHAT_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (name == nullptr) name = kMemoryFile;
 
-    if (const char* reason = unreadable_because(name)) {
+    if (const char* reason = file_unreadable_reason(name)) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
         return 1;
     }

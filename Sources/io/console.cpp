@@ -12,6 +12,7 @@ constexpr size_t kOutputFlushAt = 1 << 16;
 
 Input* console_in = nullptr;
 Output* console_out = nullptr;
+ConsoleAsk console_asking = kAskSentence;
 
 void console_write(const char* data, size_t size) {
     check_owner(console_owner, "console_write");
@@ -88,4 +89,16 @@ void print_error(const std::string& text) {
 int64_t read_console_token(char* out, size_t capacity) {
     check_owner(console_owner, "read_console_token");
     return read_token(*console_in, out, capacity);
+}
+
+std::string take_rest_of_console_line() {
+    Input& in = *console_in;
+    if (in.buffer == nullptr || in.position >= in.length) return std::string();
+    const char* start = in.buffer + in.position;
+    size_t left = in.length - in.position;
+    const void* end = std::memchr(start, '\n', left);
+    size_t size =
+        end == nullptr ? left : static_cast<size_t>(static_cast<const char*>(end) - start);
+    in.position += end == nullptr ? size : size + 1;
+    return std::string(start, size);
 }

@@ -45,3 +45,16 @@ void print_error(const std::string& text);
 // Reads the next console token into a word field (see read_token); -1 at the end,
 // kTokenInterrupted after Ctrl-C while interrupts are caught.
 int64_t read_console_token(char* out, size_t capacity);
+
+// What the dialogue reads the console for, set by whoever asks (a sentence unless
+// told otherwise). At a terminal the line editor keeps only the lines of sentences in
+// its history and completes file names at the file-name prompt, and the notes ask
+// again after a line that held nothing.
+enum ConsoleAsk { kAskSentence, kAskTaughtRule, kAskName, kAskFileName };
+extern ConsoleAsk console_asking;
+
+// Takes out of the console input the rest of the line that the last token was read
+// from, with its line end, and gives it without the line end: empty when the token
+// ended its line. Meant for a terminal, whose input comes a line at a time; of a line
+// longer than the input's buffer only what the buffer holds is taken.
+std::string take_rest_of_console_line();

@@ -3,10 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +28,33 @@ int open_file_input(Input& input, const char* name) {
     open_fd_input(input, fd);
     input.owns_fd = true;
     return 1;
+}
+
+std::string expand_home(const std::string& name) {
+    if (name.compare(0, 2, "~/") != 0) return name;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const struct passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') return name;
+    return home + name.substr(1);
+}
+
+const char* file_unreadable_reason(const char* name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info;
+    const char* reason = nullptr;
+    if (fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        reason = "it is a directory";
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "it is not a regular file";
+    }
+    close(fd);
+    return reason;
 }
 
 void close_file_input(Input& input) {
@@ -56,23 +85,24 @@ static int fail_save(int error) {
     return 0;
 }
 
-// Creates `name` as a new file; O_EXCL with O_NOFOLLOW fails on anything already
-// there, a link included.
+// Creates `name` as a new file with the ordinary mode, 0666 less the umask; O_EXCL
+// with O_NOFOLLOW fails on anything already there, a link included.
 static int create_new_file(const char* name) {
-    return open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int place_is_free(const char* name) {
+    struct stat info;
+    if (lstat(name, &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return 1;
+    save_failure = "something other than a file is in its place";
+    return 0;
 }
 
 int open_file_output(const char* name) {
-    struct stat info;
-    if (lstat(name, &info) == 0) {
-        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-            save_failure = "something other than a file is in its place";
-            return -1;
-        }
-        if (unlink(name) != 0) {
-            fail_save(errno);
-            return -1;
-        }
+    if (!place_is_free(name)) return -1;
+    if (unlink(name) != 0 && errno != ENOENT) {
+        fail_save(errno);
+        return -1;
     }
     int fd = create_new_file(name);
     if (fd < 0) fail_save(errno);
@@ -94,8 +124,11 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return fail_save(errno);
+    // A file keeps its mode; a link's target is no file of this name, so its mode
+    // is not taken.
     struct stat old_file;
-    if (stat(name, &old_file) == 0 && fchmod(fd, old_file.st_mode & 0777) != 0) {
+    if (lstat(name, &old_file) == 0 && S_ISREG(old_file.st_mode) &&
+        fchmod(fd, old_file.st_mode & 0777) != 0) {
         int error = errno;
         close(fd);
         unlink(file.temporary.c_str());

@@ -14,14 +14,29 @@
 // `input` owns the descriptor afterwards and releases it with its buffer, at the end
 // of its scope or by close_file_input.
 int open_file_input(Input& input, const char* name);
+// `name` with a leading "~/" standing for the home directory ($HOME, else the one
+// the password database gives the user), as a shell reads it; any other name, and
+// one whose home cannot be told, as it is.
+std::string expand_home(const std::string& name);
+
+// Why open_file_input would refuse `name`: the system's reason (strerror) when it
+// cannot be opened, or that it is a directory or is no regular file; null when it
+// can be read. A named pipe is not waited for.
+const char* file_unreadable_reason(const char* name);
 void close_file_input(Input& input);
 
-// Opens `name` for writing as a new, empty regular file. A regular file or a
+// Opens `name` for writing as a new, empty regular file with the ordinary mode (0666
+// less the umask). A regular file or a
 // symbolic link in its place is removed first, so nothing is ever written through a
 // link or into a file that another name shares; a directory, a named pipe or a
 // device there is left alone and refused at once. Gives the descriptor, which the
 // caller closes, or -1 with the reason in save_failure.
 int open_file_output(const char* name);
+
+// 1 when `name` may be replaced by a file of the program's own: nothing, a regular
+// file or a symbolic link is there. 0 when a directory, a named pipe, a device or a
+// socket is there, which is left alone; the reason is then in save_failure.
+int place_is_free(const char* name);
 
 // 1 when something other than a symbolic link is at `name` (a file, a directory or
 // anything else): what a failed read leaves there is to be kept. A link is only a
@@ -50,7 +65,8 @@ struct AtomicFile {
 };
 
 // Creates a fresh temporary for `name` (never through a link, never over an
-// existing file) with the permission bits of the present `name`. Gives 1 when the
+// existing file) with the permission bits of the present `name` when that is a
+// regular file, else with the ordinary ones (0666 less the umask). Gives 1 when the
 // temporary is open; the caller then appends to `file.sink` and calls
 // finish_atomic_file to put it in place (an AtomicFile dropped before that takes its
 // temporary away). Gives 0, leaving nothing behind, when it cannot be made.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +12,11 @@
 
 #include "io/console.h"
 
+// The locked directory, kept open for the rest of the run: closing it would let the
+// lock go.
+static int directory = -1;
+
 int lock_working_directory() {
-    // Kept open for the rest of the run: closing it would let the lock go.
-    static int directory = -1;
     if (directory >= 0) return 1;
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 1;
@@ -28,4 +31,12 @@ int lock_working_directory() {
     std::string where = getcwd(path, sizeof path) != nullptr ? path : ".";
     print_error("another factchat is talking in " + where + "; try again when it has ended");
     return 0;
+}
+
+int holds_directory_lock() {
+    struct stat locked, working;
+    return directory >= 0 && fstat(directory, &locked) == 0 && stat(".", &working) == 0 &&
+                   locked.st_dev == working.st_dev && locked.st_ino == working.st_ino
+               ? 1
+               : 0;
 }

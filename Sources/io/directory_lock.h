@@ -9,3 +9,9 @@
 // then nothing else is read or written. A directory that cannot be opened for
 // locking (no read permission, a file system without locks) is talked in unlocked.
 int lock_working_directory();
+
+// 1 when this process holds the lock on the working directory it is in now; 0 when
+// it took none (the directory could not be locked, or it never tried) or holds it
+// on another directory. Only a run that holds it may take away what other runs
+// there may still be writing.
+int holds_directory_lock();

@@ -5,14 +5,20 @@
 // editor redraws the line after an edit or a change of window size.
 #include "line_editor.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <histedit.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "io/byte_sink.h"
 #include "io/console.h"
@@ -23,7 +29,8 @@
 #include "io/utf8.h"
 
 namespace {
-constexpr char kLiteral = '\1';  // brackets prompt bytes sent to the terminal as is
+constexpr char kLiteral = '\1';                // brackets prompt bytes sent to the terminal as is
+const char kHistoryMark[] = "_HiStOrY_V2_\n";  // the first line of the editor's history files
 
 // The one editor of the process: the terminal is one, and the refill callback of
 // Input has no place for a pointer of its own.
@@ -37,6 +44,7 @@ struct LineEditor {
     size_t given = 0;                 // bytes of `line` already handed to the input
     bool ended = false;               // the person ended the input (Ctrl-D on an empty line)
     void (*before_line)() = nullptr;  // see set_before_line
+    bool assisting = false;           // see assist_editing
 };
 LineEditor state;
 
@@ -122,7 +130,10 @@ LineRead read_edited_line() {
     state.line.assign(text, static_cast<size_t>(count));
     if (state.line.back() != '\n') state.line += '\n';  // a hang-up ended the line
     std::string entry = state.line.substr(0, state.line.size() - 1);
-    if (entry.find_first_not_of(" \t\v\f\r") != std::string::npos) {
+    // A name or a file name typed at its prompt is no line to bring back at ">>".
+    bool keep =
+        !state.assisting || console_asking == kAskSentence || console_asking == kAskTaughtRule;
+    if (keep && entry.find_first_not_of(" \t\v\f\r") != std::string::npos) {
         HistEvent event;
         history(state.history, &event, H_ENTER, entry.c_str());
     }
@@ -148,12 +159,98 @@ size_t refill_from_editor(Input& input) {
     return take;
 }
 
+// Writes `text` straight to the terminal.
+void write_terminal(const std::string& text) {
+    write_all(state.output->fd, text.data(), text.size());
+}
+
+// Whether `name` can be typed as one token and shown as it is: well-formed UTF-8
+// without white space or control characters.
+bool typeable(const std::string& name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    for (size_t i = 0; i < name.size();) {
+        unsigned code = 0;
+        size_t length = utf8_sequence_length(bytes + i, name.size() - i, &code);
+        if (length == 0 || code <= 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The names in `directory` that start with `start`, with "/" after those of
+// directories; hidden names only when `start` begins with ".".
+std::vector<std::string> names_starting(const std::string& directory, const std::string& start) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return names;
+    while (const struct dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name.compare(0, start.size(), start) != 0) continue;
+        if (name[0] == '.' && (start.empty() || start[0] != '.')) continue;
+        if (!typeable(name)) continue;
+        struct stat info;
+        std::string path = (directory.empty() ? "" : directory) + name;
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) name += '/';
+        names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Tab: at the file-name prompt, completes the name before the cursor as far as the
+// names in its directory agree, and lists them when they agree no further; at
+// every other prompt a tab is typed, as without this binding.
+unsigned char complete_file_name(EditLine* editor, int) {
+    if (console_asking != kAskFileName) {
+        return el_insertstr(editor, "\t") == 0 ? CC_REFRESH : CC_ERROR;
+    }
+    const LineInfo* line = el_line(editor);
+    const char* start = line->cursor;
+    while (start > line->buffer && std::isspace(static_cast<unsigned char>(start[-1])) == 0) {
+        --start;
+    }
+    std::string typed(start, line->cursor);
+    size_t slash = typed.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
+    std::vector<std::string> names = names_starting(expand_home(directory), base);
+    if (names.empty()) return CC_REFRESH_BEEP;
+    std::string common = names[0];
+    for (const std::string& name : names) {
+        size_t same = 0;
+        while (same < common.size() && same < name.size() && common[same] == name[same]) ++same;
+        common.resize(same);
+    }
+    if (common.size() > base.size()) {
+        return el_insertstr(editor, common.substr(base.size()).c_str()) == 0 ? CC_REFRESH
+                                                                             : CC_ERROR;
+    }
+    if (names.size() == 1) return CC_REFRESH;  // complete already
+    // The names to choose from, on lines below the one being edited, which is then
+    // drawn again; a long list is cut short.
+    constexpr size_t kNamesShown = 100;
+    std::string shown = "\r\n";
+    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+        shown += names[i];
+        shown += "  ";
+    }
+    if (names.size() > kNamesShown) {
+        shown += "(" + std::to_string(names.size() - kNamesShown) + " more)";
+    }
+    shown += "\r\n";
+    write_terminal(shown);
+    return CC_REDISPLAY;
+}
+
 // Writes the history to kHistoryFile through a temporary that is synced and renamed
 // over it, so that a crash leaves the old or the new file whole. The temporary is
 // made by this program, never through a link, and handed to the editor open.
-void save_history() {
+int save_history() {
     AtomicFile file;
-    if (!begin_atomic_file(file, kHistoryFile)) return;
+    if (!place_is_free(kHistoryFile) || !begin_atomic_file(file, kHistoryFile)) return 0;
     int copy = dup(file.sink.fd);
     FILE* stream = copy >= 0 ? fdopen(copy, "w") : nullptr;
     if (stream == nullptr) {
@@ -164,9 +261,76 @@ void save_history() {
         if (history(state.history, &event, H_SAVE_FP, stream) < 0) file.sink.failed = true;
         if (std::fclose(stream) != 0) file.sink.failed = true;
     }
-    finish_atomic_file(file);  // removes the temporary when anything failed
+    return finish_atomic_file(file);  // removes the temporary when anything failed
+}
+
+// Reads up to `size` bytes at `offset` of `fd` into `bytes`; gives how many it got
+// before the end of the file, or -1 on a read error.
+ssize_t read_at(int fd, char* bytes, size_t size, off_t offset) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t part = pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) return -1;
+        if (part == 0) break;
+        got += static_cast<size_t>(part);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Gives the editor the bounded part of the history file. The editor loads only from
+// a named file, so that part is handed over in a file of memory of its own.
+void load_history() {
+    std::string kept = history_to_load(kHistoryFile);
+    if (kept.empty()) return;
+    int fd = memfd_create("factchat-history", MFD_CLOEXEC);
+    if (fd < 0) return;
+    if (write_all(fd, kept.data(), kept.size())) {
+        std::string path = "/proc/self/fd/" + std::to_string(fd);
+        HistEvent event;
+        history(state.history, &event, H_LOAD, path.c_str());
+    }
+    close(fd);
 }
 }  // namespace
+
+std::string history_to_load(const char* name) {
+    // Never through a link, and without waiting for a writer of a named pipe.
+    int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    struct stat info;
+    const size_t mark_size = sizeof kHistoryMark - 1;
+    char mark[sizeof kHistoryMark - 1];
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        read_at(fd, mark, mark_size, 0) != static_cast<ssize_t>(mark_size) ||
+        std::memcmp(mark, kHistoryMark, mark_size) != 0) {
+        close(fd);
+        return std::string();
+    }
+    // The byte before the last kHistoryBytes is read too: the lines kept start after
+    // the first line end, so a line that the bound cuts is left out whole.
+    const off_t size = info.st_size;
+    const off_t bound = static_cast<off_t>(kHistoryBytes);
+    const off_t start = size > bound ? size - bound - 1 : 0;
+    std::string end(static_cast<size_t>(size - start), '\0');
+    ssize_t got = read_at(fd, end.data(), end.size(), start);
+    close(fd);
+    if (got < 0) return std::string();
+    end.resize(static_cast<size_t>(got));
+    size_t first = end.find('\n');
+    if (first == std::string::npos) return std::string();
+    // The last kHistoryLines lines after it, the last one perhaps without its line end.
+    const size_t begin = first + 1;
+    size_t kept_from = end.size();
+    size_t line_end = end.size();  // the end of the line looked at, before its line end
+    if (line_end > begin && end[line_end - 1] == '\n') --line_end;
+    for (int lines = 0; lines < kHistoryLines && kept_from > begin; ++lines) {
+        size_t before = line_end > begin ? end.rfind('\n', line_end - 1) : std::string::npos;
+        kept_from = before == std::string::npos || before < begin ? begin : before + 1;
+        line_end = kept_from > begin ? kept_from - 1 : begin;
+    }
+    return std::string(kHistoryMark, mark_size) + end.substr(kept_from);
+}
 
 std::string editor_prompt_text(const std::string& line, char literal, bool utf8) {
     std::string text;
@@ -227,7 +391,7 @@ int start_line_editor(Input& input, Output& output) {
     HistEvent event;
     history(state.history, &event, H_SETSIZE, kHistoryLines);
     history(state.history, &event, H_SETUNIQUE, 1);
-    history(state.history, &event, H_LOAD, kHistoryFile);
+    load_history();
     el_set(state.editor, EL_EDITOR, "emacs");
     el_set(state.editor, EL_SIGNAL, 1);  // restore the terminal on a signal; redraw on resize
     el_set(state.editor, EL_PROMPT_ESC, prompt_of_editor, kLiteral);
@@ -254,11 +418,21 @@ void set_before_line(void (*hook)()) {
     state.before_line = hook;
 }
 
+void assist_editing() {
+    if (state.editor == nullptr || state.assisting) return;
+    state.assisting = true;
+    el_set(state.editor, EL_ADDFN, "factchat-complete", "complete a file name", complete_file_name);
+    el_set(state.editor, EL_BIND, "^I", "factchat-complete", nullptr);
+}
+
+int save_line_history() {
+    return state.editor == nullptr ? 1 : save_history();
+}
+
 void stop_line_editor() {
     if (state.editor == nullptr) return;
     // The shell's prompt comes next: it must not land on a line the program began.
     if (!state.output->current_line.empty()) leave_terminal_line();
-    save_history();
     el_end(state.editor);
     history_end(state.history);
     state = LineEditor{};

@@ -11,9 +11,18 @@
 #include "io/token_reader.h"
 
 // The file in the working directory that keeps the lines typed, at most
-// kHistoryLines of them (the latest).
+// kHistoryLines of them (the latest); at start no more than its last kHistoryBytes
+// are read.
 extern const char kHistoryFile[];
 constexpr int kHistoryLines = 1000;
+constexpr size_t kHistoryBytes = 1 << 20;
+
+// What of the history file `name` is loaded: its first line, which marks the
+// format, then its last kHistoryLines whole lines within its last kHistoryBytes (a
+// line cut by that bound is left out). Empty when there is nothing to load: `name`
+// is missing, a symbolic link (never followed), no regular file (a named pipe is not
+// waited for), unreadable, or does not start with the format's mark.
+std::string history_to_load(const char* name);
 
 // Starts editing the lines of `input` (standard input) for output `output` (standard
 // output); both must outlive the editor. Loads the history file when there is one.
@@ -32,9 +41,22 @@ int start_line_editor(Input& input, Output& output);
 // when there is none. Null: no hook.
 void set_before_line(void (*hook)());
 
-// Ends a line the program left unfinished, saves the history file (crash-safely,
-// bounded as above) and releases the editor, restoring the terminal. Does nothing
-// when no editor runs.
+// From now on the editor fits what the dialogue asks for (console_asking): the lines
+// typed at the name and file-name prompts stay out of the history, and at the
+// file-name prompt Tab completes the name before the cursor from the names in its
+// directory ("~/" standing for the home directory) as far as they agree, and lists
+// them when they agree no further; at other prompts Tab types a tab. Until then every
+// line goes into the history and Tab keeps the editor's own meaning.
+void assist_editing();
+
+// Saves the history file, crash-safely and bounded as above. Gives 1 when it was
+// saved (or no editor runs); 0 when it could not be, with the reason in
+// save_failure (io/data_files.h): the old file is kept, and a directory, a named
+// pipe or a device in its place is left alone.
+int save_line_history();
+
+// Ends a line the program left unfinished and releases the editor, restoring the
+// terminal; the history is not saved here. Does nothing when no editor runs.
 void stop_line_editor();
 
 // The text the editor shows as its prompt for `line`, the bytes already printed on

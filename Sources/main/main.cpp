@@ -18,6 +18,7 @@
 #include "conversation/start_shut.h"
 #include "io/console.h"
 #include "io/directory_lock.h"
+#include "io/file_names.h"
 #include "io/interrupt.h"
 #include "io/line_editor.h"
 #include "io/token_reader.h"
@@ -71,12 +72,18 @@ int main(int argc, char** argv) {
     console_out = &out;
     console_in = &in;
     bool editing = isatty(0) == 1 && isatty(1) == 1 && start_line_editor(in, out) == 1;
+    if (editing) also_save_at_shut_down(kHistoryFile, save_line_history);
     if (editing && !options.plain) {
         start_guide(guide_look_from_environment());
         set_before_line(guide_before_line);
+        assist_editing();
         catch_interrupts();
     }
-    console_print(kBanner);
+    if (guide_on) {
+        guide_print_banner(kBanner);
+    } else {
+        console_print(kBanner);
+    }
     if (guide_on) guide_introduce();
     int status = run_conversation();
     console_flush();

@@ -21,6 +21,9 @@ static Options bad_command_line(const std::string& error) {
 
 Options parse_options(int argc, const char* const* argv) {
     Options options;
+    // --help and --version are answered only once every argument is known to be
+    // right: an error anywhere on the line wins over them.
+    Request asked = Request::converse;
     bool options_done = false;  // after "--" every argument is an operand
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -33,11 +36,9 @@ Options parse_options(int argc, const char* const* argv) {
         if (std::strcmp(argument, "--") == 0) {
             options_done = true;
         } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            options.request = Request::help;
-            return options;
+            if (asked == Request::converse) asked = Request::help;
         } else if (std::strcmp(argument, "--version") == 0) {
-            options.request = Request::version;
-            return options;
+            if (asked == Request::converse) asked = Request::version;
         } else if (std::strcmp(argument, "--plain") == 0) {
             options.plain = true;
         } else if (std::strcmp(argument, "-C") == 0 || std::strcmp(argument, "--directory") == 0) {
@@ -53,6 +54,7 @@ Options parse_options(int argc, const char* const* argv) {
             return bad_command_line("unknown option '" + std::string(argument) + "'");
         }
     }
+    options.request = asked;
     return options;
 }
 
@@ -113,7 +115,8 @@ std::string help_text(const std::string& lexicon) {
            exit_status_line(kExitHelp, "--help or --version printed what was asked") +
            exit_status_line(kExitNormal, "\"bye .\" or the end of the input; everything saved") +
            exit_status_line(kExitUsage, "a command line that cannot be carried out") +
-           exit_status_line(kExitSaveFailed, "a data file could not be saved; its old bytes kept") +
+           exit_status_line(kExitSaveFailed,
+                            "a data file or the history not saved; its old bytes kept") +
            exit_status_line(kExitDirectoryBusy, "another factchat is talking in the directory") +
            "\n"
            "More in the manual page factchat(1).\n";

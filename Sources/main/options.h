@@ -19,10 +19,12 @@ struct Options {
     std::string error;                     // for Request::bad: one line, no line end
 };
 
-// Reads argv[1] to argv[argc - 1]. --help (or -h) and --version decide the request
-// whatever follows them. Stops at the first argument that is wrong: an unknown
-// option, -C or --directory without its directory, or any argument that is no
-// option (factchat takes no file names; after "--" every argument is such a one).
+// Reads argv[1] to argv[argc - 1]. Stops at the first argument that is wrong, which
+// makes the request bad whatever else the line holds: an unknown option, -C or
+// --directory without its directory, or any argument that is no option (factchat
+// takes no file names; after "--" every argument is such a one). Otherwise the first
+// --help (or -h) or --version decides the request; the directories are then not
+// entered.
 Options parse_options(int argc, const char* const* argv);
 
 // The text of --help: usage, every option, the exit statuses and a short guide to

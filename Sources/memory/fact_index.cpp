@@ -15,6 +15,9 @@
 //   subject_object_groups  objects by subject and the loose form of their phrase,
 //                          for subjects of more than kWalkedSubjectObjects objects
 //   verb_object_groups     objects by the loose forms of their verb phrase and phrase
+//   verb_forms             the first object grouped of each loose form of a verb
+//                          phrase, keyed by that form's id, so that the facts that
+//                          share only a verb phrase with a question can be found
 // A key is a hash, so two pairs may share a key; readers keep only the nodes that
 // match. Beside the tables, latest_subjects holds the latest subject of each loose
 // form by the form's number (phrase_table.h), and the subjects of a loose form are
@@ -166,11 +169,13 @@ void release_latest_subjects() {
     for (SubjectId* chunk : latest_subjects) std::free(chunk);
     std::vector<SubjectId*>().swap(latest_subjects);
 }
+
 Table<VerbNode> verb_table;
 Table<ObjectNode> object_table;
 Table<ObjectNode> number_table;
 Table<ObjectNode> subject_object_groups;
 Table<ObjectNode> verb_object_groups;
+Table<ObjectNode> verb_forms;
 
 // Objects of ids up to this one are in the groups of recall.
 ObjectId objects_grouped;
@@ -253,6 +258,16 @@ VerbNode* last_verb(const SubjectNode* subject) {
 ObjectNode* last_object(const VerbNode* verb) {
     ObjectId last = index_of(verb).last_object;
     return last.value == 0 ? nullptr : object_at(last);
+}
+
+SubjectNode* latest_subject_of_loose_form(Phrase loose) {
+    SubjectId latest = latest_subject(loose);
+    return latest.value == 0 ? nullptr : subject_at(latest);
+}
+
+SubjectNode* earlier_subject_of_same_loose_form(const SubjectNode* subject) {
+    SubjectId earlier = index_of(subject).next_same_loose;
+    return earlier.value == 0 ? nullptr : subject_at(earlier);
 }
 
 void prefetch_subject_lookup(uint32_t loose_number) {
@@ -404,6 +419,7 @@ void group_new_objects() {
     struct Keys {
         uint32_t verb_object;
         uint32_t subject_object;  // for a subject of many objects; else unused
+        Phrase verb_loose;        // the loose form of its verb phrase
         bool by_subject;
     };
     Keys ahead[kAhead];
@@ -412,8 +428,9 @@ void group_new_objects() {
         const VerbNode* verb = verb_of(object);
         SubjectId subject = index_of(verb).subject;
         Phrase object_loose = index_of(object).loose;
-        Keys keys{verb_object_key(loose_form(verb->phrase), object_loose),
-                  subject_object_key(subject, object_loose),
+        Phrase verb_loose = loose_form(verb->phrase);
+        Keys keys{verb_object_key(verb_loose, object_loose),
+                  subject_object_key(subject, object_loose), verb_loose,
                   index_of(subject_at(subject)).object_count > kWalkedSubjectObjects};
         prefetch_home(verb_object_groups, keys.verb_object);
         if (keys.by_subject) prefetch_home(subject_object_groups, keys.subject_object);
@@ -423,6 +440,9 @@ void group_new_objects() {
     for (uint32_t id = first; id <= last && id < first + kAhead; ++id) {
         ahead[id % kAhead] = keys_of(id);
     }
+    // Few verb phrases are said of many facts, and neighbours mostly share theirs: the
+    // table of verb forms is small and is probed only when the form changes.
+    Phrase last_verb_form;
     for (uint32_t id = first; id <= last; ++id) {
         Keys keys = ahead[id % kAhead];
         if (id + kAhead <= last) ahead[id % kAhead] = keys_of(id + kAhead);
@@ -432,6 +452,12 @@ void group_new_objects() {
         if (keys.by_subject) {
             index.next_same_subject_object =
                 push_group(subject_object_groups, keys.subject_object, ObjectId{id});
+        }
+        if (keys.verb_loose != last_verb_form) {
+            last_verb_form = keys.verb_loose;
+            if (group_head(verb_forms, keys.verb_loose.id).value == 0) {
+                add_entry(verb_forms, keys.verb_loose.id, ObjectId{id});
+            }
         }
     }
     objects_grouped = made;
@@ -545,9 +571,46 @@ void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
     }
 }
 
+ObjectNode* first_object_of_verb_form(Phrase verb_loose) {
+    if (verb_loose.id == 0) return nullptr;
+    group_new_objects();
+    ObjectId id = group_head(verb_forms, verb_loose.id);
+    return id.value == 0 ? nullptr : object_at(id);
+}
+
+size_t list_verb_forms(Phrase* out, size_t most) {
+    group_new_objects();
+    size_t listed = 0;
+    for (const Slot<ObjectNode>& slot : verb_forms.slots) {
+        if (slot.id.value == 0) continue;
+        if (listed == most) return verb_forms.count;
+        out[listed++] = Phrase{slot.key};
+    }
+    return listed;
+}
+
+ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose) {
+    if (verb_loose.id == 0 || object_loose.id == 0) return nullptr;
+    group_new_objects();
+    // Another pair of the same key is rare; its members are passed over, a few at most.
+    constexpr int kPassedOverMost = 64;
+    int passed = 0;
+    uint32_t key = verb_object_key(verb_loose, object_loose);
+    for (ObjectId id = group_head(verb_object_groups, key);
+         id.value != 0 && passed < kPassedOverMost; ++passed) {
+        ObjectNode* o = object_at(id);
+        if (index_of(o).loose == object_loose && loose_form(verb_of(o)->phrase) == verb_loose) {
+            return o;
+        }
+        id = index_of(o).next_same_verb_object;
+    }
+    return nullptr;
+}
+
 void clear_fact_index() {
     release_latest_subjects();
     release_table(verb_table);
+    release_table(verb_forms);
     release_table(subject_object_groups);
     release_table(verb_object_groups);
     objects_grouped = ObjectId{};

@@ -112,6 +112,12 @@ void prefetch_lookup_nodes(const FactKeys& keys);
 void prefetch_subject_lookup(uint32_t loose_number);
 void prefetch_subject_node(uint32_t loose_number);
 
+// The subjects whose phrases have the loose form `loose`, newest first: the latest
+// one (null when there is none), and the one made before `subject` (null for the
+// first).
+SubjectNode* latest_subject_of_loose_form(Phrase loose);
+SubjectNode* earlier_subject_of_same_loose_form(const SubjectNode* subject);
+
 // The first node in list order whose phrase is `phrase`; null when there is none.
 SubjectNode* lookup_subject(Phrase phrase);
 VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase);
@@ -161,6 +167,18 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
                                std::vector<ObjectNode*>& out);
 void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
                             std::vector<ObjectNode*>& out);
+
+// The first object, in creation order, whose verb phrase has the loose form
+// `verb_loose` (a loose form of the phrase table); null when no object's has.
+ObjectNode* first_object_of_verb_form(Phrase verb_loose);
+// Copies into `out` the loose forms of the verb phrases that facts have, at most
+// `most` of them, in no particular order; gives how many there are in all (more than
+// `most` when some were left out). The cost follows `most` and the number of forms,
+// never the number of facts.
+size_t list_verb_forms(Phrase* out, size_t most);
+// The latest object whose verb phrase and own phrase have these loose forms; null
+// when there is none. Costs about one table lookup.
+ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose);
 
 // Where a fact stands in tree order: by subject, then verb node, then object node.
 struct TreePlace {

@@ -8,6 +8,7 @@
 #include "io/console.h"
 #include "memory/fact_index.h"
 #include "memory/fact_tree.h"
+#include "memory/node_store.h"
 
 void print_fact_line(const FactRef& fact) {
     print_phrase(fact.subject->phrase);
@@ -91,7 +92,20 @@ int show_fact(uint32_t number, FactRef& fact) {
     return 0;
 }
 
+FactRef find_numbered_fact(uint32_t number) {
+    return find_fact_by_number(number);
+}
+
+uint64_t count_facts() {
+    return object_nodes.made.value;
+}
+
 void list_memory() {
+    list_memory_until(nullptr);
+}
+
+uint64_t list_memory_until(bool (*stop)()) {
+    uint64_t listed = 0;
     for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
         print_phrase(s->phrase);
         for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
@@ -120,9 +134,104 @@ void list_memory() {
                     }
                 }
                 console_print("\n");
+                ++listed;
+                if (stop != nullptr && stop()) return listed;
                 if (o->next != nullptr) console_print("\t\t\t\t");
             }
             if (v->next != nullptr) console_print("\t");
         }
     }
+    return listed;
+}
+
+namespace {
+// Facts that share one part with a question, gathered kind by kind.
+struct SharingSearch {
+    size_t most;
+    std::vector<FactSharingAPart> found[3];  // by SharedPart
+
+    bool has(const ObjectNode* object) const {
+        for (const auto& kind : found) {
+            for (const FactSharingAPart& entry : kind) {
+                if (entry.fact.object == object) return true;
+            }
+        }
+        return false;
+    }
+    bool full(SharedPart part) const { return found[part].size() >= most; }
+    void take(ObjectNode* object, SharedPart part) {
+        if (!full(part) && !has(object)) found[part].push_back({fact_of(object), part});
+    }
+};
+
+// The facts of the stored subjects that match `asked`, in tree order.
+void take_subject_facts(SharingSearch& search, const AskedPhrase& asked) {
+    if (asked.loose.id == 0) return;
+    // A subject's chain holds the subjects of one loose form, nearly always one or two.
+    constexpr int kSubjectsMost = 16;
+    int seen = 0;
+    for (SubjectNode* subject = latest_subject_of_loose_form(asked.loose);
+         subject != nullptr && seen < kSubjectsMost; ++seen) {
+        if (matches(subject, asked)) {
+            for (VerbNode* v = subject->verbs; v != nullptr && !search.full(kSharedSubject);
+                 v = v->next) {
+                for (ObjectNode* o = v->objects; o != nullptr && !search.full(kSharedSubject);
+                     o = o->next) {
+                    search.take(o, kSharedSubject);
+                }
+            }
+        }
+        subject = earlier_subject_of_same_loose_form(subject);
+    }
+}
+}  // namespace
+
+bool find_facts_sharing_a_part(const Word* subject, const Word* verb, const Word* object,
+                               std::vector<FactSharingAPart>& out, size_t most) {
+    out.clear();
+    if (most == 0) return true;
+    group_new_objects();
+    const Word* const lists[] = {subject, verb, object};
+    AskedPhrase asked[3];
+    ask_phrases(lists, asked, 3);
+    // An empty asked part shares nothing: it is no word of the question.
+    for (int i = 0; i < 3; ++i) {
+        if (lists[i] == nullptr) asked[i] = AskedPhrase{};
+    }
+    SharingSearch search{most, {}};
+    // The asked subject, and on the exchanged try the asked object, against the
+    // stored subjects.
+    take_subject_facts(search, asked[0]);
+    take_subject_facts(search, asked[2]);
+    // The verb phrase: the objects of the first verb node of its loose form.
+    if (ObjectNode* first = first_object_of_verb_form(asked[1].loose)) {
+        for (ObjectNode* o = verb_of(first)->objects; o != nullptr && !search.full(kSharedVerb);
+             o = o->next) {
+            search.take(o, kSharedVerb);
+        }
+    }
+    // The asked object, and on the exchanged try the asked subject, against the stored
+    // objects: one group lookup for each verb phrase said.
+    bool complete = true;
+    if (asked[0].loose.id != 0 || asked[2].loose.id != 0) {
+        static std::vector<Phrase> forms;
+        forms.resize(kVerbFormsSearched);
+        size_t count = list_verb_forms(forms.data(), forms.size());
+        complete = count <= forms.size();
+        if (count > forms.size()) count = forms.size();
+        for (size_t i = 0; i < count && !search.full(kSharedObject); ++i) {
+            for (const AskedPhrase* part : {&asked[2], &asked[0]}) {
+                if (ObjectNode* o = latest_of_verb_object_group(forms[i], part->loose)) {
+                    search.take(o, kSharedObject);
+                }
+            }
+        }
+    }
+    // In turn: a subject, a verb phrase, an object, and again.
+    for (size_t i = 0; out.size() < most && i < most; ++i) {
+        for (const auto& kind : search.found) {
+            if (i < kind.size() && out.size() < most) out.push_back(kind[i]);
+        }
+    }
+    return complete;
 }

@@ -80,6 +80,17 @@ static const RuleNode* find_rule(const RuleNode* list, const Word* sentence) {
     return nullptr;
 }
 
+bool is_taught_sentence(const Word* sentence) {
+    return find_rule(special_commands, sentence) != nullptr ||
+           find_rule(special_answers, sentence) != nullptr;
+}
+
+static bool command_interrupted = false;
+
+bool last_command_interrupted() {
+    return command_interrupted;
+}
+
 int try_special_commands(const Word* sentence) {
     const RuleNode* rule = find_rule(special_commands, sentence);
     if (rule == nullptr) return 0;
@@ -96,6 +107,7 @@ int try_special_answers(const Word* sentence) {
 }
 
 void run_command(const Word* words) {
+    command_interrupted = false;
     std::string script;
     for (const Word* word = words; word != nullptr; word = word->next) {
         script += word->text;
@@ -142,9 +154,13 @@ void run_command(const Word* words) {
     sigaction(SIGQUIT, &ignore, &old_quit);
     pid_t child;
     if (posix_spawn(&child, shell, nullptr, &attributes, arguments, environ) == 0) {
-        int status;
+        int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        // The shell dies of the interrupt with the command it waited for, or, when it
+        // went on after the command died, says so by the status 128 + SIGINT.
+        command_interrupted = (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) ||
+                              (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT);
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

@@ -22,11 +22,20 @@ int try_special_commands(const Word* sentence);
 // reply and a line end and gives 1; else 0.
 int try_special_answers(const Word* sentence);
 
+// True when `sentence` equals the keys of a special command or answer, so that
+// try_special_commands or try_special_answers would take it; runs and prints nothing.
+bool is_taught_sentence(const Word* sentence);
+
+// True when the last command run ended by an interrupt (Ctrl-C at the terminal
+// stopped it); false after a command that ended otherwise, or before any.
+bool last_command_interrupted();
+
 // Writes the words, each followed by a space, and a line end to "exe.bat" and has
 // /bin/sh run it in the working directory, after the console output is flushed, so
 // what it prints follows what the dialogue printed before. The shell shares the
 // console and gets the default handling of every signal; this program ignores
-// interrupt and quit until the shell has ended, and ignores its status. A link or a
+// interrupt and quit until the shell has ended, and of its status keeps only whether
+// an interrupt ended it (last_command_interrupted). A link or a
 // file in the place of exe.bat is replaced, never written through. When the file
 // cannot be written whole, or something other than a file is in its place (a named
 // pipe there is not waited for), no shell is started, no part of the script is
