@@ -513,8 +513,8 @@ namespace {
 constexpr size_t kSharingShown = 3;
 
 bool is_pronoun_or_command(const std::string& word) {
-    for (const char* special : {"this", "This", "he", "she", "it", "He", "She", "It", "his", "her",
-                                "its", "His", "Her", "Its", ".", ",", "?", "!", "^"}) {
+    if (pronoun_kind(word.c_str(), kTypedSentence) != kNoPronoun) return true;
+    for (const char* special : {".", ",", "?", "!", "^"}) {
         if (word == special) return true;
     }
     return false;

@@ -53,7 +53,7 @@ struct TextSteps {
 // fact stored, which pronouns stand for. Starts as a reading starts: both empty.
 struct TextCutter {
     std::vector<Word> sentence;  // as values, linked only while a sentence end is cut
-    bool sentence_cut = false;   // words were left out since the sentence was empty
+    SentenceCap cap;             // of the sentence since it was last empty
     std::vector<Word> last_subject;
     bool have_last = false;  // a fact was stored
 };

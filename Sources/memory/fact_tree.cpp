@@ -186,9 +186,12 @@ InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, Fa
     prefetch_lookup_nodes(keys);
     FactPhrases phrases;
     phrases.subject = intern_phrase(subject, keys.subject);
-    // The subject's lookup reads the subject while the other two phrases are stored.
-    prefetch_subject_node(loose_form_number(loose_form(phrases.subject)));
+    // The two reads that the subject's lookup starts with arrive one after the other
+    // while the other two phrases are stored.
+    uint32_t subject_loose = loose_form_number(loose_form(phrases.subject));
+    prefetch_subject_lookup(subject_loose);
     phrases.verb = intern_phrase(verb, keys.verb);
+    prefetch_subject_node(subject_loose);
     phrases.object = intern_phrase(object, keys.object);
     InsertResult result = insert_phrases(phrases, FactCodes{type, time, good}, FactRef{}, fact);
     release_taken(result, subject, verb, object);

@@ -25,15 +25,14 @@ extern char** environ;
 // when Ctrl-C interrupted the typing.
 static int read_taught_sentence(WordList& list, bool question_closes, bool& too_long) {
     char token[kWordMax + 1];
-    size_t count = 0;
+    SentenceCap cap;
     for (;;) {
         int64_t got = read_console_token(token, sizeof token);
         if (got < 0) return got == kTokenInterrupted ? kTeachingInterrupted : 0;
         if (std::strcmp(token, ".") == 0) return 1;
         if (question_closes && std::strcmp(token, "?") == 0) return 1;
-        if (count < kSentenceWordsMax) {
+        if (cap.admit()) {
             append_word(list, token);
-            ++count;
         } else {
             too_long = true;
         }
@@ -60,8 +59,7 @@ int teach_rule(RuleNode*& list, const char* second_prompt) {
     if (too_long) {
         free_words(keys);
         free_words(words);
-        print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
-                    " words was dropped, and nothing was taught");
+        report_dropped_sentence(", and nothing was taught");
         return 1;
     }
     RuleNode* rule = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "io/byte_sink.h"
 #include "io/console.h"
@@ -176,6 +177,11 @@ void free_words(WordList& list) {
 void discard_all_words() {
     forget_tails();
     pool_release(word_pool);
+}
+
+void report_dropped_sentence(const char* consequence) {
+    print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
+                " words was dropped" + consequence);
 }
 
 int words_equal(const Word* a, const Word* b) {

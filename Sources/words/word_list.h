@@ -16,6 +16,29 @@ constexpr int kWordMax = 19;
 // input, however long its sentences, needs more than a bounded amount of memory.
 constexpr size_t kSentenceWordsMax = 1000000;
 
+// The cap of kSentenceWordsMax words on one sentence, for every kind of sentence: a
+// word past it is left out, and the sentence counts as too long (`cut`) until the
+// cap is started again for the next sentence.
+struct SentenceCap {
+    size_t words = 0;  // words held since the start
+    bool cut = false;  // a word was left out since the start
+
+    void start() { *this = SentenceCap{}; }
+    // Whether the sentence may hold one more word; counts it when it may.
+    bool admit() {
+        if (words >= kSentenceWordsMax) {
+            cut = true;
+            return false;
+        }
+        ++words;
+        return true;
+    }
+};
+
+// The line on standard error that says a sentence of more than kSentenceWordsMax
+// words was dropped, with `consequence` (", and nothing was taught") at its end.
+void report_dropped_sentence(const char* consequence = "");
+
 struct Word {
     char text[kWordMax + 1];  // the word's bytes, NUL-terminated and NUL-filled
     uint32_t hash;            // hash_word_text(text), kept by whoever writes `text`
