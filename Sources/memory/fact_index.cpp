@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "memory/hash_mix.h"
+#include "system_memory/prefetch.h"
 #include "words/pool.h"
 
 namespace {
@@ -97,12 +98,11 @@ void make_room(Table<Node>& table) {
 }
 
 // Starts fetching the slot where a probe for `key` begins. Changes nothing. Always
-// inlined: GCC takes a function that only fetches for one without effects, and
-// drops the calls of it.
+// inlined, as prefetch is.
 template <typename Node>
 [[gnu::always_inline]] inline void prefetch_home(const Table<Node>& table, uint32_t key) {
     if (table.slots.empty()) return;
-    __builtin_prefetch(&table.slots[home_of(key, table.slots.size() - 1)]);
+    prefetch(&table.slots[home_of(key, table.slots.size() - 1)]);
 }
 
 // Calls visit(id) for each entry of `key`, in probe order, until it gives true.
@@ -272,12 +272,12 @@ SubjectNode* earlier_subject_of_same_loose_form(const SubjectNode* subject) {
 
 void prefetch_subject_lookup(uint32_t loose_number) {
     const SubjectId* entry = latest_entry(loose_number);
-    if (entry != nullptr) __builtin_prefetch(entry);
+    if (entry != nullptr) prefetch(entry);
 }
 
 void prefetch_subject_node(uint32_t loose_number) {
     SubjectId latest = latest_subject(loose_number);
-    if (latest.value != 0) __builtin_prefetch(subject_at(latest));
+    if (latest.value != 0) prefetch(subject_at(latest));
 }
 
 void prefetch_lookups(const FactKeys& keys) {
@@ -288,10 +288,10 @@ void prefetch_lookups(const FactKeys& keys) {
 void prefetch_lookup_nodes(const FactKeys& keys) {
     // The first entry of each key, which is nearly always the only one.
     VerbId verb = group_head(verb_table, verb_key(keys.subject.exact, keys.verb_loose));
-    if (verb.value != 0) __builtin_prefetch(verb_at(verb));
+    if (verb.value != 0) prefetch(verb_at(verb));
     ObjectId object = group_head(
         object_table, object_key(keys.subject.exact, keys.verb.exact, keys.object.exact));
-    if (object.value != 0) __builtin_prefetch(object_at(object));
+    if (object.value != 0) prefetch(object_at(object));
 }
 
 SubjectNode* lookup_subject(Phrase phrase) {
@@ -506,7 +506,7 @@ void prefetch_groups(const AskedPhrase& subject, const AskedPhrase& verb,
     // The subject of the loose form made last, which is nearly always the only one.
     SubjectId latest = latest_subject(subject.loose);
     if (latest.value == 0) return;
-    __builtin_prefetch(subject_at(latest));
+    prefetch(subject_at(latest));
     if (object.loose.id != 0) {
         prefetch_home(subject_object_groups, subject_object_key(latest, object.loose));
     }

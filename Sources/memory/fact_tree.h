@@ -12,6 +12,7 @@
 
 #include "memory/node_store.h"
 #include "memory/phrase_table.h"
+#include "system_memory/prefetch.h"
 #include "words/phrase_match.h"
 #include "words/word_list.h"
 
@@ -121,12 +122,12 @@ void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, 
 // already, its phrase. Change nothing; for walks over a large tree.
 inline void prefetch_walk(const SubjectNode* node) {
     prefetch_phrase(node->phrase);
-    __builtin_prefetch(node->verbs);
-    __builtin_prefetch(node->next);
+    prefetch(node->verbs);
+    prefetch(node->next);
 }
 inline void prefetch_walk(const VerbNode* node) {
     prefetch_phrase(node->phrase);
-    __builtin_prefetch(node->next);
+    prefetch(node->next);
     if (node->objects != nullptr) prefetch_phrase(node->objects->phrase);
 }
 inline void prefetch_walk(const ObjectNode* node) {

@@ -16,6 +16,7 @@
 #include "io/console.h"
 #include "io/thread_ownership.h"
 #include "memory/hash_mix.h"
+#include "system_memory/prefetch.h"
 #include "words/pool.h"
 
 namespace {
@@ -238,7 +239,7 @@ PhraseText phrase_bytes(Phrase phrase) {
 
 PhraseKey phrase_key(uint32_t exact) {
     check_owner(phrase_table_owner, "phrase_key");
-    if (!buckets.empty()) __builtin_prefetch(&buckets[exact & (buckets.size() - 1)]);
+    if (!buckets.empty()) prefetch(&buckets[exact & (buckets.size() - 1)]);
     return PhraseKey{exact, 0};
 }
 
@@ -258,7 +259,7 @@ void look_ahead(PhraseKey& key) {
     for (int i = 0; i < kBucketSlots && bucket.tags[i] != kFree; ++i) {
         if (bucket.tags[i] == tag) {
             key.likely = bucket.ids[i];
-            __builtin_prefetch(record_of(key.likely));
+            prefetch(record_of(key.likely));
             return;
         }
     }
@@ -293,7 +294,7 @@ Phrase find_phrase(const Word* words) {
 }
 
 void prefetch_phrase(Phrase phrase) {
-    __builtin_prefetch(record_of(phrase.id));
+    prefetch(record_of(phrase.id));
 }
 
 uint32_t phrase_hash(Phrase phrase) {
@@ -336,8 +337,7 @@ void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count) {
         for (int i = 0; i < n; ++i) {
             if (asked[first + i].exact.id != 0) continue;
             keys[i] = PhraseKey{hash_words(batch[i], true), 0};
-            if (!buckets.empty())
-                __builtin_prefetch(&buckets[keys[i].exact & (buckets.size() - 1)]);
+            if (!buckets.empty()) prefetch(&buckets[keys[i].exact & (buckets.size() - 1)]);
         }
         for (int i = 0; i < n; ++i) {
             if (asked[first + i].exact.id != 0) continue;
