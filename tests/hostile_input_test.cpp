@@ -492,6 +492,46 @@ const Case kCases[] = {
      },
      false, 30, kSmallKB},
 
+    {"PhrasesPastAMillionWords",
+     "memory.ia with a subject and an object phrase of ten million words, spdans.ia with keys "
+     "of as many",
+     "the phrases and the rule, which no save writes, are dropped with the facts under them; "
+     "the rest is kept, the old files are kept as .bak, and loading takes no more memory than "
+     "a sentence's worth",
+     [] {
+         write_file("verbs.ia", kWords);
+         const std::string huge = repeat("w\n", scaled(10000000));
+         write_file("memory.ia", file_of("3 @o") + huge +
+                                     file_of("@v 1 0 is @a 0 1 0 0 lost @o john @v 1 0 is @a 0 2 "
+                                             "0 0 happy @a 0 0 0 0") +
+                                     huge + file_of("@o mary @v 1 0 is @a 0 0 0 0 sad @e"));
+         write_file("spdans.ia", file_of("@k") + huge + file_of("@s lost @k hello @s hi @e"));
+         return "anna hello . bye .\n"s;
+     },
+     [](const ProgramRun& run) {
+         EXPECT_EQ(run.err,
+                   "factchat: spdans.ia: 1 rule with keys or a reply of more than 1000000 words "
+                   "(more than a sentence holds) was dropped; the old file is kept as "
+                   "spdans.ia.bak when the rules are saved\n"
+                   "factchat: memory.ia: 2 phrases of more than 1000000 words (more than a "
+                   "sentence holds) were dropped, with the facts they are part of; the old file "
+                   "is kept as memory.ia.bak when the memory is saved\n");
+         EXPECT_NE(run.out.find("hi  \n"), std::string::npos) << visible(run.out);
+         EXPECT_EQ(read_file("memory.ia"),
+                   file_of("3 @o john @v 1 0 is @a 0 2 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad "
+                           "@e"));
+         EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
+         EXPECT_GT(file_size("memory.ia.bak"), static_cast<long>(scaled(40000000)));
+         EXPECT_GT(file_size("spdans.ia.bak"), static_cast<long>(scaled(20000000)));
+     },
+     false,
+     20,
+     // A sentence's worth of Words, 32 MB, at most; the whole phrase would take ten times as
+     // much.
+     kSanitized ? 256 * 1024 : 80 * 1024,
+     kExitNormal,
+     {"spdans.ia", "memory.ia"}},
+
     {"LinksToNumbersNoFactBears",
      "\"why ?\" over 5000 links to a number that no fact bears, in a memory of 200000 facts",
      "each link costs the same whatever the size of the memory; the memory is saved unchanged",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -431,8 +432,21 @@ TEST_F(RandomTrees, ShowFactFindsTheFirstBearerOfANumber) {
     }
 }
 
-// The memory file restores numbers, duplicates included, and recall and show_fact on
-// the loaded tree agree with the walks.
+// The numbers of the facts in tree order.
+std::vector<uint32_t> numbers_in_tree_order() {
+    std::vector<uint32_t> numbers;
+    for (SubjectNode* s = memory; s != nullptr; s = s->next) {
+        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (ObjectNode* o = v->objects; o != nullptr; o = o->next)
+                numbers.push_back(o->number);
+        }
+    }
+    return numbers;
+}
+
+// The memory file restores numbers, and gives each fact that bears the number of a
+// fact before it in tree order a fresh one; recall and show_fact on the loaded tree
+// agree with the walks, and the file saved then loads and saves again unchanged.
 TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
     ScratchDirectory directory;
     for (int seed = 1; seed <= 10; ++seed) {
@@ -448,12 +462,36 @@ TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
             if (random() % 9 == 0) set_fact_number(fact, static_cast<uint32_t>(random() % 8));
         }
         save_memory();
-        std::string saved = read_file("memory.ia");
+        const std::vector<uint32_t> saved_numbers = numbers_in_tree_order();
         free_memory();
         next_number = 0;
         ASSERT_EQ(load_memory(), 1);
         compare_show_fact();
         compare_recall(random, 16, 100);
+        const std::vector<uint32_t> loaded_numbers = numbers_in_tree_order();
+        ASSERT_EQ(loaded_numbers.size(), saved_numbers.size());
+        std::set<uint32_t> borne, loaded;
+        uint32_t shared = 0;
+        for (size_t i = 0; i < saved_numbers.size(); ++i) {
+            uint32_t number = saved_numbers[i];
+            if (number == 0 || borne.insert(number).second) {
+                EXPECT_EQ(loaded_numbers[i], number) << "fact " << i;
+            } else {
+                ++shared;
+                EXPECT_EQ(borne.count(loaded_numbers[i]), 0u) << "fact " << i;
+            }
+            if (loaded_numbers[i] != 0) {
+                EXPECT_TRUE(loaded.insert(loaded_numbers[i]).second) << "fact " << i;
+            }
+        }
+        EXPECT_EQ(memory_repairs.renumbered, shared);
+        save_memory();
+        std::string saved = read_file("memory.ia");
+        free_memory();
+        next_number = 0;
+        ASSERT_EQ(load_memory(), 1);
+        EXPECT_EQ(memory_repairs.renumbered, 0u);
+        compare_show_fact();
         save_memory();
         EXPECT_EQ(read_file("memory.ia"), saved);
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -524,18 +525,19 @@ TEST_F(MemoryFile, UnevenLargeMemoryIsWrittenInTreeOrder) {
 
 // Reading /proc/self/mem from its start fails with EIO: a file whose reading fails
 // after it was opened. Its copy would be cut short, so no copy is made and the file
-// is not replaced.
+// is not replaced; nor is the link to it, as the run ends before the conversation.
 TEST_F(MemoryFile, ReadErrorIsNotTakenForTheEndOfTheFile) {
     write_file("verbs.ia", kTestVerbs);
     ASSERT_EQ(symlink("/proc/self/mem", "memory.ia"), 0);
     EXPECT_EQ(keep_backup("memory.ia"), 0);
     EXPECT_FALSE(file_exists("memory.ia.bak"));
 
-    // Through a link nothing is kept: the link is replaced by a file of its own.
-    converse("anna\nmary is sad .\nbye .\n");
+    int status = 0;
+    EXPECT_EQ(converse("anna\nmary is sad .\nbye .\n", &status), opening().substr(0, 12));
+    EXPECT_EQ(status, kExitSaveFailed);
     EXPECT_FALSE(file_exists("memory.ia.bak"));
     EXPECT_EQ(temporaries(), "");
-    EXPECT_EQ(read_file("memory.ia"), file_of("0 @o mary @v 1 0 is @a 0 0 0 0 sad @e"));
+    EXPECT_EQ(std::filesystem::read_symlink("memory.ia"), "/proc/self/mem");
 }
 
 TEST_F(MemoryFile, UnreadableFileIsMovedToBakAndReplaced) {

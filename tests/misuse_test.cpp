@@ -146,7 +146,13 @@ TEST(Misuse, LinksInThePlaceOfWrittenFilesAreReplaced) {
             std::string err;
             run_program(c.input, &status, ProgramOutput::file, &err);
             EXPECT_EQ(status, kExitNormal);
-            EXPECT_EQ(err, "");
+            // A rule file that a link names is read, and "keep me" is no rule.
+            bool rules_read = !dangling && (std::string(c.name) == "commands.ia" ||
+                                            std::string(c.name) == "spdans.ia");
+            EXPECT_EQ(err, rules_read ? std::string("factchat: ") + c.name +
+                                            ": the file does not start with a rule's marker; "
+                                            "the 2 words before the first rule were left out\n"
+                                      : "");
             EXPECT_TRUE(is_regular_file(c.name));
             EXPECT_NE(read_file(c.name), kKept);
             if (dangling) {
@@ -520,6 +526,59 @@ TEST(Misuse, FactNumbersStayUniqueAfterAnyLoadAndOnWrap) {
                   visible(tail));
         EXPECT_EQ(read_file("memory.ia"), file_of(c.want));
         EXPECT_FALSE(file_exists("memory.ia.bak"));
+    }
+}
+
+// A memory.ia in which two facts bear one number is damaged: the later of them in
+// tree order (which a repeated subject record makes other than file order) gets a
+// fresh number, links still reach the first, standard error says so and the old
+// file is kept as memory.ia.bak.
+TEST(Misuse, SharedFactNumbersAreMadeUniqueAndTheOldFileKept) {
+    struct Case {
+        const char* what;
+        const char* file;   // memory.ia before the run
+        const char* typed;  // after the name
+        const char* shown;  // the end of what the run prints
+        const char* want;   // memory.ia after it
+        int renumbered;
+    };
+    const Case cases[] = {
+        {"mary is sad bears john's number 1, which bob's why names",
+         "3 @o john @v 1 0 is @a 0 1 0 1 2 happy @o mary @v 1 0 is @a 0 1 0 0 sad @o bob @v 1 0 "
+         "is @a 0 2 1 1 0 rich @e",
+         "who is sad ? so tom is glad . why ? bye .",
+         ">>mary    is    sad  \n>>>>mary    is    sad  \n>>",
+         "5 @o john @v 1 0 is @a 0 1 0 1 2 happy @o mary @v 1 0 is @a 0 3 0 1 4 sad @o bob @v 1 0 "
+         "is @a 0 2 1 1 0 rich @o tom @v 1 0 is @a 0 4 1 3 0 glad @e",
+         1},
+        {"john is tall, read last, stands before mary is sad in tree order",
+         "2 @o john @v 1 0 is @a 0 0 0 0 happy @o mary @v 1 0 is @a 0 1 0 0 sad @o john @v 1 0 is "
+         "@a 0 1 0 0 tall @a 0 1 0 0 old @e",
+         "bye .", ">>",
+         "4 @o john @v 1 0 is @a 0 0 0 0 happy @a 0 1 0 0 tall @a 0 2 0 0 old @o mary @v 1 0 is "
+         "@a 0 3 0 0 sad @e",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("memory.ia", file_of(c.file));
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, {}, std::string("anna ") + c.typed);
+        EXPECT_EQ(run.status, kExitNormal);
+        std::string count = std::to_string(c.renumbered);
+        EXPECT_EQ(run.err,
+                  "factchat: memory.ia: " + count +
+                      (c.renumbered == 1 ? " fact bore the number of an earlier fact and was"
+                                         : " facts bore the number of an earlier fact and "
+                                           "were") +
+                      " numbered anew; the old file is kept as memory.ia.bak when the "
+                      "memory is saved\n");
+        const std::string tail = c.shown;
+        EXPECT_EQ(visible(run.out.substr(run.out.size() - std::min(run.out.size(), tail.size()))),
+                  visible(tail));
+        EXPECT_EQ(read_file("memory.ia"), file_of(c.want));
+        EXPECT_EQ(read_file("memory.ia.bak"), file_of(c.file));
     }
 }
 

@@ -126,8 +126,14 @@ TEST(RuleFile, KeepsWholeRecordsOfEveryLayoutAndBacksUpDamagedFiles) {
     const Case cases[] = {
         {"end marker alone", "<e>\n", "", false},
         {"bytes after the end marker", "<e>\n<k>\na\n<s>\nb\n<e>\n", "", true},
-        {"first token is a word", "hello\nhow\n<s>\nhi\n<e>\n", "how|hi", false},
-        {"first token opens whatever it is", "<s>\nhow\n<s>\nhi\n<e>\n", "how|hi", false},
+        // Words outside any record: the first record's opening marker is missing...
+        {"no marker before the first keys", "hello\nhow\n<s>\nhi\n<e>\n", "hello how|hi", true},
+        {"the words marker first: empty keys", "<s>\nhow\n<s>\nhi\n<e>\n", "|how \xA3$#s#$\xA3 hi",
+         true},
+        // ... or they are no part of a record, and left out.
+        {"words before the first record", "stray\nwords\n<k>\nhow\n<s>\nhi\n<e>\n", "how|hi", true},
+        {"words before the end marker", "stray\n<e>\n", "", true},
+        {"words alone", "stray\nwords\n", "", true},
         {"end marker among keys", "<k>\na\n<e>\nb\n<s>\nc\n<e>\n", "a \xA3$#e#$\xA3 b|c", false},
         {"keys marker among keys", "<k>\na\n<k>\nb\n<s>\nc\n<e>\n", "a \xA3$#k#$\xA3 b|c", false},
         {"words marker among words is a word", "<k>\na\n<s>\nb\n<s>\nc\n<k>\nd\n<s>\n<e>\n",
@@ -323,6 +329,46 @@ TEST(RuleFile, ManyRecordsLoadAndReleaseWithoutRecursion) {
     EXPECT_EQ(read_file("commands.ia"), bytes + marker('e') + "\n");
     free_rules(list);
     EXPECT_EQ(list, nullptr);
+}
+
+// Through the real program: words outside any record are damage, which standard
+// error names and the save keeps the old file for; where they are the keys of a
+// first rule whose marker was lost, the rule still answers with every word.
+TEST(RuleFile, WordsOutsideAnyRecordAreToldAndTheOldFileKept) {
+    struct Case {
+        const char* what;
+        const char* file;   // spdans.ia
+        const char* reply;  // to "how are you ?"
+        const char* told;   // on standard error, after "factchat: spdans.ia: "
+        const char* saved;  // spdans.ia afterwards
+    };
+    const Case cases[] = {
+        {"the first rule's marker is missing", "how are you <s> fine thanks <e>",
+         "fine  thanks  \n",
+         "the file does not start with a rule's marker; the words before the first reply were "
+         "taken as the keys of its rule",
+         "<k>\nhow\nare\nyou\n<s>\nfine\nthanks\n<e>\n"},
+        {"a stray word before the first rule", "oops <k> how are you <s> fine thanks <e>",
+         "fine  thanks  \n",
+         "the file does not start with a rule's marker; the 1 word before the first rule was "
+         "left out",
+         "<k>\nhow\nare\nyou\n<s>\nfine\nthanks\n<e>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("spdans.ia", with_markers(c.file));
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, {}, "anna how are you ? bye .\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  std::string("factchat: spdans.ia: ") + c.told +
+                      "; the old file is kept as spdans.ia.bak when the rules are saved\n");
+        EXPECT_NE(run.out.find(std::string(">>") + c.reply + ">>"), std::string::npos)
+            << visible(run.out);
+        EXPECT_EQ(read_file("spdans.ia.bak"), with_markers(c.file));
+        EXPECT_EQ(read_file("spdans.ia"), with_markers(c.saved));
+    }
 }
 
 }  // namespace

@@ -1091,20 +1091,48 @@ class ExplainingAtATerminal(unittest.TestCase):
             % os.path.realpath(self.directory.path),
             ""])
 
-    def test_the_banner_wraps_at_word_boundaries(self):
-        for columns in (120, 80, 40, 25):
+    def test_the_banner_and_notes_wrap_at_word_boundaries(self):
+        lines = [b"good .", b"john is happy .", b"is john happy ?"]
+
+        def unwrapped(screen):
+            """The screen with the banner on one line and each note's further lines
+            joined to it, white space made single blanks, and the directory left out."""
+            first_note = [i for i, row in enumerate(screen) if row.startswith(NOTE)][0]
+            joined = [" ".join(screen[:first_note])]
+            for row in screen[first_note:]:
+                if row.startswith("   ") and joined[-1].startswith(NOTE):
+                    joined[-1] += " " + row
+                else:
+                    joined.append(row)
+            return [" ".join(row.replace(self.directory.path, "DIR").split()) for row in joined]
+
+        wide = unwrapped(self.talk(lines))
+        self.assertEqual(wide[0], " ".join(BANNER.split()))
+        # At 37 and 58 columns a cut at the last blank that fits would start a line of
+        # the banner with "." or "?".
+        for columns in (120, 80, 58, 40, 37, 25):
             with self.subTest(columns=columns):
-                screen = self.talk([], columns=columns)
-                lines = screen[: screen.index("-- notes like this one tell what factchat did; "
-                                              "factchat --plain goes without them")]
-                self.assertGreater(len(lines), 1)
-                self.assertEqual(" ".join(lines).split(), BANNER.split())
-                for line, following in zip(lines, lines[1:] + [None]):
-                    self.assertLessEqual(len(line), columns, line)
-                    # A mark stays with its word, and a line takes all that fits.
-                    self.assertFalse(line.startswith((".", ",", "?", ")", " ")), line)
-                    if following is not None:
-                        self.assertGreater(len(line) + 1 + len(following.split(" ")[0]), columns)
+                self.directory.remove()
+                self.directory = Directory()
+                screen = self.talk(lines, columns=columns)
+                self.assertEqual(unwrapped(screen), wide)
+                self.assertGreater(len(screen), len(wide))  # some were cut
+                banner = [i for i, row in enumerate(screen) if row.startswith(NOTE)][0]
+                for i, (row, following) in enumerate(zip(screen, screen[1:] + [""])):
+                    # A mark stays with its word, a line takes all that fits, and only
+                    # a word wider than the terminal has a line wider than it.
+                    text = row[3:] if row.startswith((NOTE, "   ")) else row
+                    self.assertTrue(len(row) <= columns or len(text.split()) == 1, row)
+                    self.assertFalse(text.startswith((".", ",", "?", ")")), row)
+                    if i + 1 < banner or following.startswith("   "):
+                        # The next line's first piece: its word and the marks after it.
+                        words = following.split()
+                        piece = words[0]
+                        for word in words[1:]:
+                            if not word.startswith((".", ",", "?", ")")):
+                                break
+                            piece += " " + word
+                        self.assertGreater(len(row) + 1 + len(piece), columns, (row, following))
 
     def test_reading_a_file_named_at_its_prompt(self):
         home = Directory()
@@ -1157,6 +1185,82 @@ class ExplainingAtATerminal(unittest.TestCase):
                 piped.remove()
         finally:
             home.remove()
+
+
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+# What a README session shows before a line typed at it.
+TYPED_AFTER = (">>", CONTINUATION, "You:", "I:", "Command:")
+
+
+def readme_sessions():
+    """The README's terminal sessions: each indented block with a line typed at
+    ">>", as its lines without the indentation."""
+    with open(README, encoding="utf-8") as file:
+        lines = file.read().split("\n")
+    sessions, block = [], []
+    for line in lines + ["end"]:
+        if line.startswith("    ") or (block and line == ""):
+            block.append(line[4:])
+            continue
+        while block and block[-1] == "":
+            block.pop()
+        if any(row.startswith(">>") for row in block):
+            sessions.append(block)
+        block = []
+    return sessions
+
+
+def typed_part(row):
+    """What was typed on a session's line: the text after its prompts, or None."""
+    if not row.startswith(TYPED_AFTER):
+        return None
+    stripped = True
+    while stripped:
+        stripped = False
+        for prompt in TYPED_AFTER:
+            if row.startswith(prompt):
+                row, stripped = row[len(prompt) :], True
+    return row or None
+
+
+class ReadmeAtATerminal(unittest.TestCase):
+    def test_the_readme_sessions_show_as_written(self):
+        sessions = readme_sessions()
+        self.assertGreaterEqual(len(sessions), 5)
+        for session in sessions:
+            with self.subTest(session=session[0]):
+                self.check_session(session)
+
+    def check_session(self, session):
+        directory = Directory()
+        try:
+            for row in session:
+                # Files the session makes first, such as a text to read.
+                if row.startswith("$ ") and "factchat" not in row and "cd " not in row:
+                    subprocess.run(row[2:], shell=True, cwd=directory.path, check=True)
+            named = [row[len("Your name:") :] for row in session if row.startswith("Your name:")]
+            start = [i for i, row in enumerate(session) if row.startswith(">>")][0]
+            shown = session[start:]
+            typed = [typed_part(row) for row in shown if typed_part(row) is not None]
+            person = Person(directory.path)
+            person.wait_for("Your name:")
+            person.enter((named[0] if named else "anna").encode(), reply="\n")
+            for line in typed:
+                person.type(line.encode() + ENTER, then_wait_for=line + "\r\n")
+            if typed[-1] != "bye .":
+                person.type(CTRL_D)
+            self.assertEqual(person.finish(), 1)
+            screen = person.screen()
+            screen = screen[[i for i, row in enumerate(screen) if row.startswith(">>")][0] :]
+            if typed[-1] != "bye .":
+                screen[len(shown) - 1] = screen[len(shown) - 1].replace("^D", "")
+            where = os.path.realpath(directory.path)
+            same = lambda row: re.sub(r"[0-9]+\.[0-9] s\b", "N s",
+                                      re.sub(r"/home/anna/[a-z]+", where, row))
+            self.assertEqual([same(row) for row in screen[: len(shown)]],
+                             [same(row) for row in shown])
+        finally:
+            directory.remove()
 
 
 class ReadingAtATerminal(unittest.TestCase):

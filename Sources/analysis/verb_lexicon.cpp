@@ -92,9 +92,9 @@ const char* verbs_file_to_read() {
     return name;
 }
 
-void load_verbs() {
+int load_verbs() {
     Input input;
-    if (open_lexicon(input) == nullptr) return;
+    if (open_lexicon(input) == nullptr) return read_failed(input) ? kReadFailed : 1;
     char verb[kWordMax + 1];
     char code[kWordMax + 1];
     int position = 1;
@@ -113,8 +113,15 @@ void load_verbs() {
         link = &(*link)->next;
         ++position;
     }
+    // A lexicon cut short by a failed read would split sentences otherwise than the
+    // whole one, and what is learnt so would be saved: it is not used at all.
+    if (read_failed(input)) {
+        free_words(verb_list);
+        return kReadFailed;
+    }
     close_file_input(input);
     index_verbs();
+    return 1;
 }
 
 int verb_index(const Word* word) {

@@ -29,8 +29,10 @@ const char* verbs_file_to_read();
 // Reads the lexicon file (records of word, type, time, closed by the end marker; see
 // verbs_file_to_read) into an empty lexicon; without one nothing is loaded. Reading stops at
 // the end marker, at the end of the file, or after 9999 records; a record cut short
-// by the end of the file, or whose codes are not integers, is left out.
-void load_verbs();
+// by the end of the file, or whose codes are not integers, is left out. Gives 1, or
+// kReadFailed (data_files.h) when the system failed a read of the file: then nothing
+// is loaded, as a part of a lexicon would split sentences as the whole would not.
+int load_verbs();
 
 // Position of the first verb whose text equals the word's, byte for byte; 0 when
 // there is none or `word` is null. Costs the same whatever the lexicon's size.

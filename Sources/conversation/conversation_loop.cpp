@@ -152,9 +152,10 @@ int conversation_loop() {
 }
 
 int run_conversation() {
-    if (!start_up()) {
-        console_flush();
-        return kExitNormal;
-    }
-    return conversation_loop();
+    StartUp started = start_up();
+    if (started == kStarted) return conversation_loop();
+    console_flush();
+    if (started == kStartInputEnded) return kExitNormal;
+    reset_program_state();  // part of a file is no memory to talk with, nor to save
+    return kExitSaveFailed;
 }

@@ -9,5 +9,6 @@ int conversation_loop();
 
 // The whole run after the banner: start-up, conversation, shut-down. Gives the exit
 // status as conversation_loop does; when the input ends before the name, nothing is
-// read or written and the status is kExitNormal.
+// read or written and the status is kExitNormal. When a data file cannot be read
+// whole (see start_up), nothing is written and the status is kExitSaveFailed.
 int run_conversation();

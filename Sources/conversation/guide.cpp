@@ -73,11 +73,66 @@ struct Guide {
 };
 Guide guide;
 
-// Adds `text` as one note line to `out`, dim and marked.
+int terminal_columns() {
+    struct winsize size;
+    if (ioctl(console_out->fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+// The columns `text` takes: one for each UTF-8 character, as the terminal shows it.
+size_t columns_of(const std::string& text) {
+    size_t count = 0;
+    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+    return count;
+}
+
+// `text` cut at blanks into lines of at most `width` columns. A word that starts
+// with ".", ",", "?" or ")" stays with the word before it, so "happy ." and "bye ."
+// are never cut; a piece wider than `width` has a line of its own. Blanks that open
+// the text are kept, those at a cut dropped.
+std::vector<std::string> wrap_text(const std::string& text, size_t width) {
+    std::vector<std::string> pieces;
+    std::vector<size_t> gaps;  // blanks before each piece
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t blanks = 0;
+        while (at < text.size() && text[at] == ' ') ++at, ++blanks;
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        if (!pieces.empty() && !word.empty() && std::strchr(".,?)", word[0]) != nullptr) {
+            pieces.back() += std::string(blanks, ' ') + word;
+        } else if (!word.empty()) {
+            pieces.push_back(word);
+            gaps.push_back(blanks);
+        }
+        at = end;
+    }
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::string& line = lines.back();
+        // The blanks that open the text are kept; those at a cut are dropped.
+        if (i > 0 && columns_of(line) + gaps[i] + columns_of(pieces[i]) > width) {
+            lines.push_back(pieces[i]);
+        } else {
+            line += std::string(gaps[i], ' ') + pieces[i];
+        }
+    }
+    return lines;
+}
+
+// Adds `text` as one note to `out`, dim and marked, cut at blanks to the terminal's
+// width with its further lines indented under its first.
 void add_note_line(std::string& out, const std::string& text) {
+    const size_t mark = sizeof kGuideMark - 1;
+    size_t columns = static_cast<size_t>(terminal_columns());
+    std::vector<std::string> lines = wrap_text(text, columns > mark + 10 ? columns - mark : 10);
     if (guide.look == kGuideDim) out += kDim;
-    out += kGuideMark;
-    out += text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += i == 0 ? std::string(kGuideMark) : std::string(mark, ' ');
+        out += lines[i];
+        if (i + 1 < lines.size()) out += '\n';
+    }
     if (guide.look == kGuideDim) out += kUndim;
     out += '\n';
 }
@@ -193,12 +248,6 @@ bool carries_mark(const char* word) {
     return last == '.' || last == ',' || last == '?';
 }
 
-int terminal_columns() {
-    struct winsize size;
-    if (ioctl(console_out->fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
 void write_terminal(const std::string& bytes) {
     write_all(console_out->fd, bytes.data(), bytes.size());
 }
@@ -310,40 +359,14 @@ void stop_guide() {
 }
 
 void guide_print_banner(const char* banner) {
-    // Pieces that no line break may go inside: a word that starts with ".", ",", "?"
-    // or ")" stays with the word before it, so "happy ." and "bye ." stay whole.
     std::string text = banner;
     bool ends_line = !text.empty() && text.back() == '\n';
     if (ends_line) text.pop_back();
-    std::vector<std::string> pieces;
-    std::vector<size_t> gaps;  // blanks before each piece
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t blanks = 0;
-        while (at < text.size() && text[at] == ' ') ++at, ++blanks;
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(at, end - at);
-        bool joins = !pieces.empty() && !word.empty() && std::strchr(".,?)", word[0]) != nullptr;
-        if (joins) {
-            pieces.back() += std::string(blanks, ' ') + word;
-        } else if (!word.empty()) {
-            pieces.push_back(word);
-            gaps.push_back(blanks);
-        }
-        at = end;
+    std::string wrapped;
+    for (const std::string& line : wrap_text(text, static_cast<size_t>(terminal_columns()))) {
+        if (!wrapped.empty()) wrapped += '\n';
+        wrapped += line;
     }
-    size_t columns = static_cast<size_t>(terminal_columns());
-    std::string wrapped, line;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (!line.empty() && line.size() + gaps[i] + pieces[i].size() > columns) {
-            wrapped += line + "\n";
-            line.clear();
-        }
-        if (!line.empty()) line += std::string(gaps[i], ' ');
-        line += pieces[i];
-    }
-    wrapped += line;
     if (ends_line) wrapped += '\n';
     console_print(wrapped.c_str());
 }

@@ -63,8 +63,74 @@ int ask_user_name() {
     return 1;
 }
 
-int start_up() {
-    if (!ask_user_name()) return 0;
+// The exit status of a run in which every file is saved.
+static int run_trouble = kExitNormal;
+
+void note_run_trouble(int status) {
+    if (run_trouble == kExitNormal) run_trouble = status;
+}
+
+// Says on standard error that `name` could not be read whole, and that the run ends.
+static StartUp report_unread(const char* name) {
+    print_error(std::string("could not read ") + name + ": " + read_failure +
+                "; the run ends here, before the conversation, and no file is changed");
+    return kStartReadFailed;
+}
+
+// What the save does with the old bytes of a damaged `name`, for a line that says
+// what the load mended: kept as its .bak, unless the name is a link, which is only
+// replaced (see keep_damaged_file).
+static std::string kept_when_saved(const char* name, const char* saved) {
+    if (!path_to_keep(name)) return "";
+    return std::string("; the old file is kept as ") + name + kBackupSuffix + " when " + saved +
+           " saved";
+}
+
+// Says on standard error what the load of the rule file `name` made of words outside
+// any rule, which the next save keeps the old file for.
+static void report_rule_repairs(const char* name) {
+    if (uint32_t too_long = rule_repairs.too_long; too_long != 0) {
+        print_error(std::string(name) + ": " + std::to_string(too_long) +
+                    (too_long == 1 ? " rule" : " rules") + " with keys or a reply of more than " +
+                    std::to_string(kSentenceWordsMax) + " words (more than a sentence holds) " +
+                    (too_long == 1 ? "was" : "were") + " dropped" +
+                    kept_when_saved(name, "the rules are"));
+    }
+    if (!rule_repairs.no_opening_marker) return;
+    uint32_t words = rule_repairs.words_outside;
+    std::string what = rule_repairs.taken_as_keys
+                           ? "the words before the first reply were taken as the keys of its rule"
+                           : std::string("the ") + std::to_string(words) +
+                                 (words == 1 ? " word before the first rule was"
+                                             : " words before the first rule were") +
+                                 " left out";
+    print_error(std::string(name) + ": the file does not start with a rule's marker; " + what +
+                kept_when_saved(name, "the rules are"));
+}
+
+// Says on standard error what the load of memory.ia mended, which the next save keeps
+// the old file for.
+static void report_repairs() {
+    uint32_t too_long = memory_repairs.too_long;
+    if (too_long != 0) {
+        print_error(std::string(kMemoryFile) + ": " + std::to_string(too_long) +
+                    (too_long == 1 ? " phrase" : " phrases") + " of more than " +
+                    std::to_string(kSentenceWordsMax) + " words (more than a sentence holds) " +
+                    (too_long == 1 ? "was dropped, with the facts it is part of"
+                                   : "were dropped, with the facts they are part of") +
+                    kept_when_saved(kMemoryFile, "the memory is"));
+    }
+    uint32_t renumbered = memory_repairs.renumbered;
+    if (renumbered == 0) return;
+    print_error(std::string(kMemoryFile) + ": " + std::to_string(renumbered) +
+                (renumbered == 1 ? " fact bore the number of an earlier fact and was"
+                                 : " facts bore the number of an earlier fact and were") +
+                " numbered anew" + kept_when_saved(kMemoryFile, "the memory is"));
+}
+
+StartUp start_up() {
+    run_trouble = kExitNormal;
+    if (!ask_user_name()) return kStartInputEnded;
     // What a killed run was writing is of no use, and may fill the disk that this
     // run's saves need. Without the lock another run may be writing it still: the
     // temporaries have names of their own, so they are left alone then.
@@ -77,19 +143,26 @@ int start_up() {
                                   kWorkFile});
     }
     free_verbs();
-    load_verbs();
+    if (load_verbs() == kReadFailed) {
+        const char* lexicon = verbs_file_to_read();
+        return report_unread(lexicon != nullptr ? lexicon : kVerbsFile);
+    }
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();
-    load_rules(kCommandsFile, special_commands);
-    load_rules(kAnswersFile, special_answers);
+    for (const auto& [name, list] :
+         {std::pair{kCommandsFile, &special_commands}, std::pair{kAnswersFile, &special_answers}}) {
+        if (load_rules(name, *list) == kReadFailed) return report_unread(name);
+        report_rule_repairs(name);
+    }
     free_split_lists();
     free_words(sentence);
     free_memory();
     next_number = 0;
-    load_memory();
+    if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
+    report_repairs();
     prepare_recall();  // the first question then answers at once
-    return 1;
+    return kStarted;
 }
 
 // Says on standard error that `name` was not saved, and why.
@@ -106,7 +179,7 @@ void also_save_at_shut_down(const char* name, int (*save)()) {
 }
 
 ShutDown shut_down() {
-    ShutDown result{kExitNormal, true, nullptr};
+    ShutDown result{run_trouble, true, nullptr};
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
         report_unsaved(kMemoryFile);
@@ -136,6 +209,7 @@ ShutDown shut_down() {
 }
 
 void reset_program_state() {
+    run_trouble = kExitNormal;
     free_memory();
     next_number = 0;
     free_words(sentence);

@@ -16,8 +16,10 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "conversation/exit_status.h"
 #include "conversation/guide.h"
 #include "conversation/sentence.h"
+#include "conversation/start_shut.h"
 #include "conversation/statements.h"
 #include "conversation/text_cutter.h"
 #include "io/byte_sink.h"
@@ -54,8 +56,9 @@ char* expand_periods(const char* text, size_t size, char* out) {
 
 // First pass: copies `text` into trans.ia. Gives false when trans.ia could not be
 // written whole; then no part of it is left (nor the old one), so a full disk is not
-// kept full. Sets `stopped` when Ctrl-C (seen only while notes are on) cut the copy
-// short; the ending is written all the same.
+// kept full. Sets `stopped` when Ctrl-C (seen only while notes are on) or a failed
+// read of the text (noted on `text` as a refill notes it) cut the copy short; the
+// ending is written all the same.
 bool write_work_file(Input& text, bool& stopped) {
     // The old work file is of no use: its room is given back before the new one
     // takes more. The new one goes through a temporary of its own, so that a run
@@ -74,7 +77,13 @@ bool write_work_file(Input& text, bool& stopped) {
     while (!work.sink.failed) {
         ssize_t got = read(text.fd, block, kCopyBlock);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) {  // no end of the text: the reading stops as Ctrl-C stops it
+            text.failed = true;
+            text.error = errno;
+            stopped = true;
+            break;
+        }
+        if (got == 0) break;
         char* out_end = expand_periods(block, static_cast<size_t>(got), out);
         work.sink.append(out, static_cast<size_t>(out_end - out));
         if (guide_on && !guide_copying()) {
@@ -310,6 +319,13 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
     release_ready_huge_blocks();
 }
 
+// Says on standard error that `file` could not be read whole (the reason is in
+// read_failure) and what became of the reading; the run will end with a file status.
+static void report_unread(const char* file, const std::string& consequence) {
+    print_error(std::string("could not read ") + file + ": " + read_failure + "; " + consequence);
+    note_run_trouble(kExitSaveFailed);
+}
+
 const char kFileNamePrompt[] = "File name:";
 
 TextReading read_text_file() {
@@ -336,12 +352,15 @@ TextReading read_text_file() {
     const std::string path = guide_on ? expand_home(name) : std::string(name);
     Input text;
     if (!open_file_input(text, path.c_str())) {
+        if (read_failed(text)) report_unread(name, "nothing was learnt from it");
         if (guide_on) guide_not_read(name, file_unreadable_reason(path.c_str()));
         return kTextNotOpened;
     }
     if (guide_on) guide_begin_reading(name);
     bool stopped = false;
     bool written = write_work_file(text, stopped);
+    if (read_failed(text))
+        report_unread(name, "the reading stopped, and nothing was learnt from it");
     close_file_input(text);
     if (!written) {
         print_error(std::string("could not write ") + kWorkFile + ": " + save_failure +
@@ -350,13 +369,24 @@ TextReading read_text_file() {
     }
     TextCounts counts;
     Input work;
-    if (!open_file_input(work, kWorkFile)) return kTextNotOpened;
+    if (!open_file_input(work, kWorkFile)) {
+        if (read_failed(work)) {
+            report_unread(kWorkFile, std::string("nothing was learnt from ") + name);
+        }
+        return kTextNotOpened;
+    }
     if (!stopped && guide_on) {
         // The refill that draws the progress and sees Ctrl-C stays on this thread.
         guide_watch_learning(work);
         learn_text_tokens(work, counts);
     } else if (!stopped) {
         learn_text_tokens_ahead(work, counts);
+    }
+    // A failed read ends the tokens as the end of the file would: what was learnt
+    // before it stays, as after Ctrl-C.
+    if (read_failed(work)) {
+        report_unread(kWorkFile,
+                      std::string("the reading of ") + name + " stopped, keeping what was learnt");
     }
     close_file_input(work);
     if (guide_on) guide_end_reading(counts);

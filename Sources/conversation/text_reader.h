@@ -34,12 +34,17 @@ extern const char kFileNamePrompt[];
 // text ends the reading and leaves the words since the last sentence end in the
 // sentence. A missing, unreadable or non-regular file gives kTextNotOpened and
 // leaves trans.ia untouched; so does a name of more than 199 bytes, which the name
-// field cannot hold, after one line on standard error. The old trans.ia (a file or a link, never
-// written through) is removed, and the new one is written to a temporary that is renamed into place
-// once whole, so that a run killed meanwhile leaves no trans.ia cut short. A trans.ia that cannot
-// be written whole, or something other than a file in its place (a named pipe there is not waited
-// for), also gives kTextNotOpened: nothing is learnt, no part of the copy is left, and one line on
-// standard error says why. When the console ends before a name, nothing more is
+// field cannot hold, after one line on standard error. The old trans.ia (a file or
+// a link, never written through) is removed, and the new one is written to a
+// temporary that is renamed into place once whole, so that a run killed meanwhile
+// leaves no trans.ia cut short. A trans.ia that cannot be written whole, or
+// something other than a file in its place (a named pipe there is not waited for),
+// also gives kTextNotOpened: nothing is learnt, no part of the copy is left, and one
+// line on standard error says why. A read of the text or of trans.ia that the
+// system fails stops the reading as Ctrl-C does, keeping what was learnt; one line
+// on standard error names the file and the reason, and the run ends with
+// kExitSaveFailed (see note_run_trouble). When the console ends before a name,
+// nothing more is
 // printed and kTextInputEnded is given. While notes are on (conversation/guide.h),
 // Ctrl-C at the file-name prompt gives kTextCancelled, and during the reading
 // stops it, keeping what was learnt.

@@ -111,7 +111,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, reason);
         return 1;
     }
-    load_memory_from(name);
+    if (load_memory_from(name) == kReadFailed) {  // a part of a memory is no picture of it
+        std::fprintf(stderr, "factchat-export: cannot read %s: %s\n", name, read_failure.c_str());
+        free_memory();
+        return 1;
+    }
     if (file_is_damaged(name)) {
         std::fprintf(stderr,
                      "factchat-export: warning: %s is damaged; exporting the facts that could "

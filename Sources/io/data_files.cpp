@@ -14,13 +14,35 @@
 
 #include "io/file_names.h"
 
+std::string read_failure;
+
+// Whether a failed open or fstat says nothing about the file, only that the system
+// could not serve it now.
+static bool is_system_failure(int error) {
+    return error == EIO || error == ENOMEM || error == EMFILE || error == ENFILE;
+}
+
+// Notes on `input` that opening it failed for want of the system's means; gives 0.
+static int fail_open(Input& input, int error) {
+    if (is_system_failure(error)) {
+        input.failed = true;
+        input.error = error;
+    }
+    return 0;
+}
+
 int open_file_input(Input& input, const char* name) {
     // Opened without waiting, so that a named pipe in the file's place is refused
     // instead of waiting for a writer; a regular file then reads as usual.
     int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 0;
+    if (fd < 0) return fail_open(input, errno);
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
+        int error = errno;
+        close(fd);
+        return fail_open(input, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
         close(fd);
         return 0;
     }
@@ -59,6 +81,12 @@ const char* file_unreadable_reason(const char* name) {
 
 void close_file_input(Input& input) {
     close_input(input);
+}
+
+bool read_failed(const Input& input) {
+    if (!input.failed) return false;
+    read_failure = std::strerror(input.error != 0 ? input.error : EIO);
+    return true;
 }
 
 int path_to_keep(const char* name) {

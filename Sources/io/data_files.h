@@ -10,9 +10,11 @@
 #include "io/token_reader.h"
 
 // Opens a data file for token reading. Gives 1 on success; 0 when it is missing,
-// is no regular file, or cannot be read, and then `input` is left as it was.
-// `input` owns the descriptor afterwards and releases it with its buffer, at the end
-// of its scope or by close_file_input.
+// is no regular file, or cannot be read, and then `input` is left as it was, except
+// that an opening that failed for want of the system's means (an I/O error, no
+// memory or descriptors left) rather than for what is at `name` sets `input.failed`
+// and `input.error`, as a failed read does. `input` owns the descriptor afterwards
+// and releases it with its buffer, at the end of its scope or by close_file_input.
 int open_file_input(Input& input, const char* name);
 // `name` with a leading "~/" standing for the home directory ($HOME, else the one
 // the password database gives the user), as a shell reads it; any other name, and
@@ -24,6 +26,17 @@ std::string expand_home(const std::string& name);
 // can be read. A named pipe is not waited for.
 const char* file_unreadable_reason(const char* name);
 void close_file_input(Input& input);
+
+// What a loader gives when a data file could not be read whole because the system
+// failed a read (see read_failed): not damage, but a file that is still there.
+constexpr int kReadFailed = -1;
+
+// Why the last file that read_failed reported could not be read whole, in a few words
+// ("Input/output error").
+extern std::string read_failure;
+
+// True, with the reason in read_failure, when opening or reading `input` failed.
+bool read_failed(const Input& input);
 
 // Opens `name` for writing as a new, empty regular file with the ordinary mode (0666
 // less the umask). A regular file or a

@@ -421,7 +421,10 @@ void set_before_line(void (*hook)()) {
 void assist_editing() {
     if (state.editor == nullptr || state.assisting) return;
     state.assisting = true;
-    el_set(state.editor, EL_ADDFN, "factchat-complete", "complete a file name", complete_file_name);
+    // Given in wide characters, the names are kept as they are; given narrow, the
+    // editor would keep copies of them that it never frees.
+    el_wset(state.editor, EL_ADDFN, L"factchat-complete", L"complete a file name",
+            complete_file_name);
     el_set(state.editor, EL_BIND, "^I", "factchat-complete", nullptr);
 }
 

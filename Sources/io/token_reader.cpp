@@ -70,6 +70,7 @@ size_t read_input_block(Input& input) {
         if (got >= 0) return static_cast<size_t>(got);
         if (errno != EINTR) {
             input.failed = true;
+            input.error = errno;
             return 0;
         }
     }
@@ -113,6 +114,7 @@ Input::~Input() {
 static void reset_input(Input& input) {
     close_input(input);
     input.at_end = input.failed = input.interrupted = false;
+    input.error = 0;
     input.memory = nullptr;
     input.memory_size = input.memory_position = 0;
     input.before_wait = nullptr;

@@ -19,6 +19,7 @@ struct Input {
     size_t length = 0;
     bool at_end = false;
     bool failed = false;           // the default refill met a read error, taken as the end
+    int error = 0;                 // its errno value
     bool interrupted = false;      // the refill gave 0 for an interrupt, not for the end
     int fd = -1;                   // descriptor read by the default refill
     bool owns_fd = false;          // `fd` is closed with the input

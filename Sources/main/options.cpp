@@ -97,8 +97,9 @@ std::string help_text(const std::string& lexicon) {
                "  bye .                      save and end the run\n"
                "\n"
                "At a terminal, notes starting with \"-- \" tell what was learnt, or why not,\n"
-               "and \".. \" shows that a sentence is still open. Ctrl-C drops the sentence\n"
-               "being typed, Ctrl-D on an empty line saves and ends, Ctrl-\\ quits unsaved.\n"
+               "and how a question was read, and \".. \" shows that a sentence is still open.\n"
+               "Ctrl-C drops the sentence being typed, Ctrl-D on an empty line saves and\n"
+               "ends, Ctrl-\\ quits unsaved.\n"
                "\n"
                "Files, all in the working directory:\n"
                "  memory.ia                the facts, saved at \"bye .\"\n"
@@ -116,7 +117,7 @@ std::string help_text(const std::string& lexicon) {
            exit_status_line(kExitNormal, "\"bye .\" or the end of the input; everything saved") +
            exit_status_line(kExitUsage, "a command line that cannot be carried out") +
            exit_status_line(kExitSaveFailed,
-                            "a data file or the history not saved; its old bytes kept") +
+                            "a file not read whole, or not saved; its old bytes kept") +
            exit_status_line(kExitDirectoryBusy, "another factchat is talking in the directory") +
            "\n"
            "More in the manual page factchat(1).\n";

@@ -16,6 +16,7 @@
 #include "io/ordered_writer.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
+#include "memory/fact_index.h"
 #include "memory/fact_tree.h"
 
 // Threads that make the records of memory.ia at most.
@@ -107,6 +108,7 @@ struct Reader {
     bool cut = false;  // the last token was longer than a word and is kept cut
     bool damaged = false;
     uint32_t highest_number = 0;  // of the facts stored so far
+    bool shared_numbers = false;  // two facts were given one number
 
     // Reads one token; kEndOfFile at the end of the file.
     Marker next() {
@@ -135,13 +137,31 @@ Marker read_number(Reader& reader, Number& value, bool& bad) {
     return kNoMarker;
 }
 
-// Reads words into `phrase` up to the next marker, which it gives.
-Marker read_phrase(Reader& reader, WordList& phrase) {
+// Reads words into `phrase` up to the next marker, which it gives. A phrase of more
+// words than any sentence holds was never written by a save: it is damage, read no
+// further than a sentence's worth, and `too_long` is set; the caller drops it.
+Marker read_phrase(Reader& reader, WordList& phrase, bool& too_long) {
+    size_t words = 0;
+    too_long = false;
     for (;;) {
         Marker kind = reader.next();
         if (kind != kNoMarker) return kind;
+        if (words == kSentenceWordsMax) {
+            too_long = true;
+            continue;
+        }
         append_word(phrase, reader.token);
+        ++words;
     }
+}
+
+// Notes a phrase of more words than any sentence holds as damage, and gives true;
+// gives false for any other phrase.
+bool drop_too_long(Reader& reader, bool too_long) {
+    if (!too_long) return false;
+    reader.damaged = true;
+    ++memory_repairs.too_long;
+    return true;
 }
 
 // Skips words up to the next marker, which it gives.
@@ -211,8 +231,9 @@ Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
     }
     {
         WordList object = nullptr;
-        kind = read_phrase(reader, object);
-        if (kind == kEndOfFile) {
+        bool too_long = false;
+        kind = read_phrase(reader, object, too_long);
+        if (kind == kEndOfFile || drop_too_long(reader, too_long)) {
             free_words(object);
             return kind;
         }
@@ -228,6 +249,12 @@ Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
             reader.damaged = true;
             fact.object->good = good;
         }
+        // Which of two facts of one number is the first lies in tree order, which a
+        // later record may change: they are told apart once the tree is whole.
+        if (number != 0) {
+            ObjectNode* bearer = find_fact_by_number(number).object;
+            if (bearer != nullptr && bearer != fact.object) reader.shared_numbers = true;
+        }
         set_loaded_links(fact.object, number, why.data(), static_cast<uint32_t>(why.size()),
                          so.data(), static_cast<uint32_t>(so.size()));
         if (number > reader.highest_number) reader.highest_number = number;
@@ -238,15 +265,39 @@ cut:
     reader.damaged = true;
     return kind;
 }
+
+// Gives every fact that bears the number of a fact before it in tree order a number
+// of its own, so that links, which reach the first fact of a number, stay as they
+// were and every number names one fact; gives how many were numbered anew.
+uint32_t number_shared_numbers_anew() {
+    uint32_t renumbered = 0;
+    for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
+                if (object->number == 0 || find_fact_by_number(object->number).object == object) {
+                    continue;
+                }
+                set_fact_number(object, 0);
+                number_fact(object);
+                ++renumbered;
+            }
+        }
+    }
+    return renumbered;
+}
 }  // namespace
+
+MemoryRepairs memory_repairs;
 
 int load_memory() {
     return load_memory_from(kMemoryFile);
 }
 
 int load_memory_from(const char* name) {
+    memory_repairs = MemoryRepairs{};
     Reader reader;
     if (!open_file_input(reader.input, name)) {
+        if (read_failed(reader.input)) return kReadFailed;
         note_file_damage(name, path_to_keep(name));
         return 0;
     }
@@ -285,9 +336,11 @@ int load_memory_from(const char* name) {
         }
         if (kind == kSubject) {
             records.drop_subject();
-            kind = read_phrase(reader, records.subject);
+            bool too_long = false;
+            kind = read_phrase(reader, records.subject, too_long);
             records.have_subject = true;
             if (kind != kVerb) reader.damaged = true;  // a subject with no verb record
+            if (drop_too_long(reader, too_long)) records.drop_subject();  // and what it holds
         } else if (kind == kVerb) {
             records.drop_verb();
             int32_t type = 0, time = 0;
@@ -305,9 +358,11 @@ int load_memory_from(const char* name) {
             }
             records.type = type;
             records.time = time;
-            kind = read_phrase(reader, records.verb);
+            bool too_long = false;
+            kind = read_phrase(reader, records.verb, too_long);
             records.have_verb = true;
             if (kind != kObject) reader.damaged = true;  // a verb with no object record
+            if (drop_too_long(reader, too_long)) records.drop_verb();  // and its objects
         } else {
             kind = load_object(reader, records, why, so);
         }
@@ -320,8 +375,15 @@ int load_memory_from(const char* name) {
     if (reader.highest_number != 0 && next_number <= reader.highest_number) {
         next_number = reader.highest_number + 1;
     }
+    if (reader.shared_numbers) {
+        memory_repairs.renumbered = number_shared_numbers_anew();
+        if (memory_repairs.renumbered != 0) reader.damaged = true;
+    }
     records.drop_subject();
+    // What a failed read cut off is still on the disk: the file is not damaged, and
+    // the tree holds only part of it.
+    if (read_failed(reader.input)) result = kReadFailed;
     close_file_input(reader.input);
-    note_file_damage(name, reader.damaged);
+    note_file_damage(name, result != kReadFailed && reader.damaged);
     return result;
 }

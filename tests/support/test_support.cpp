@@ -189,8 +189,24 @@ std::string run_program(const std::string& input, int* status, ProgramOutput out
     return printed;
 }
 
+// The test's environment with `extra` "NAME=VALUE" entries replacing or adding to it.
+static std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        std::string name = text.substr(0, text.find('='));
+        bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& other) {
+            return other.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (!replaced) entries.push_back(text);
+    }
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
 ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::string& input) {
+                              const std::string& input,
+                              const std::vector<std::string>& environment) {
     int in = anonymous_file(input);
     int out = anonymous_file();
     int err = anonymous_file();
@@ -204,9 +220,13 @@ ProgramRun run_with_arguments(const std::string& program, const std::vector<std:
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
+    std::vector<std::string> entries = environment_with(environment);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t child;
     ProgramRun run;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int wait_status = 0;
         waitpid(child, &wait_status, 0);
         run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
@@ -220,6 +240,40 @@ ProgramRun run_with_arguments(const std::string& program, const std::vector<std:
     close(out);
     close(err);
     return run;
+}
+
+namespace {
+// The shim's log of the latest fault_environment; removed with the next one and at exit.
+struct FaultLog {
+    std::string name;
+    ~FaultLog() {
+        if (!name.empty()) std::remove(name.c_str());
+    }
+} fault_log;
+}  // namespace
+
+std::vector<std::string> fault_environment(const std::string& rules) {
+    if (fault_log.name.empty()) {
+        char name[] = "/tmp/factchat-faults-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        fault_log.name = name;
+    }
+    if (truncate(fault_log.name.c_str(), 0) != 0) std::abort();
+    std::vector<std::string> entries = {std::string("LD_PRELOAD=") + FACTCHAT_FAULT_SHIM,
+                                        "FAULT_SHIM=log=" + fault_log.name + ";" + rules};
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's runtime must otherwise be the first library loaded.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    entries.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                      ":verify_asan_link_order=0");
+#endif
+    return entries;
+}
+
+std::string faults_made() {
+    return fault_log.name.empty() ? "" : read_file(fault_log.name);
 }
 
 LiveRun::LiveRun() {

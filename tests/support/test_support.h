@@ -97,9 +97,19 @@ struct ProgramRun {
 
 // Runs `program` with `arguments` in the working directory, `input` on its standard
 // input (a file) and its standard output and error kept apart in files elsewhere,
-// so that nothing but the program writes into the working directory.
+// so that nothing but the program writes into the working directory. `environment`
+// holds "NAME=VALUE" entries set on top of the test's own environment.
 ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::string& input = "");
+                              const std::string& input = "",
+                              const std::vector<std::string>& environment = {});
+
+// The environment entries that preload the fault shim (support/fault_shim.cpp) with
+// `rules` (its FAULT_SHIM) into a run, for run_with_arguments. The shim logs each
+// fault it makes to a file outside the working directory, which faults_made reads.
+std::vector<std::string> fault_environment(const std::string& rules);
+// The faults the shim has made since fault_environment was last called, one line
+// each ("read memory.ia 2 EIO"), so that a test knows its fault was met.
+std::string faults_made();
 
 // The real executable on pipes, started in the working directory, so that a test
 // sees what it prints while it waits for more input. Every signal starts with its
