@@ -123,8 +123,6 @@ TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
     free_memory();
 }
 
-// The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer
-// build reports a Word or a node used after its release, as it would for malloc.
 bool is_huge_block_aligned(const void* block) {
     return reinterpret_cast<uintptr_t>(block) % kHugeBlockBytes == 0;
 }
@@ -176,6 +174,8 @@ TEST(HugeBlocks, EachBlockIsHandedOutOnceWhileAnotherThreadFillsTheReserve) {
     release_ready_huge_blocks();
 }
 
+// The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer
+// build reports a Word or a node used after its release, as it would for malloc.
 TEST(WordPoolDeathTest, AUseAfterReleaseIsReported) {
 #if !defined(FACTCHAT_ASAN)
     GTEST_SKIP() << "only a build with AddressSanitizer checks the pools";

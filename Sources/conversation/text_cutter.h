@@ -59,11 +59,12 @@ struct TextCutter {
 };
 
 // Reads tokens of `work` and appends their steps to `out` until it holds about
-// kTextBatchWords Words or kTextBatchSteps steps, or the text has ended (`out.ended`). What the
-// steps say is what learning the same tokens one by one does: a period or a lone comma ends a
-// sentence, pronouns stand for the last fact's subject, "good" and "bad" judge it,
-// a token longer than a word is skipped. Touches only `work`, `cutter`, `out` and
-// the lexicon, which it reads.
+// kTextBatchWords Words or kTextBatchSteps steps, or the text has ended (`out.ended`).
+// A period or a lone comma ends a sentence, pronouns (kSentenceRules, the text's row)
+// stand for the last fact's subject, "good" and "bad" judge it, and a token longer
+// than a word is skipped; a batch ends anywhere, the cutter carrying the sentence
+// on to the next. Touches only `work`, `cutter`, `out` and the lexicon, which it
+// reads.
 constexpr size_t kTextBatchWords = 1 << 12;
 constexpr size_t kTextBatchSteps = 1 << 10;
 void cut_text(Input& work, TextCutter& cutter, TextSteps& out);
