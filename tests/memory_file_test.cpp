@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "io/damaged_files.h"
 #include "io/data_files.h"
 #include "memory/fact_tree.h"
+#include "support/test_random.h"
 #include "support/test_support.h"
 #include "words/phrase_match.h"
 
@@ -289,15 +290,15 @@ TEST_F(MemoryFile, GarbageNeverCrashesAndKeepsTheTreeConsistent) {
                                   "\xFF\xFE",
                                   std::string(1, '\0'),
                                   "abcdefghijklmnopqrstuvwxyz0123"};
-    uint32_t seed = 12345;
+    TestRandom random{12345};
     for (int file = 0; file < 300; ++file) {
         std::string bytes;
         int pieces_in_file = file % 60;
         for (int i = 0; i < pieces_in_file; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            size_t pick = (seed >> 16) % std::size(pieces);
+            uint32_t roll = random.next();
+            size_t pick = (roll >> 16) % std::size(pieces);
             bytes += pieces[pick];
-            bytes += (seed & 1) ? " " : "";
+            bytes += (roll & 1) ? " " : "";
         }
         load(bytes);
         ASSERT_TRUE(tree_is_consistent()) << visible(bytes);
