@@ -34,3 +34,10 @@ int worker_threads(int most) {
     if (cores < 1) cores = 1;
     return cores < most ? static_cast<int>(cores) : most;
 }
+
+void give_default_signal_handling(posix_spawnattr_t& attributes) {
+    sigset_t every;
+    sigfillset(&every);
+    posix_spawnattr_setsigdefault(&attributes, &every);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+}

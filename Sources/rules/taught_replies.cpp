@@ -15,6 +15,7 @@
 #include "io/console.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
+#include "io/threads.h"
 #include "words/phrase_match.h"
 
 extern char** environ;
@@ -136,10 +137,7 @@ void run_command(const Word* words) {
     // ignores for itself.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t all_signals;
-    sigfillset(&all_signals);
-    posix_spawnattr_setsigdefault(&attributes, &all_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    give_default_signal_handling(attributes);
     char shell[] = "/bin/sh";
     char* arguments[] = {shell, script_name, nullptr};
     // While the command runs, an interrupt or quit typed at the terminal is meant for
