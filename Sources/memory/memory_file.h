@@ -27,8 +27,9 @@ int save_memory();
 // tree order is given a fresh number, so that links still reach the first one, and
 // a phrase of more words than a sentence holds (kSentenceWordsMax), which no save
 // writes, is dropped with its record and the records under it, having cost no more
-// than a sentence's worth of memory (see memory_repairs). Notes the file as damaged for any of the above, and for a file
-// that exists but cannot be read (note_file_damage).
+// than a sentence's worth of memory (see memory_repairs). Notes the file as damaged
+// for any of the above, and for a file that exists but cannot be read
+// (note_file_damage).
 int load_memory();
 
 // The same for the file `name`, for tools that read a memory file of another name.
