@@ -101,8 +101,8 @@ TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
     }
     EXPECT_EQ(live_word_count(), 0u);
     number_fact(fact.object);
-    add_link(fact.object, kLinkWhy, 1);
-    add_link(fact.object, kLinkSo, 1);
+    add_link(fact.object, kLinkWhy, FactNumber{1});
+    add_link(fact.object, kLinkSo, FactNumber{1});
     WordList typed = words("still being typed");  // a sentence still held at shut-down
     ASSERT_EQ(text_of(typed), "still being typed");
     ASSERT_EQ(live_word_count(), 3u);

@@ -713,7 +713,7 @@ std::string links_text(LinkSpan links) {
     for (uint32_t i = 0; i < links.count && i < kLinksShown; ++i) {
         if (i > 0) text += ", ";
         FactRef linked = find_numbered_fact(links.entries[i]);
-        text += std::to_string(links.entries[i]) + " = " +
+        text += std::to_string(links.entries[i].value) + " = " +
                 (linked.object != nullptr ? fact_text(linked) : "no fact has it");
     }
     if (links.count > kLinksShown)
@@ -728,7 +728,7 @@ bool listing_interrupted() {
 }  // namespace
 
 void guide_fact_details(const FactRef& fact) {
-    uint32_t number = fact.object->number;
+    uint32_t number = fact.object->number.value;
     note((number != 0 ? "fact number " + std::to_string(number)
                       : std::string("a fact without a number (it gets one when linked)")) +
          ": " + fact_text(fact));

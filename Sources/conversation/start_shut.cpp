@@ -158,7 +158,7 @@ StartUp start_up() {
     free_split_lists();
     free_words(sentence);
     free_memory();
-    next_number = 0;
+    next_number = FactNumber{};
     if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
     report_repairs();
     prepare_recall();  // the first question then answers at once
@@ -211,7 +211,7 @@ ShutDown shut_down() {
 void reset_program_state() {
     run_trouble = kExitNormal;
     free_memory();
-    next_number = 0;
+    next_number = FactNumber{};
     free_words(sentence);
     free_split_lists();
     free_verbs();

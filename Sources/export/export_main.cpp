@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
             write_dot(list, out);
             break;
         case kJson:
-            write_json(list, next_number, out);
+            write_json(list, next_number.value, out);
             break;
         case kCsv:
             write_csv(list, out);

@@ -239,14 +239,14 @@ bool numbers_stale = false;
 
 // Enters a numbered fact unless a fact earlier in tree order bears its number.
 void enter_number(ObjectNode* object) {
-    Slot<ObjectNode>& slot = slot_of_key(number_table, object->number);
+    Slot<ObjectNode>& slot = slot_of_key(number_table, object->number.value);
     if (slot.id.value == 0) {
         ++number_table.count;
     } else if (slot.id == node_id(object) ||
                !comes_before(tree_place(object), tree_place(object_at(slot.id)))) {
         return;
     }
-    slot = Slot<ObjectNode>{object->number, node_id(object)};
+    slot = Slot<ObjectNode>{object->number.value, node_id(object)};
 }
 }  // namespace
 
@@ -463,10 +463,9 @@ void group_new_objects() {
     objects_grouped = made;
 }
 
-void index_number(ObjectNode* object, uint32_t old_number) {
-    uint32_t number = object->number;
-    if (number == old_number || numbers_stale) return;
-    if (old_number != 0) {
+void index_number(ObjectNode* object, FactNumber old_number) {
+    if (object->number == old_number || numbers_stale) return;
+    if (old_number != FactNumber{}) {
         // Another fact may bear the old number too, and only a walk can tell which
         // comes first. Renumbering happens only while loading a file that repeats a
         // fact, so the whole table is rebuilt once, when it is next asked.
@@ -476,8 +475,8 @@ void index_number(ObjectNode* object, uint32_t old_number) {
     enter_number(object);
 }
 
-FactRef find_fact_by_number(uint32_t number) {
-    if (number == 0) return FactRef{};  // the number of every fact that has none
+FactRef find_fact_by_number(FactNumber number) {
+    if (number == FactNumber{}) return FactRef{};  // the number of every fact that has none
     if (numbers_stale) {
         release_table(number_table);
         numbers_stale = false;
@@ -486,13 +485,13 @@ FactRef find_fact_by_number(uint32_t number) {
             const SubjectNode* subject = subject_at(SubjectId{id});
             for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
                 for (ObjectNode* o = verb->objects; o != nullptr; o = o->next) {
-                    if (o->number != 0) enter_number(o);
+                    if (o->number != FactNumber{}) enter_number(o);
                 }
             }
         }
     }
     // The table holds every number in use, so a number it lacks is borne by no fact.
-    ObjectId found = group_head(number_table, number);
+    ObjectId found = group_head(number_table, number.value);
     if (found.value == 0) return FactRef{};
     return fact_of(object_at(found));
 }

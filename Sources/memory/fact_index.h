@@ -133,13 +133,13 @@ void index_object(ObjectNode* object, VerbNode* verb);
 void group_new_objects();
 
 // Records that `object`, whose number was `old_number`, now bears `object->number`.
-void index_number(ObjectNode* object, uint32_t old_number);
+void index_number(ObjectNode* object, FactNumber old_number);
 
 // The first fact in tree order whose number is `number`; all members null when no
 // fact bears it, and always for 0 (the number of every fact that has none). Costs
 // the same whatever the size of the tree, also for a number no fact bears. Numbers
 // must change only through number_fact and set_fact_number, which keep the index.
-FactRef find_fact_by_number(uint32_t number);
+FactRef find_fact_by_number(FactNumber number);
 
 // Whether a stored phrase matches an asked one exactly or loosely.
 inline bool matches(const SubjectNode* stored, const AskedPhrase& asked) {

@@ -13,7 +13,7 @@
 #include "memory/fact_index.h"
 
 SubjectNode* memory = nullptr;
-uint32_t next_number = 0;
+FactNumber next_number;
 
 namespace {
 // Last subject of `memory`, kept so that appending a subject does not walk the list.
@@ -198,17 +198,6 @@ InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, Fa
     return result;
 }
 
-InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
-                               int32_t time, int32_t good) {
-    FactPhrases phrases{Phrase{}, fact.verb == nullptr ? intern_phrase(verb) : Phrase{},
-                        intern_phrase(object)};
-    InsertResult result = insert_phrases(phrases, FactCodes{type, time, good},
-                                         FactRef{fact.subject, fact.verb, nullptr}, fact);
-    WordList no_subject = nullptr;
-    release_taken(result, no_subject, verb, object);
-    return result;
-}
-
 void prepare_recall() {
     check_owner(fact_tree_owner, "prepare_recall");
     group_new_objects();
@@ -216,22 +205,22 @@ void prepare_recall() {
 
 void number_fact(ObjectNode* object) {
     check_owner(fact_tree_owner, "number_fact");
-    if (object->number != 0) return;
+    if (object->number != FactNumber{}) return;
     // A counter that wrapped past the largest number, or one set below numbers that
     // facts bear, passes over the numbers in use, so none is handed out twice.
     for (;;) {
-        if (next_number == 0) next_number = 1;
+        if (next_number == FactNumber{}) next_number = FactNumber{1};
         if (find_fact_by_number(next_number).object == nullptr) break;
-        ++next_number;
+        ++next_number.value;
     }
     object->number = next_number;
-    ++next_number;
-    index_number(object, 0);
+    ++next_number.value;
+    index_number(object, FactNumber{});
 }
 
-void set_fact_number(ObjectNode* object, uint32_t number) {
+void set_fact_number(ObjectNode* object, FactNumber number) {
     check_owner(fact_tree_owner, "set_fact_number");
-    uint32_t old_number = object->number;
+    FactNumber old_number = object->number;
     object->number = number;
     index_number(object, old_number);
 }
@@ -240,8 +229,8 @@ namespace {
 // The why and so lists of the facts that have any, each an array with room for the
 // least power of two not below its count, so that add_link can grow it by doubling.
 struct FactLinks {
-    uint32_t* why;
-    uint32_t* so;
+    FactNumber* why;
+    FactNumber* so;
     uint32_t why_number;
     uint32_t so_number;
 };
@@ -253,11 +242,11 @@ size_t link_room(uint32_t count) {
 
 // A link list holding copies of the `count` numbers at `entries`, with the room
 // add_link expects; null when `count` is 0.
-uint32_t* make_link_list(const uint32_t* entries, uint32_t count) {
+FactNumber* make_link_list(const FactNumber* entries, uint32_t count) {
     if (count == 0) return nullptr;
-    uint32_t* list = static_cast<uint32_t*>(std::malloc(link_room(count) * sizeof(uint32_t)));
+    auto* list = static_cast<FactNumber*>(std::malloc(link_room(count) * sizeof(FactNumber)));
     if (list == nullptr) std::abort();  // out of memory
-    std::memcpy(list, entries, size_t{count} * sizeof(uint32_t));
+    std::memcpy(list, entries, size_t{count} * sizeof(FactNumber));
     return list;
 }
 
@@ -285,11 +274,11 @@ LinkSpan fact_links(const ObjectNode* object, LinkList list) {
                             : LinkSpan{links.so, links.so_number};
 }
 
-void add_link(ObjectNode* object, LinkList list, uint32_t number) {
+void add_link(ObjectNode* object, LinkList list, FactNumber number) {
     check_owner(fact_tree_owner, "add_link");
     FactLinks& links = links_of(object);
     uint32_t& count = list == kLinkWhy ? links.why_number : links.so_number;
-    uint32_t*& entries = list == kLinkWhy ? links.why : links.so;
+    FactNumber*& entries = list == kLinkWhy ? links.why : links.so;
     // Full exactly when the count is a power of two (or 0): the room then doubles, so
     // a list of n links is copied about n times in all, not n * n / 2.
     if (count == 0) {
@@ -298,16 +287,16 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number) {
         return;
     }
     if (std::has_single_bit(count)) {
-        void* grown = std::realloc(entries, size_t{count} * 2 * sizeof(uint32_t));
+        void* grown = std::realloc(entries, size_t{count} * 2 * sizeof(FactNumber));
         if (grown == nullptr) std::abort();  // out of memory
-        entries = static_cast<uint32_t*>(grown);
+        entries = static_cast<FactNumber*>(grown);
     }
     entries[count] = number;
     ++count;
 }
 
-void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
-                      const uint32_t* so, uint32_t so_number) {
+void set_loaded_links(ObjectNode* object, FactNumber number, const FactNumber* why,
+                      uint32_t why_number, const FactNumber* so, uint32_t so_number) {
     check_owner(fact_tree_owner, "set_loaded_links");
     set_fact_number(object, number);
     // Most facts have no links: they keep no lists at all.

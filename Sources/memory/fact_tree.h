@@ -20,7 +20,7 @@ enum LinkList { kLinkWhy, kLinkSo };
 
 // The root of the tree (null: no fact is known) and the next number to hand out.
 extern SubjectNode* memory;
-extern uint32_t next_number;
+extern FactNumber next_number;
 
 // Append a new node at the end of its list with the phrase of `words`, taking over
 // `words` (released once their phrase is stored), in constant time.
@@ -77,14 +77,6 @@ InsertResult insert_phrases(const FactPhrases& phrases, FactCodes codes, FactRef
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good);
 
-// insert_fact for a fact whose subject is the node `fact.subject` and, when
-// `fact.verb` is set, whose verb phrase is that node's (`verb` is then neither read
-// nor taken), as an earlier insertion left them: a reader that meets one subject and
-// one verb phrase before many objects looks each up once. Gives and takes over what
-// insert_fact with those nodes' phrases would, never kNewSubject.
-InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
-                               int32_t time, int32_t good);
-
 // Brings the groups that recall reads up to date at once rather than at the next
 // question: for a reader that has just stored a whole memory, after which the first
 // question answers without waiting. Changes no answer.
@@ -97,25 +89,25 @@ void number_fact(ObjectNode* object);
 
 // Sets the fact's number as it is, so that looking a fact up by its number stays
 // right. No test of any kind.
-void set_fact_number(ObjectNode* object, uint32_t number);
+void set_fact_number(ObjectNode* object, FactNumber number);
 
 // A fact's why or so list: `count` fact numbers at `entries` (null when none), valid
 // until the list is next changed.
 struct LinkSpan {
-    const uint32_t* entries;
+    const FactNumber* entries;
     uint32_t count;
 };
 LinkSpan fact_links(const ObjectNode* object, LinkList list);
 
 // Appends `number` to the object's why or so list; no test of any kind. Amortised
 // constant time.
-void add_link(ObjectNode* object, LinkList list, uint32_t number);
+void add_link(ObjectNode* object, LinkList list, FactNumber number);
 
 // Gives a fact read from a memory file its number and link lists as the file holds
 // them: the number as set_fact_number sets it, and copies of the `why_number`
 // entries at `why` and the `so_number` at `so`, replacing the lists it had.
-void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
-                      const uint32_t* so, uint32_t so_number);
+void set_loaded_links(ObjectNode* object, FactNumber number, const FactNumber* why,
+                      uint32_t why_number, const FactNumber* so, uint32_t so_number);
 
 // Start fetching what a walk in tree order reads next after arriving at `node`:
 // its phrase, its first child, the node after it and, where that node is at hand

@@ -32,6 +32,14 @@ using SubjectId = NodeId<SubjectNode>;
 using VerbId = NodeId<VerbNode>;
 using ObjectId = NodeId<ObjectNode>;
 
+// A fact's number, by which links and the memory file name the fact; 0 for a fact
+// that has none.
+struct FactNumber {
+    uint32_t value = 0;
+    friend constexpr bool operator==(FactNumber, FactNumber) = default;
+    friend constexpr auto operator<=>(FactNumber, FactNumber) = default;
+};
+
 // Where a fact's why and so lists are kept (fact_tree.h, fact_links); 0 for none.
 struct LinkListSlot {
     uint32_t value = 0;
@@ -53,7 +61,7 @@ struct ObjectIndexPart {
 struct ObjectNode {
     ObjectNode* next;         // following object under the same verb node
     Phrase phrase;            // the object phrase; may be the empty phrase
-    uint32_t number;          // the fact's number; 0 while it has none
+    FactNumber number;        // none while it has none
     int32_t good;             // judgement: 0 none, 1 good, 2 bad
     LinkListSlot link_lists;  // where its why and so lists are kept
     ObjectIndexPart index;

@@ -81,7 +81,7 @@ int recall(const Word* subject, const Word* verb, const Word* object, FactRef& f
     return matches_found.empty() ? 0 : 1;
 }
 
-int show_fact(uint32_t number, FactRef& fact) {
+int show_fact(FactNumber number, FactRef& fact) {
     FactRef found = find_fact_by_number(number);
     if (found.object != nullptr) {
         fact = found;
@@ -92,7 +92,7 @@ int show_fact(uint32_t number, FactRef& fact) {
     return 0;
 }
 
-FactRef find_numbered_fact(uint32_t number) {
+FactRef find_numbered_fact(FactNumber number) {
     return find_fact_by_number(number);
 }
 
@@ -121,7 +121,7 @@ uint64_t list_memory_until(bool (*stop)()) {
                 console_print(") ");
                 print_phrase(o->phrase);
                 console_print(" ");
-                console_print_unsigned(o->number);
+                console_print_unsigned(o->number.value);
                 console_print(" ");
                 for (LinkList list : {kLinkWhy, kLinkSo}) {
                     LinkSpan links = fact_links(o, list);
@@ -129,7 +129,7 @@ uint64_t list_memory_until(bool (*stop)()) {
                     console_print(" ");
                     if (links.count != 0) {
                         console_print("(");
-                        console_print_unsigned(links.entries[0]);
+                        console_print_unsigned(links.entries[0].value);
                         console_print(") ");
                     }
                 }
