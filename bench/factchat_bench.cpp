@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "memory/recall.h"
+#include "natural/clause_cut.h"
+#include "natural/part_of_speech.h"
 #include "words/phrase_match.h"
 
 namespace {
@@ -262,6 +265,94 @@ void BM_LoadMemory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The sentences of one megabyte of tools/make_text.py, cut at every period, for the
+// two cuts of a text: the verb lexicon's and the grammar's.
+std::vector<WordList> text_sentences() {
+    std::vector<WordList> sentences;
+    FILE* pipe = popen("python3 " FACTCHAT_SOURCE_DIR "/tools/make_text.py 1", "r");
+    if (pipe == nullptr) return sentences;
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+    std::string sentence;
+    for (char c : text) {
+        if (c == '.' || c == '?') {
+            WordList words = phrase_of(sentence);
+            if (words != nullptr) sentences.push_back(words);
+            sentence.clear();
+        } else {
+            sentence += c == '\n' ? ' ' : c;
+        }
+    }
+    return sentences;
+}
+
+void load_shipped_data() {
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
+    free_verbs();
+    load_verbs();
+    load_tags();
+    std::filesystem::current_path(here);
+}
+
+void count_text(benchmark::State& state, const std::vector<WordList>& sentences) {
+    size_t words = 0;
+    for (WordList sentence : sentences) words += static_cast<size_t>(count_words(sentence));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sentences.size()));
+    state.counters["words/s"] = benchmark::Counter(static_cast<double>(state.iterations() * words),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_CutStatementsOfText(benchmark::State& state) {
+    load_shipped_data();
+    std::vector<WordList> sentences = text_sentences();
+    std::vector<Word> copy;
+    for (auto _ : state) {
+        for (WordList sentence : sentences) {
+            copy.clear();
+            for (const Word* w = sentence; w != nullptr; w = w->next) copy.push_back(*w);
+            Word* chain = link_word_values(copy.data(), copy.size());
+            if (!is_statement_shape(chain)) continue;
+            StatementParts parts;
+            int32_t type = 0, time = 0;
+            benchmark::DoNotOptimize(cut_statement(chain, parts, type, time));
+        }
+    }
+    count_text(state, sentences);
+    for (WordList& sentence : sentences) free_words(sentence);
+    free_tags();
+    free_verbs();
+}
+BENCHMARK(BM_CutStatementsOfText)->Unit(benchmark::kMillisecond);
+
+void BM_CutClausesOfText(benchmark::State& state) {
+    load_shipped_data();
+    std::vector<WordList> sentences = text_sentences();
+    ClauseCut cut;
+    for (auto _ : state) {
+        for (WordList sentence : sentences) {
+            cut_clauses(sentence, nullptr, cut);
+            benchmark::DoNotOptimize(cut.facts.size());
+        }
+    }
+    count_text(state, sentences);
+    for (WordList& sentence : sentences) free_words(sentence);
+    free_tags();
+    free_verbs();
+}
+BENCHMARK(BM_CutClausesOfText)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTags(benchmark::State& state) {
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
+    for (auto _ : state) benchmark::DoNotOptimize(load_tags().words);
+    std::filesystem::current_path(here);
+    free_tags();
+}
+BENCHMARK(BM_LoadTags)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

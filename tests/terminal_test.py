@@ -1032,6 +1032,19 @@ class ExplainingAtATerminal(unittest.TestCase):
         self.assertEqual(screen.count(legend), 1)  # the first listing of a run only
         self.assertEqual(self.after(screen, "^")[-1][:3], "the")
 
+    def test_details_of_many_links_name_the_first_ones(self):
+        # Each "why ?" walks back to "a is one", which the next "so" gives one more
+        # consequence.
+        lines = [b"a is one ."]
+        for number in range(2, 9):
+            lines += [b"so b is w%d ." % number, b"why ?"]
+        screen = self.talk(lines + [b"!"])
+        self.assertEqual(self.after(screen, "!")[5:], [
+            "-- fact number 1: a | is | one",
+            "-- its reasons (why): none",
+            "-- its consequences (so): 2 = b | is | w2, 3 = b | is | w3, 4 = b | is | w4, "
+            "5 = b | is | w5, 6 = b | is | w6, and 2 more"])
+
     def test_ctrl_c_stops_a_long_listing_at_once(self):
         total = 50000
         facts = [(b"s%d" % i, b"is", b"happy") for i in range(total)]

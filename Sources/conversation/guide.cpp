@@ -716,8 +716,9 @@ std::string links_text(LinkSpan links) {
         text += std::to_string(links.entries[i].value) + " = " +
                 (linked.object != nullptr ? fact_text(linked) : "no fact has it");
     }
-    if (links.count > kLinksShown)
+    if (links.count > kLinksShown) {
         text += ", and " + count_text(links.count - kLinksShown) + " more";
+    }
     return text;
 }
 

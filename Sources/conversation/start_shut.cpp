@@ -16,6 +16,7 @@
 #include "io/data_files.h"
 #include "io/directory_lock.h"
 #include "io/file_names.h"
+#include "io/out_of_memory.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
@@ -162,6 +163,8 @@ StartUp start_up() {
     if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
     report_repairs();
     prepare_recall();  // the first question then answers at once
+    // Whatever fills the memory later, the saves at the end find room.
+    set_memory_aside_for_saving();
     return kStarted;
 }
 
@@ -179,6 +182,8 @@ void also_save_at_shut_down(const char* name, int (*save)()) {
 }
 
 ShutDown shut_down() {
+    // The files are written whatever filled the memory meanwhile (see below).
+    reserve_memory_aside_for_saving();
     ShutDown result{run_trouble, true, nullptr};
     // Each file is saved even when one before it failed: they are independent.
     if (!save_memory()) {
@@ -197,6 +202,7 @@ ShutDown shut_down() {
         result.also_unsaved = also_saved_name;
     }
     if (!result.data_saved || result.also_unsaved != nullptr) result.status = kExitSaveFailed;
+    give_back_memory_reserve();
     // Every list but the tree is short: release them one by one, then the tree
     // with the last Words all at once.
     free_words(sentence);
@@ -210,6 +216,7 @@ ShutDown shut_down() {
 
 void reset_program_state() {
     run_trouble = kExitNormal;
+    give_memory_aside_for_saving();
     free_memory();
     next_number = FactNumber{};
     free_words(sentence);

@@ -90,14 +90,18 @@ void end_sentence(TextCutter& cutter, TextSteps& out) {
 }
 }  // namespace
 
+void end_text_here(TextSteps& out) {
+    out.steps.push_back(step_of(kStepEnd));
+    out.ended = true;
+}
+
 void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
     char token[kWordMax + 1];
     const Word possessive = word_value("'s");
     while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
         int64_t length = read_token(work, token, sizeof token);
         if (length < 0) {
-            out.steps.push_back(step_of(kStepEnd));  // the unfinished sentence is dropped
-            out.ended = true;
+            end_text_here(out);  // the unfinished sentence is dropped
             return;
         }
         if (length > kWordMax) continue;

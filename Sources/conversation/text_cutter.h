@@ -68,3 +68,7 @@ struct TextCutter {
 constexpr size_t kTextBatchWords = 1 << 12;
 constexpr size_t kTextBatchSteps = 1 << 10;
 void cut_text(Input& work, TextCutter& cutter, TextSteps& out);
+
+// Ends the text where it stands, as the end of the work file does (the sentence so
+// far is dropped): for a reading that stops before its end.
+void end_text_here(TextSteps& out);

@@ -27,6 +27,7 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
+#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
@@ -248,7 +249,11 @@ void* cut_ahead(void* argument) {
     for (;;) {
         TextSteps* batch = ahead.to_cut.take();
         batch->clear();
-        cut_text(*ahead.work, cutter, *batch);
+        if (memory_short()) {
+            end_text_here(*batch);  // the reading stops: nothing more is cut
+        } else {
+            cut_text(*ahead.work, cutter, *batch);
+        }
         bool ended = batch->ended;
         ahead.to_intern.put(batch);
         if (ended) return nullptr;
@@ -261,12 +266,13 @@ void* store_phrases_ahead(void* argument) {
     take_ownership(phrase_table_owner);
     for (;;) {
         TextSteps* batch = ahead.to_intern.take();
-        store_phrases(*batch);
+        // Once memory ran short no batch is stored any more (see below).
+        if (!memory_short()) store_phrases(*batch);
         bool ended = batch->ended;
         ahead.to_store.put(batch);
         // Of the three threads this one has most time to spare: the page faults of
         // the memory that the tree will take next are taken here.
-        ready_huge_blocks();
+        if (!memory_short()) ready_huge_blocks();
         if (ended) return nullptr;
     }
 }
@@ -287,7 +293,7 @@ void learn_text_tokens(Input& work, TextCounts& counts) {
         cut_text(work, cutter, batch);
         store_phrases(batch);
         apply_steps(batch, last_fact, counts);
-    } while (!batch.ended);
+    } while (!batch.ended && !memory_short());  // out of memory: it stops, keeping the facts
 }
 
 void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
@@ -306,8 +312,14 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
     bool ended = false;
     while (!ended) {
         TextSteps* batch = interning_apart ? ahead.to_store.take() : ahead.to_intern.take();
-        if (!interning_apart) store_phrases(*batch);
-        apply_steps(*batch, last_fact, counts);
+        // Out of memory: the batch at hand was finished, and the batches cut after it
+        // only go round until the cutter's end comes: the reading stops, keeping the
+        // facts stored. memory_short() never turns false during a reading, so a batch
+        // whose phrases were not stored is never applied.
+        if (!memory_short()) {
+            if (!interning_apart) store_phrases(*batch);
+            apply_steps(*batch, last_fact, counts);
+        }
         ended = batch->ended;
         ahead.to_cut.put(batch);
     }
@@ -318,6 +330,24 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
     }
     release_ready_huge_blocks();
 }
+
+namespace {
+// The reserve of memory that lets a reading stop, keeping what it learnt, when the
+// system has no more memory: held while the reading runs, and given back on every
+// path out of it.
+struct ReadingReserve {
+    bool taken = take_memory_reserve();
+    ~ReadingReserve() { give_back_memory_reserve(); }
+};
+
+// Says on standard error that memory ran out while `name` was read, and that the
+// run will end with a status of its own.
+void report_out_of_memory(const char* name, const char* consequence) {
+    print_error(std::string("out of memory for ") + memory_short_for() + " while reading " + name +
+                "; " + consequence);
+    note_run_trouble(kExitOutOfMemory);
+}
+}  // namespace
 
 // Says on standard error that `file` could not be read whole (the reason is in
 // read_failure) and what became of the reading; the run will end with a file status.
@@ -356,9 +386,15 @@ TextReading read_text_file() {
         if (guide_on) guide_not_read(name, file_unreadable_reason(path.c_str()));
         return kTextNotOpened;
     }
+    ReadingReserve reserve;
+    if (!reserve.taken) {
+        report_out_of_memory(name, "nothing was read");
+        return kTextNotOpened;
+    }
     if (guide_on) guide_begin_reading(name);
     bool stopped = false;
     bool written = write_work_file(text, stopped);
+    stopped = stopped || memory_short();
     if (read_failed(text))
         report_unread(name, "the reading stopped, and nothing was learnt from it");
     close_file_input(text);
@@ -382,6 +418,7 @@ TextReading read_text_file() {
     } else if (!stopped) {
         learn_text_tokens_ahead(work, counts);
     }
+    if (memory_short()) report_out_of_memory(name, "the reading stopped, keeping what was learnt");
     // A failed read ends the tokens as the end of the file would: what was learnt
     // before it stays, as after Ctrl-C.
     if (read_failed(work)) {

@@ -14,6 +14,7 @@
 #include "io/damaged_files.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
+#include "io/out_of_memory.h"
 #include "main/build_info.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -67,6 +68,7 @@ bool format_named(const char* name, Format& format) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    handle_out_of_memory();  // a line and a status of its own, never a silent abort
     Format format = kDot;
     const char* name = nullptr;
     bool options_done = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/file_names.h"
+#include "io/out_of_memory.h"
 
 std::string read_failure;
 
@@ -163,6 +164,7 @@ int begin_atomic_file(AtomicFile& file, const char* name) {
         return fail_save(error);
     }
     file.sink.fd = fd;
+    note_temporary(file.temporary.c_str());  // a run that runs out of memory removes it
     file.sink.write_back_early = true;
     file.sink.buffer.resize(2 * kSinkChunk);
     return 1;
@@ -172,6 +174,7 @@ AtomicFile::~AtomicFile() {
     if (sink.fd < 0) return;
     close(sink.fd);
     unlink(temporary.c_str());
+    forget_temporary(temporary.c_str());
 }
 
 int finish_atomic_file(AtomicFile& file) {
@@ -190,10 +193,9 @@ int finish_atomic_file(AtomicFile& file) {
         ok = false;
         error = errno;
     }
-    if (!ok) {
-        unlink(file.temporary.c_str());
-        return fail_save(error);
-    }
+    if (!ok) unlink(file.temporary.c_str());
+    forget_temporary(file.temporary.c_str());
+    if (!ok) return fail_save(error);
     sync_directory_of(file.name.c_str());
     return 1;
 }

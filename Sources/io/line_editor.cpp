@@ -238,7 +238,9 @@ unsigned char complete_file_name(EditLine* editor, int) {
         shown += "  ";
     }
     if (names.size() > kNamesShown) {
-        shown += "(" + std::to_string(names.size() - kNamesShown) + " more)";
+        shown += '(';
+        shown += std::to_string(names.size() - kNamesShown);
+        shown += " more)";
     }
     shown += "\r\n";
     write_terminal(shown);

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "io/out_of_memory.h"
+
 namespace {
 int starts_left = -1;  // before start_worker_thread refuses; negative: no limit
 }  // namespace
@@ -26,6 +28,8 @@ bool start_worker_thread(pthread_t& thread, void* (*run)(void*), void* argument)
 }
 
 int worker_threads(int most) {
+    // A thread's stack and buffers are memory that a run which ran short has not.
+    if (memory_was_short()) return 1;
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
 #if defined(__linux__)
     cpu_set_t allowed;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/out_of_memory.h"
 #include "io/utf8.h"
 
 namespace {
@@ -95,8 +96,7 @@ bool fill_input(Input& input) {
     if (input.position < input.length) return true;
     if (input.at_end) return false;
     if (input.buffer == nullptr) {
-        input.buffer = static_cast<char*>(std::malloc(kInputBlock));
-        if (input.buffer == nullptr) std::abort();
+        input.buffer = static_cast<char*>(allocate_or_end(kInputBlock, "an input buffer"));
         input.capacity = kInputBlock;
     }
     size_t got = input.refill != nullptr ? input.refill(input) : read_input_block(input);
@@ -168,8 +168,8 @@ static int64_t read_token_across_blocks(Input& input, char* out, size_t capacity
     // so that a UTF-8 sequence straddling the cut can be recognised.
     unsigned char seen_bytes[256 + 4];
     unsigned char* seen =
-        kept + 3 <= 256 ? seen_bytes : static_cast<unsigned char*>(std::malloc(kept + 3));
-    if (seen == nullptr) std::abort();
+        kept + 3 <= 256 ? seen_bytes
+                        : static_cast<unsigned char*>(allocate_or_end(kept + 3, "a long token"));
     size_t seen_count = 0;
     int64_t length = 0;
     for (;;) {

@@ -21,6 +21,7 @@
 #include "io/file_names.h"
 #include "io/interrupt.h"
 #include "io/line_editor.h"
+#include "io/out_of_memory.h"
 #include "io/token_reader.h"
 #include "main/installed_files.h"
 #include "main/options.h"
@@ -46,6 +47,11 @@ static int enter_directories(const Options& options) {
 }
 
 int main(int argc, char** argv) {
+    // A line and a status of its own, never a silent abort; the dialogue printed so
+    // far is written out first.
+    handle_out_of_memory([] {
+        if (console_out != nullptr) console_flush();
+    });
     Options options = parse_options(argc, argv);
     switch (options.request) {
         case Request::help:

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "io/out_of_memory.h"
 #include "memory/hash_mix.h"
 #include "system_memory/prefetch.h"
 #include "words/pool.h"
@@ -50,7 +51,7 @@ struct Slot {
 };
 
 template <typename Node>
-using SlotArray = std::vector<Slot<Node>, LargeAllocator<Slot<Node>>>;
+using SlotArray = LargeArray<Slot<Node>>;
 
 template <typename Node>
 struct Table {
@@ -80,17 +81,24 @@ bool never(const Slot<Node>&) {
 
 template <typename Node>
 void release_table(Table<Node>& table) {
-    SlotArray<Node>().swap(table.slots);
+    table.slots.release();
     table.count = 0;
 }
 
 // Makes room for one more entry, growing (and placing every entry again by its key)
-// when the table would pass 70%.
+// when the table would pass 70%. When the system has no memory for a larger one, a
+// table that keeps a free slot after the entry serves on, fuller and slower: the
+// reading that needs it stops soon (memory_short).
 template <typename Node>
 void make_room(Table<Node>& table) {
     size_t size = table.slots.size();
     if ((table.count + 1) * 10 <= size * 7) return;
-    SlotArray<Node> slots(size == 0 ? 16 : size * 2, Slot<Node>{0, {}});
+    size_t grown = size == 0 ? 16 : size * 2;
+    SlotArray<Node> slots;
+    if (!slots.try_make(grown, Slot<Node>{0, {}}, "the fact index")) {
+        if (table.count + 2 <= size) return;
+        slots.make(grown, Slot<Node>{0, {}}, "the fact index");
+    }
     for (const Slot<Node>& slot : table.slots) {
         if (slot.id.value != 0) slots[probe(slots, slot.key, never<Node>)] = slot;
     }
@@ -349,8 +357,7 @@ void index_subject(SubjectNode* subject) {
     SubjectIndex& index = *new (subject->index.bytes) SubjectIndex{};
     uint32_t number = loose_form_number(loose_form(subject->phrase));
     while (latest_entry(number) == nullptr) {
-        void* chunk = std::calloc(kLatestPerChunk, sizeof(SubjectId));
-        if (chunk == nullptr) std::abort();  // out of memory
+        void* chunk = allocate_zeroed_or_end(kLatestPerChunk, sizeof(SubjectId), "the fact index");
         latest_subjects.push_back(static_cast<SubjectId*>(chunk));
     }
     SubjectId& latest = *latest_entry(number);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "memory/fact_index.h"
 
@@ -244,8 +245,8 @@ size_t link_room(uint32_t count) {
 // add_link expects; null when `count` is 0.
 FactNumber* make_link_list(const FactNumber* entries, uint32_t count) {
     if (count == 0) return nullptr;
-    auto* list = static_cast<FactNumber*>(std::malloc(link_room(count) * sizeof(FactNumber)));
-    if (list == nullptr) std::abort();  // out of memory
+    auto* list = static_cast<FactNumber*>(
+        allocate_or_end(link_room(count) * sizeof(FactNumber), "the links of the facts"));
     std::memcpy(list, entries, size_t{count} * sizeof(FactNumber));
     return list;
 }
@@ -287,8 +288,8 @@ void add_link(ObjectNode* object, LinkList list, FactNumber number) {
         return;
     }
     if (std::has_single_bit(count)) {
-        void* grown = std::realloc(entries, size_t{count} * 2 * sizeof(FactNumber));
-        if (grown == nullptr) std::abort();  // out of memory
+        void* grown = reallocate_or_end(entries, size_t{count} * 2 * sizeof(FactNumber),
+                                        "the links of the facts");
         entries = static_cast<FactNumber*>(grown);
     }
     entries[count] = number;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "io/console.h"
+#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "words/pool.h"
 
@@ -27,9 +28,9 @@ size_t chunks_taken = 0;  // of the newest block
 unsigned char* take_chunk() {
     if (blocks.empty() || chunks_taken == kChunksPerBlock) {
         // Huge pages from the second block on, so that a small tree costs small pages.
-        void* block =
-            blocks.empty() ? std::aligned_alloc(kBlockBytes, kBlockBytes) : take_huge_block();
-        if (block == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+        void* block = blocks.empty()
+                          ? allocate_aligned_or_end(kBlockBytes, kBlockBytes, "the fact tree")
+                          : take_huge_block();
         POOL_MARK_FREE(block, kBlockBytes);
         blocks.push_back(block);
         chunks_taken = 0;
@@ -50,7 +51,9 @@ Node* new_node(NodeStore<Node>& store) {
     static_assert(alignof(Node) <= 8 && sizeof(NodeChunkHead) % 8 == 0,
                   "nodes are 8-aligned in their chunks");
     check_owner(fact_tree_owner, "new_node");
-    if (store.made.value == UINT32_MAX) std::abort();  // four billion nodes: out of memory
+    if (store.made.value == UINT32_MAX) {
+        end_out_of_memory("the fact tree (four thousand million nodes)");
+    }
     NodeId<Node> id{++store.made.value};
     uint32_t chunk = id.value / NodeStore<Node>::kPerChunk;
     if (chunk >= store.chunks.size()) {

@@ -140,8 +140,9 @@ NodeId<Node> node_id(const Node* node) {
     return NodeId<Node>{head->number * NodeStore<Node>::kPerChunk + place};
 }
 
-// A new zeroed node with the next id. Aborts when the system has no memory left, or
-// no id either.
+// A new zeroed node with the next id. When the system has no memory left it spends
+// a reading's reserve or ends the run (io/out_of_memory.h), as it does when no id is
+// left either.
 SubjectNode* new_subject_node();
 VerbNode* new_verb_node();
 ObjectNode* new_object_node();

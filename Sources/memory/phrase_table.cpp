@@ -14,6 +14,7 @@
 
 #include "io/byte_sink.h"
 #include "io/console.h"
+#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "memory/hash_mix.h"
 #include "system_memory/prefetch.h"
@@ -57,7 +58,7 @@ struct alignas(64) Bucket {
     uint32_t ids[kBucketSlots];
 };
 static_assert(sizeof(Bucket) == 64, "a bucket is one cache line");
-using BucketArray = std::vector<Bucket, LargeAllocator<Bucket>>;
+using BucketArray = LargeArray<Bucket>;
 BucketArray buckets;
 
 Record* record_of(uint32_t id) {
@@ -162,24 +163,33 @@ void visit_records(Visit visit) {
 }
 
 // Grows the id table before it would pass 80% with `more` ids added, placing every
-// id again by its record's hash.
+// id again by its record's hash. The old table goes first, so that the two never
+// stand in memory together. When the system has no memory for the larger one, a
+// table of the old size serves on while it keeps a free slot after the new ids,
+// fuller and slower: the reading that needs it stops soon (memory_short).
 void make_room(uint32_t more) {
+    size_t wanted = size_t{records} + more;
     size_t slots = buckets.size() * kBucketSlots;
-    if ((size_t{records} + more) * 10 <= slots * 8) return;
+    if (wanted * 10 <= slots * 8) return;
+    size_t old_size = buckets.size();
     size_t grown = buckets.empty() ? 64 : buckets.size() * 2;
-    while ((size_t{records} + more) * 10 > grown * kBucketSlots * 8) grown *= 2;
-    BucketArray().swap(buckets);
-    buckets.assign(grown, Bucket{});
+    while (wanted * 10 > grown * kBucketSlots * 8) grown *= 2;
+    if (!buckets.try_make(grown, Bucket{}, "the phrase table")) {
+        bool fits = wanted < slots;
+        if (!fits || !buckets.try_make(old_size, Bucket{}, "the phrase table")) {
+            buckets.make(fits ? old_size : grown, Bucket{}, "the phrase table");
+        }
+    }
     visit_records([](uint32_t id, const Record* record) { place_id(id, record->hash); });
 }
 
 // Gives the next chunk number to `memory`.
 uint32_t add_chunk(void* memory) {
     if (chunks == nullptr) {
-        chunks = static_cast<uint32_t**>(std::calloc(kMostChunks, sizeof(uint32_t*)));
-        if (chunks == nullptr) std::abort();  // out of memory
+        chunks = static_cast<uint32_t**>(
+            allocate_zeroed_or_end(kMostChunks, sizeof(uint32_t*), "the phrase table"));
     }
-    if (chunk_count >= kMostChunks) std::abort();  // 16 GiB of phrases: out of memory
+    if (chunk_count >= kMostChunks) end_out_of_memory("the phrase table (16 GiB of phrases)");
     chunks[chunk_count] = static_cast<uint32_t*>(memory);
     return chunk_count++;
 }
@@ -197,8 +207,7 @@ void start_pooled_chunk() {
 uint32_t take_units(uint32_t units) {
     if (chunk_count == 0) start_pooled_chunk();
     if (units > kChunkUnits) {
-        void* memory = std::calloc(units, sizeof(uint32_t));
-        if (memory == nullptr) std::abort();  // out of memory
+        void* memory = allocate_zeroed_or_end(units, sizeof(uint32_t), "a long phrase");
         own_chunks.push_back(memory);
         return add_chunk(memory) << kUnitBits;
     }
@@ -425,5 +434,5 @@ void clear_phrases() {
     current_used = kChunkUnits;
     records = 0;
     loose_forms = 0;
-    BucketArray().swap(buckets);
+    buckets.release();
 }

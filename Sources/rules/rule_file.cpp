@@ -8,6 +8,7 @@
 #include "io/damaged_files.h"
 #include "io/data_files.h"
 #include "io/markers.h"
+#include "io/out_of_memory.h"
 #include "io/token_reader.h"
 
 RuleNode* special_commands = nullptr;
@@ -97,8 +98,8 @@ RuleNode* read_records(Input& stream, bool& complete, PhraseReading first, bool 
                 return head;
             }
         } else {
-            RuleNode* node = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));
-            if (node == nullptr) std::abort();
+            RuleNode* node = static_cast<RuleNode*>(
+                allocate_zeroed_or_end(1, sizeof(RuleNode), "the taught rules"));
             node->keys = keys.words;
             node->words = words.words;
             *link = node;

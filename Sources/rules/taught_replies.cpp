@@ -15,6 +15,7 @@
 #include "io/console.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
+#include "io/out_of_memory.h"
 #include "io/threads.h"
 #include "words/phrase_match.h"
 
@@ -63,8 +64,8 @@ int teach_rule(RuleNode*& list, const char* second_prompt) {
         report_dropped_sentence(", and nothing was taught");
         return 1;
     }
-    RuleNode* rule = static_cast<RuleNode*>(std::calloc(1, sizeof(RuleNode)));
-    if (rule == nullptr) std::abort();
+    RuleNode* rule =
+        static_cast<RuleNode*>(allocate_zeroed_or_end(1, sizeof(RuleNode), "a taught rule"));
     rule->keys = keys;
     rule->words = words;
     rule->next = list;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "io/out_of_memory.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -33,8 +35,7 @@ unsigned char* pieces_of(PoolBlock* block) {
 PoolBlock* make_block(size_t blocks_made) {
     bool large = blocks_made >= kSmallBlocks;
     size_t size = large ? kLargeBlock : kSmallBlock;
-    void* memory = large ? take_huge_block() : std::malloc(size);
-    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+    void* memory = large ? take_huge_block() : allocate_or_end(size, "words and phrases");
     PoolBlock* block = static_cast<PoolBlock*>(memory);
     block->bytes = size - sizeof(PoolBlock);
     return block;
@@ -74,27 +75,36 @@ void pool_release_at_exit(Pool& pool) {
 }
 
 namespace {
-// `bytes` (a multiple of kLargeBlock) aligned to kLargeBlock, which the system is
-// asked to back with huge pages.
-void* huge_page_memory(size_t bytes) {
-    void* memory = std::aligned_alloc(kLargeBlock, bytes);
-    if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
+// Asks the system to back `bytes` at `memory` (aligned to kLargeBlock) with huge
+// pages; gives `memory`, which may be null.
+void* with_huge_pages(void* memory, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+    if (memory != nullptr)
+        madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#else
+    (void)bytes;
 #endif
     return memory;
 }
+
+// `bytes` (a multiple of kLargeBlock) aligned to kLargeBlock, with huge pages; null
+// when `may_fail` and the system has none (see try_allocate_aligned).
+void* huge_page_memory(size_t bytes, const char* what, bool may_fail) {
+    void* memory = may_fail ? try_allocate_aligned(kLargeBlock, bytes, what)
+                            : allocate_aligned_or_end(kLargeBlock, bytes, what);
+    return with_huge_pages(memory, bytes);
+}
 }  // namespace
 
-void* large_alloc(size_t bytes, size_t alignment) {
+void* large_alloc(size_t bytes, size_t alignment, const char* what, bool may_fail) {
     if (bytes < kLargeBlock) {
         if (alignment < alignof(std::max_align_t)) alignment = alignof(std::max_align_t);
         size_t rounded = (bytes + alignment - 1) & ~(alignment - 1);
-        void* memory = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
-        if (memory == nullptr) std::abort();  // out of memory: nothing sensible is left to do
-        return memory;
+        if (rounded == 0) rounded = alignment;
+        return may_fail ? try_allocate_aligned(alignment, rounded, what)
+                        : allocate_aligned_or_end(alignment, rounded, what);
     }
-    return huge_page_memory((bytes + kLargeBlock - 1) & ~(kLargeBlock - 1));
+    return huge_page_memory((bytes + kLargeBlock - 1) & ~(kLargeBlock - 1), what, may_fail);
 }
 
 void large_free(void* memory, size_t) {
@@ -109,7 +119,7 @@ std::vector<void*> ready_blocks;
 size_t taken_since_filled = 0;
 
 void* make_huge_block() {
-    return huge_page_memory(kHugeBlockBytes);
+    return huge_page_memory(kHugeBlockBytes, "the fact tree", false);
 }
 }  // namespace
 
@@ -137,8 +147,12 @@ void ready_huge_blocks() {
                 return;
             }
         }
-        // Made and touched outside the lock, so that a taker never waits for it.
-        auto* block = static_cast<volatile unsigned char*>(make_huge_block());
+        // Made and touched outside the lock, so that a taker never waits for it. A
+        // block that cannot be had is taken later, when it is needed, if it can be.
+        void* made =
+            with_huge_pages(std::aligned_alloc(kLargeBlock, kHugeBlockBytes), kHugeBlockBytes);
+        if (made == nullptr) return;
+        auto* block = static_cast<volatile unsigned char*>(made);
         for (size_t at = 0; at < kHugeBlockBytes; at += 4096) block[at] = 0;
         std::lock_guard<std::mutex> lock(reserve_mutex);
         ready_blocks.push_back(const_cast<unsigned char*>(block));

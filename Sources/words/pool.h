@@ -12,6 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "io/thread_ownership.h"
 
@@ -56,7 +59,8 @@ void* pool_take_from_new_block(Pool& pool, size_t size);
 // A piece of `size` bytes, 8-aligned, whose bytes are unspecified. `size` must be a
 // multiple of 8 and at most kPoolBlockBytes. The piece given back most recently comes
 // first, so a pool whose pieces are given back must hand out pieces of one size only.
-// Aborts when the system has no memory left.
+// When the system has no memory left, it spends a reading's reserve or ends the run
+// (io/out_of_memory.h).
 inline void* pool_take(Pool& pool, size_t size) {
     check_owner(*pool.owner, "pool_take");
     ++pool.live;
@@ -102,8 +106,9 @@ void pool_release_at_exit(Pool& pool);
 // blocks that a busier one will take, as a reading's phrase-storing thread does for
 // the thread that stores its facts. The reserve is small, never more than
 // kHugeBlocksReady blocks, and filled only once blocks are being taken. A block is
-// the system allocator's, given back with std::free. Aborts when the system has no
-// memory left.
+// the system allocator's, given back with std::free. When the system has no memory
+// left, take_huge_block spends a reading's reserve or ends the run
+// (io/out_of_memory.h), and ready_huge_blocks readies fewer.
 constexpr size_t kHugeBlockBytes = size_t{1} << 21;
 constexpr size_t kHugeBlocksReady = 2;
 void* take_huge_block();
@@ -116,23 +121,60 @@ size_t huge_blocks_ready();
 // Large arrays: memory for an array that may grow to many megabytes (a hash table's
 // slots, say). From 2 MiB on, it is aligned to 2 MiB and the system is asked to back
 // it with huge pages, so that random reads across it seldom miss the address cache;
-// smaller ones from the allocator, aligned to `alignment` (a power of two). Aborts
-// when the system has no memory left. The bytes are unspecified; give them back with
-// large_free and the same size.
-void* large_alloc(size_t bytes, size_t alignment);
+// smaller ones from the allocator, aligned to `alignment` (a power of two). When the
+// system has no memory left it gives null if `may_fail` (see try_allocate_aligned),
+// and otherwise spends a reading's reserve or ends the run (io/out_of_memory.h);
+// `what` names what the memory is for. The bytes are unspecified; give them back
+// with large_free and the same size.
+void* large_alloc(size_t bytes, size_t alignment, const char* what, bool may_fail);
 void large_free(void* memory, size_t bytes);
 
-// A std::allocator of large_alloc's memory, for the std::vector of a large array.
+// An array of large_alloc's memory that is made anew whole, never grown in place:
+// for the tables that are made larger by making a new one. Owns its items; the
+// items are plain bytes (trivially copyable), so nothing runs when they go.
 template <typename T>
-struct LargeAllocator {
-    using value_type = T;
-    LargeAllocator() = default;
-    template <typename U>
-    LargeAllocator(const LargeAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(large_alloc(n * sizeof(T), alignof(T))); }
-    void deallocate(T* p, size_t n) { large_free(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const LargeAllocator<U>&) const {
+struct LargeArray {
+    static_assert(std::is_trivially_copyable_v<T>, "items are plain bytes");
+    T* items = nullptr;
+    size_t count = 0;
+
+    LargeArray() = default;
+    LargeArray(const LargeArray&) = delete;
+    LargeArray& operator=(const LargeArray&) = delete;
+    ~LargeArray() { release(); }
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T& operator[](size_t i) { return items[i]; }
+    const T& operator[](size_t i) const { return items[i]; }
+    T* begin() { return items; }
+    T* end() { return items + count; }
+    const T* begin() const { return items; }
+    const T* end() const { return items + count; }
+
+    void release() {
+        if (items != nullptr) large_free(items, count * sizeof(T));
+        items = nullptr;
+        count = 0;
+    }
+    void swap(LargeArray& other) {
+        std::swap(items, other.items);
+        std::swap(count, other.count);
+    }
+    // Releases what it held and holds `n` copies of `value`. When the system has no
+    // memory left, try_make gives false and holds nothing; make spends the reserve or
+    // ends the run.
+    bool try_make(size_t n, const T& value, const char* what) { return fill(n, value, what, true); }
+    void make(size_t n, const T& value, const char* what) { fill(n, value, what, false); }
+
+  private:
+    bool fill(size_t n, const T& value, const char* what, bool may_fail) {
+        release();
+        void* taken = large_alloc(n * sizeof(T), alignof(T), what, may_fail);
+        if (taken == nullptr) return false;
+        items = static_cast<T*>(taken);
+        count = n;
+        for (size_t i = 0; i < n; ++i) std::memcpy(&items[i], &value, sizeof(T));
         return true;
     }
 };

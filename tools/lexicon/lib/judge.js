@@ -303,4 +303,4 @@ function judge(form, sources, params) {
   };
 }
 
-module.exports = { judge, choose, losses, DEFAULTS };
+module.exports = { judge, choose, losses, isFeelingParticiple, DEFAULTS };
