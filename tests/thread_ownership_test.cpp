@@ -77,12 +77,12 @@ TEST_F(ThreadOwnershipDeathTest, AChangeOnAThreadThatIsNoOwnerIsReported) {
                  append_word(list, "word");
              });
          },
-         "pool_take ran on a thread that does not own the Word pool"},
+         "take_word ran on a thread that does not own the Word pool"},
         {[] {
              WordList list = words("word");
              on_another_thread([&list] { free_words(list); });
          },
-         "pool_give_back ran on a thread that does not own the Word pool"},
+         "give_back_word ran on a thread that does not own the Word pool"},
         {[] { on_another_thread([] { console_print("hello"); }); },
          "console_write ran on a thread that does not own the console"},
     };

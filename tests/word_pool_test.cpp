@@ -13,7 +13,8 @@
 
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
-#include "words/pool.h"
+#include "system_memory/huge_blocks.h"
+#include "system_memory/pool.h"
 #include "words/word_list.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "io/data_files.h"
 #include "io/directory_lock.h"
 #include "io/file_names.h"
-#include "io/out_of_memory.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "rules/rule_file.h"
+#include "system_memory/out_of_memory.h"
 
 const char kBanner[] =
     "factchat learns what you tell it. End every sentence with \".\", \",\" or \"?\" "

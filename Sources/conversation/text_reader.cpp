@@ -27,13 +27,13 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
-#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/reading_pipeline.h"
-#include "words/pool.h"
+#include "system_memory/huge_blocks.h"
+#include "system_memory/out_of_memory.h"
 
 namespace {
 constexpr size_t kFileNameMax = 199;
@@ -272,7 +272,7 @@ void* store_phrases_ahead(void* argument) {
         ahead.to_store.put(batch);
         // Of the three threads this one has most time to spare: the page faults of
         // the memory that the tree will take next are taken here.
-        if (!memory_short()) ready_huge_blocks();
+        ready_huge_blocks();
         if (ended) return nullptr;
     }
 }

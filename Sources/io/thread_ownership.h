@@ -36,9 +36,10 @@
 //
 // Checked builds (Debug, the sanitizer builds and the dev preset define
 // FACTCHAT_OWNER_CHECKS): storing or looking up a phrase by its words, inserting a
-// fact or changing the tree's numbers and links, taking from or giving back to a
-// pool, and the console's output and input check that they run on their owner's
-// thread. Other builds compile the checks away.
+// fact or changing the tree's numbers and links, taking or giving back a Word, and
+// the console's output and input check that they run on their owner's thread (the
+// phrase table's pool is reached only through the table). Other builds compile the
+// checks away.
 #pragma once
 
 #include <pthread.h>

@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "io/out_of_memory.h"
+#include "system_memory/out_of_memory.h"
 
 namespace {
 int starts_left = -1;  // before start_worker_thread refuses; negative: no limit

@@ -17,7 +17,7 @@ void limit_worker_threads(int more);
 
 // The threads worth starting for work that the processor's cores can share: one per
 // core this process may run on, at most `most`; one once memory ran short in the run
-// (io/out_of_memory.h).
+// (system_memory/out_of_memory.h).
 int worker_threads(int most);
 
 // Sets initialised spawn attributes so that a child started with them takes every

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "io/out_of_memory.h"
+#include "system_memory/out_of_memory.h"
 #include "io/utf8.h"
 
 namespace {

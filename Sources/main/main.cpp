@@ -21,7 +21,7 @@
 #include "io/file_names.h"
 #include "io/interrupt.h"
 #include "io/line_editor.h"
-#include "io/out_of_memory.h"
+#include "system_memory/out_of_memory.h"
 #include "io/token_reader.h"
 #include "main/installed_files.h"
 #include "main/options.h"

@@ -28,10 +28,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "io/out_of_memory.h"
 #include "memory/hash_mix.h"
+#include "system_memory/large_array.h"
+#include "system_memory/out_of_memory.h"
 #include "system_memory/prefetch.h"
-#include "words/pool.h"
 
 namespace {
 // Lists of at most this many nodes are walked, and enter no table. A walk costs a

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "memory/fact_index.h"
+#include "system_memory/out_of_memory.h"
 
 SubjectNode* memory = nullptr;
 FactNumber next_number;

@@ -9,9 +9,10 @@
 #include <new>
 
 #include "io/console.h"
-#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
-#include "words/pool.h"
+#include "system_memory/asan_marks.h"
+#include "system_memory/huge_blocks.h"
+#include "system_memory/out_of_memory.h"
 
 NodeStore<SubjectNode> subject_nodes;
 NodeStore<VerbNode> verb_nodes;
@@ -28,10 +29,8 @@ size_t chunks_taken = 0;  // of the newest block
 unsigned char* take_chunk() {
     if (blocks.empty() || chunks_taken == kChunksPerBlock) {
         // Huge pages from the second block on, so that a small tree costs small pages.
-        void* block = blocks.empty()
-                          ? allocate_aligned_or_end(kBlockBytes, kBlockBytes, "the fact tree")
-                          : take_huge_block();
-        POOL_MARK_FREE(block, kBlockBytes);
+        void* block = blocks.empty() ? take_small_page_block("the fact tree") : take_huge_block();
+        MEMORY_MARK_FREE(block, kBlockBytes);
         blocks.push_back(block);
         chunks_taken = 0;
     }
@@ -58,12 +57,12 @@ Node* new_node(NodeStore<Node>& store) {
     uint32_t chunk = id.value / NodeStore<Node>::kPerChunk;
     if (chunk >= store.chunks.size()) {
         unsigned char* start = take_chunk();
-        POOL_MARK_USED(start, sizeof(NodeChunkHead));
+        MEMORY_MARK_USED(start, sizeof(NodeChunkHead));
         new (start) NodeChunkHead{chunk, {}};
         store.chunks.push_back(start);
     }
     Node* node = node_at(store, id);
-    POOL_MARK_USED(node, sizeof(Node));
+    MEMORY_MARK_USED(node, sizeof(Node));
     return new (node) Node{};
 }
 
@@ -91,7 +90,7 @@ void release_all_nodes() {
     forget_nodes(object_nodes);
     for (void* block : blocks) {
         // The system's allocator owns the bytes again, as it handed them out.
-        POOL_MARK_USED(block, kBlockBytes);
+        MEMORY_MARK_USED(block, kBlockBytes);
         std::free(block);
     }
     std::vector<void*>().swap(blocks);

@@ -141,7 +141,7 @@ NodeId<Node> node_id(const Node* node) {
 }
 
 // A new zeroed node with the next id. When the system has no memory left it spends
-// a reading's reserve or ends the run (io/out_of_memory.h), as it does when no id is
+// a reading's reserve or ends the run (system_memory/out_of_memory.h), as it does when no id is
 // left either.
 SubjectNode* new_subject_node();
 VerbNode* new_verb_node();

@@ -14,11 +14,12 @@
 
 #include "io/byte_sink.h"
 #include "io/console.h"
-#include "io/out_of_memory.h"
 #include "io/thread_ownership.h"
 #include "memory/hash_mix.h"
+#include "system_memory/large_array.h"
+#include "system_memory/out_of_memory.h"
+#include "system_memory/pool.h"
 #include "system_memory/prefetch.h"
-#include "words/pool.h"
 
 namespace {
 struct Record {
@@ -37,7 +38,7 @@ constexpr uint32_t kChunkUnits = kPoolBlockBytes / sizeof(uint32_t);
 static_assert(kChunkUnits <= kUnitMask + 1, "a unit's place fits its bits");
 constexpr size_t kMostChunks = size_t{1} << (32 - kUnitBits);
 
-Pool chunk_pool{&phrase_table_owner};
+Pool chunk_pool;  // the phrase table owner's, as the table is
 // Chunk number -> its first unit, for every chunk there can be: the array never
 // moves, so a thread that reads records it was handed may do so while another adds
 // records (and chunks). Its pages are given by the system as they are first used.

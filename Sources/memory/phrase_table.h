@@ -76,7 +76,7 @@ void look_ahead(PhraseKey& key);
 // The stored phrase of the words of `words`, which is stored first when it is new
 // (with its loose form); `key` is phrase_key(words). Changes nothing of `words`.
 // Never fails: when the system has no memory left it spends a reading's reserve or
-// ends the run (io/out_of_memory.h); the table of ids may then stay as large as it
+// ends the run (system_memory/out_of_memory.h); the table of ids may then stay as large as it
 // is, fuller than usual, while it has room.
 Phrase intern_phrase(const Word* words, const PhraseKey& key);
 Phrase intern_phrase(const Word* words);

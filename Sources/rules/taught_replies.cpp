@@ -15,7 +15,7 @@
 #include "io/console.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
-#include "io/out_of_memory.h"
+#include "system_memory/out_of_memory.h"
 #include "io/threads.h"
 #include "words/phrase_match.h"
 

@@ -8,19 +8,22 @@
 
 #include "io/byte_sink.h"
 #include "io/console.h"
-#include "words/pool.h"
+#include "io/thread_ownership.h"
+#include "system_memory/pool.h"
 
 // Every Word is taken from and given back to the pool singly, in every build: under
 // AddressSanitizer the pool marks released Words as free, so a use after release is
 // reported. The blocks are given back only when no Word is live.
 namespace {
-Pool word_pool{&word_pool_owner};
+Pool word_pool;
 
 Word* take_word() {
+    check_owner(word_pool_owner, "take_word");
     return static_cast<Word*>(pool_take(word_pool, sizeof(Word)));
 }
 
 void give_back_word(Word* word) {
+    check_owner(word_pool_owner, "give_back_word");
     pool_give_back(word_pool, word, sizeof(Word));
 }
 
@@ -36,6 +39,7 @@ size_t live_word_count() {
 }
 
 int release_word_pool() {
+    check_owner(word_pool_owner, "release_word_pool");
     if (word_pool.live != 0) return 0;
     pool_release(word_pool);
     return 1;
@@ -175,6 +179,7 @@ void free_words(WordList& list) {
 }
 
 void discard_all_words() {
+    check_owner(word_pool_owner, "discard_all_words");
     forget_tails();
     pool_release(word_pool);
 }

@@ -1,7 +1,8 @@
 // Word lists: the singly linked phrase that carries every sentence, key and fact
 // part. A list owns its Words; appending copies the text into a new Word. Words come
-// from a pool of large blocks (words/pool.h), so a Word costs its 32 bytes and no
-// allocator header; under AddressSanitizer a use of a released Word is reported.
+// from a pool of large blocks (system_memory/pool.h), so a Word costs its 32 bytes
+// and no allocator header; under AddressSanitizer a use of a released Word is
+// reported.
 #pragma once
 
 #include <cstddef>
