@@ -1,8 +1,8 @@
 // Micro-benchmarks of the hot operations: phrase comparison, the verb lexicon's
-// lookup, insertion into and recall from a large tree, and loading and saving the
-// memory file. Trees of 10,000 to 1,000,000 facts are built from a fixed seed, so
-// every run measures the same work; a per-fact cost that stays flat as the tree
-// grows is what the indexes are for.
+// lookup, insertion into and recall from a large tree, whole questions as recall
+// reads them and read as English, and loading and saving the memory file. Trees of 10,000 to
+// 1,000,000 facts are built from a fixed seed, so every run measures the same work; a per-fact cost
+// that stays flat as the tree grows is what the indexes are for.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,13 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/questions.h"
+#include "conversation/sentence.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "memory/recall.h"
 #include "natural/clause_cut.h"
+#include "natural/english_questions.h"
 #include "natural/part_of_speech.h"
 #include "words/phrase_match.h"
 
@@ -226,6 +231,147 @@ void BM_Recall(benchmark::State& state) {
     for (WordList& list : questions) free_words(list);
 }
 BENCHMARK(BM_Recall)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// Loads data/verbs.ia and data/forms.ia, as a run in the sources' data directory does.
+void load_shipped_lexicon() {
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
+    free_verbs();
+    load_verbs();
+    free_verb_forms();
+    load_verb_forms();
+    std::filesystem::current_path(here);
+}
+
+// A question as the person types it, for a fact of the tree: as recall reads
+// questions (range(1) 0: "S V O ?" and "who V O ?") or in everyday English, read as
+// English under --natural (range(1) 1: "does S like O ?", "what does S know ?", "who
+// liked O ?", "is S O ?", "can S see O ?"). The facts asked about have the rarer
+// objects, so that answers stay a few lines long at every N, and one question in
+// eight asks about an object that is not stored. The whole of take_question runs:
+// the special rules, rewriting, recall's two tries and, for English, the reading.
+std::string english_question(const std::string& s, const std::string& v, const std::string& o,
+                             int kind) {
+    struct Form {
+        const char* stored;
+        const char* does;      // the verb after do-support, or null
+        const char* past;      // its past tense, or null
+        const char* inverted;  // an auxiliary before the subject and the rest after it
+        const char* rest;
+    };
+    static const Form kForms[] = {
+        {"likes", "like", "liked", nullptr, nullptr},  {"knows", "know", "knew", nullptr, nullptr},
+        {"sees", "see", "saw", nullptr, nullptr},      {"owns", "own", "owned", nullptr, nullptr},
+        {"wants", "want", "wanted", nullptr, nullptr}, {"is", nullptr, nullptr, "is", ""},
+        {"was", nullptr, nullptr, "was", ""},          {"has", "have", "had", nullptr, nullptr},
+        {"has been", nullptr, nullptr, "has", "been"}, {"can see", nullptr, nullptr, "can", "see"},
+    };
+    for (const Form& form : kForms) {
+        if (v != form.stored) continue;
+        std::string rest = form.rest != nullptr && *form.rest ? std::string(form.rest) + " " : "";
+        if (kind == 1 && form.does != nullptr) return "what does " + s + " " + form.does + " ?";
+        if (kind == 2)
+            return "who " + std::string(form.past ? form.past : v.c_str()) + " " + o + " ?";
+        if (form.does != nullptr) return "does " + s + " " + form.does + " " + o + " ?";
+        return std::string(form.inverted) + " " + s + " " + rest + o + " ?";
+    }
+    return s + " " + v + " " + o + " ?";
+}
+
+void BM_TakeQuestion(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    load_shipped_lexicon();
+    bool english = state.range(1) == 1;
+    natural_on = english;
+    std::strcpy(user_name, "bench");
+    std::strcpy(user_possessive, "bench's");
+    FactMaker maker(static_cast<size_t>(state.range(0)), 4);
+    // Facts of the tree with an object of their own, by a walk made once, here.
+    std::vector<std::string> questions;
+    std::mt19937 random(5);
+    for (SubjectNode* s = memory; s != nullptr && questions.size() < 1024; s = s->next) {
+        if (random() % 8 != 0) continue;
+        for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                std::string object;
+                for_each_word(o->phrase, [&](const char* w) {
+                    object += (object.empty() ? "" : " ") + std::string(w);
+                });
+                if (object.rfind("the thing", 0) != 0) continue;
+                std::string subject, verb;
+                for_each_word(s->phrase, [&](const char* w) {
+                    subject += (subject.empty() ? "" : " ") + std::string(w);
+                });
+                for_each_word(v->phrase, [&](const char* w) {
+                    verb += (verb.empty() ? "" : " ") + std::string(w);
+                });
+                int kind = static_cast<int>(questions.size() % 4);
+                if (questions.size() % 8 == 7) object = "the nothing stored";
+                questions.push_back(english
+                                        ? english_question(subject, verb, object, kind % 3)
+                                        : (kind == 2 ? "who " + verb + " " + object + " ?"
+                                                     : subject + " " + verb + " " + object + " ?"));
+            }
+        }
+    }
+    QuietConsole console;
+    FactRef current;
+    prepare_english_questions();
+    // The sentences are made outside the timing, a batch at a time; take_question
+    // takes each over and releases it.
+    std::vector<WordList> batch;
+    size_t next = 0, lines = 0, unknown = 0;
+    for (auto _ : state) {
+        if (next == batch.size()) {
+            state.PauseTiming();
+            batch.clear();
+            for (const std::string& question : questions) {
+                batch.push_back(phrase_of(question.substr(0, question.size() - 2)));
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        sentence = batch[next++];
+        take_question(current);
+        for (char c : console.printed) lines += c == '\n';
+        unknown += console.printed == "I don't know\n";
+        console.printed.clear();
+    }
+    for (; next < batch.size(); ++next) free_words(batch[next]);
+    auto per_question = [&state](size_t count) {
+        return benchmark::Counter(static_cast<double>(count) /
+                                  static_cast<double>(state.iterations()));
+    };
+    state.counters["lines"] = per_question(lines);
+    state.counters["unknown"] = per_question(unknown);  // the share answered "I don't know"
+    natural_on = false;
+    forget_english_questions();
+    free_verbs();
+    free_verb_forms();
+}
+BENCHMARK(BM_TakeQuestion)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}});
+
+// Bringing the tables that questions read as English search up to date with a tree
+// of N facts, as start-up under --natural does once the memory is loaded.
+void BM_PrepareEnglishQuestions(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    load_shipped_lexicon();
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_english_questions();
+        state.ResumeTiming();
+        prepare_english_questions();
+    }
+    forget_english_questions();
+    free_verbs();
+    free_verb_forms();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PrepareEnglishQuestions)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // A scratch directory for the memory file benchmarks, removed afterwards.
 struct ScratchDirectory {

@@ -12,6 +12,12 @@ Workloads, each in a fresh directory with the shipped data/verbs.ia:
            has not done it) is shown apart: as a dialogue of one question less the
            memory run, and as the wait for its answer through pipes from the prompt
            that ends start-up; the per-question cost is that of the others
+  natural  the same memory.ia and Q piped questions about the same facts in everyday
+           English ("does S like O ?", "what did S see ?", "who liked O ?"), asked
+           with --natural, which reads them as English when recall finds nothing; its
+           first question and per-question cost are taken as the dialogue's are, and
+           its peak memory is set beside the dialogue's (binaries without --natural
+           are left out of it)
   distinct a memory.ia of N facts of which nearly every one has a subject of its
            own: start-up and "bye .", and one question, for the peak memory
   book     (--book-mb M, 0 for none) M megabytes of tools/make_text.py prose, learnt
@@ -272,6 +278,64 @@ def write_questions(path, q, facts, seed=11):
         out.write("bye .\n")
 
 
+def load_forms(path):
+    """Verb form -> its base forms, and base form -> its forms, from forms.ia."""
+    tokens = open(path, "rb").read().split()
+    bases, forms = {}, {}
+    for i in range(0, len(tokens) - 1, 2):
+        if tokens[i] == MARK["e"]:
+            break
+        form, base = tokens[i].decode(), tokens[i + 1].decode()
+        bases.setdefault(form, []).append(base)
+        forms.setdefault(base, []).append(form)
+    return bases, forms
+
+
+AUXILIARIES = {"is", "was", "has", "had", "can", "will", "could", "would", "must", "may"}
+# The other tense of be and have, which recall does not take for the stored one.
+OTHER_TENSE = {"is": "was", "was": "is", "has": "had", "had": "has"}
+
+
+def english_question(subject, verb, obj, roll, verb_forms):
+    """A question about a fact in everyday English, which recall alone does not
+    answer: yes/no with the auxiliary in front or do-support, the object asked, or
+    the subject asked with the verb in another of its forms."""
+    bases, forms = verb_forms
+    words = verb.split()
+    main = words[-1]
+    base = next((b for b in bases.get(main, []) if b != main), main)
+    if roll < 0.25 and len(words) == 1:  # the subject asked, the verb in another form
+        other = OTHER_TENSE.get(main)
+        if other is None:
+            others = [f for f in forms.get(base, []) + [base] if f != main and not f.endswith("ing")]
+            other = ([f for f in others if f.endswith("ed")] or others or [main])[0]
+        return f"who {other} {obj} ?"
+    if words[0] in AUXILIARIES:  # "can S see O ?", "is S O ?", "what was S ?"
+        rest = " ".join(words[1:])
+        if roll < 0.7:
+            return " ".join(w for w in (words[0], subject, rest, obj) if w) + " ?"
+        first = OTHER_TENSE.get(words[0], words[0]) if len(words) == 1 else words[0]
+        return "what " + " ".join(w for w in (first, subject, rest) if w) + " ?"
+    tense = "does" if main.endswith("s") else "did"
+    if roll < 0.7:
+        return f"{tense} {subject} {base} {obj} ?"
+    return f"what {tense} {subject} {base} ?"
+
+
+def write_english_questions(path, q, facts, verb_forms, seed=13):
+    rng = random.Random(seed)
+    with open(path, "w") as out:
+        out.write("bench\n")
+        for _ in range(q):
+            subject, verb, obj = rng.choice(facts)
+            roll = rng.random()
+            if roll >= 0.9:  # nothing matches
+                obj = "the purple " + rng.choice(NOUNS)
+                roll = 0.5
+            out.write(english_question(subject, verb, obj, roll, verb_forms) + "\n")
+        out.write("bye .\n")
+
+
 def memory_triples(path):
     """The facts of a memory.ia, in tree order, as (subject, verb, object)."""
     tokens = open(path, "rb").read().split()
@@ -499,6 +563,28 @@ def measure(n, args, binaries, lexicon, sqlite, base):
     if len({runs[binary][2] for binary in binaries}) != 1:
         sys.exit(f"the binaries answered the questions differently at N={n:,}")
 
+    # The same memory, asked in everyday English with --natural.
+    natural = [b for b in binaries if b"--natural" in subprocess.run(
+        [b, "--help"], stdout=subprocess.PIPE, check=False).stdout]
+    if natural:
+        shutil.copy(os.path.join(ROOT, "data", "forms.ia"), memory_dir)
+        verb_forms = load_forms(os.path.join(ROOT, "data", "forms.ia"))
+        english_one = os.path.join(work, "english-question.in")
+        write_english_questions(english_one, 1, facts, verb_forms)
+        english = os.path.join(work, "english-questions.in")
+        write_english_questions(english, args.questions, facts, verb_forms)
+        for binary in natural:
+            one_run = min((run([binary, "--natural"], english_one, memory_dir)
+                           for _ in range(args.repeat)), key=lambda r: r[0])
+            all_run = min((run([binary, "--natural"], english, memory_dir)
+                           for _ in range(args.repeat)), key=lambda r: r[0])
+            row = rows[binary]
+            row["natural_first_s"] = one_run[0] - row["memory_s"]
+            row["natural_s"], row["natural_peak"], printed = all_run
+            row["natural_unknown"] = printed.count(b"I don't know\n") / args.questions
+            row["natural_us"] = (all_run[0] - one_run[0]) / (args.questions - 1) * 1e6
+        os.remove(os.path.join(memory_dir, "forms.ia"))
+
     # A memory of as many subjects as facts: start-up and bye, then one question.
     distinct_dir = fresh_directory(work, "distinct")
     write_distinct_memory(os.path.join(distinct_dir, "memory.ia"), n, Workload(n, seed=5),
@@ -566,7 +652,7 @@ def report(rows, questions):
     mb = 1024 * 1024
     head = ("N", "text s", "text MB", "wc -w s", "text/wc", "sqlite s", "text/sqlite",
             "start+bye s", "start+bye MB", "B/fact", "1st q s", f"{questions} q s", "us/q",
-            "lines/q")
+            "lines/q", "english us/q", "english MB", "unknown")
     lines = [head]
     for r in rows:
         sqlite_s = r.get("sqlite_s")
@@ -578,7 +664,10 @@ def report(rows, questions):
             f"{r['memory_s']:.3f}", f"{r['memory_peak'] / mb:.1f}",
             f"{max(r['memory_peak'], r['dialogue_peak']) / r['n']:.0f}",
             f"{r['first_s']:.3f}", f"{r['dialogue_s']:.3f}", f"{r['question_us']:.1f}",
-            f"{r['lines']:.1f}"))
+            f"{r['lines']:.1f}",
+            f"{r['natural_us']:.1f}" if "natural_us" in r else "-",
+            f"{r['natural_peak'] / mb:.1f}" if "natural_peak" in r else "-",
+            f"{r['natural_unknown']:.2f}" if "natural_unknown" in r else "-"))
     widths = [max(len(line[i]) for line in lines) for i in range(len(head))]
     for line in lines:
         print("  ".join(cell.rjust(width) for cell, width in zip(line, widths)))
@@ -596,7 +685,8 @@ def report(rows, questions):
           + ", ".join(f"{r['learnt']:,} of {r['n']:,}" for r in rows)
           + "; B/fact: peak resident bytes per fact of the memory and dialogue runs;"
           " 1st q s: the first question less start-up and shut-down; us/q: each further"
-          " question, printing included")
+          " question, printing included; english: the questions in everyday English with"
+          " --natural, their peak memory and the share answered \"I don't know\"")
 
 
 def report_targets(binaries, measured, book, book_mb):
@@ -638,6 +728,17 @@ def report_targets(binaries, measured, book, book_mb):
                           lambda b: "%.0f" % (book[b]["text_peak"] / book[b]["learnt"]), "<= 200"))
         lines.append(line(f"learning make_text {book_mb} MB / wc -w",
                           lambda b: f"{book[b]['text_s'] / book[b]['wc_s']:.2f}", "<= 5"))
+    english = lambda key, form: (lambda b: form(last[b]) if key in last[b] else "-")
+    lines.append(line("english question with --natural / question, us",
+                      english("natural_us", lambda r: "%.1f / %.1f = %.1f" % (
+                          r["natural_us"], r["question_us"],
+                          r["natural_us"] / max(r["question_us"], 1e-9))), "<= 10"))
+    lines.append(line("  first english question after start-up, s",
+                      english("natural_first_s", lambda r: f"{r['natural_first_s']:.3f}"), "-"))
+    lines.append(line("peak memory with --natural / without",
+                      english("natural_peak", lambda r: "%.3f" % (
+                          r["natural_peak"] / max(r["memory_peak"], r["dialogue_peak"]))),
+                      "<= 1.10"))
     if last[binaries[0]]["n"] != first[binaries[0]]["n"]:
         over = f"{n:,} over {first[binaries[0]]['n']:,}"
         lines.append(line(f"per-unit cost {over}: learning",
@@ -647,6 +748,11 @@ def report_targets(binaries, measured, book, book_mb):
         lines.append(line(f"per-unit cost {over}: question",
                           lambda b: "%.2f" % (last[b]["question_us"]
                                               / max(first[b]["question_us"], 1e-9)), "<= 2"))
+        lines.append(line(f"per-unit cost {over}: english question",
+                          lambda b: "%.2f" % (last[b]["natural_us"]
+                                              / max(first[b]["natural_us"], 1e-9))
+                          if "natural_us" in last[b] and "natural_us" in first[b] else "-",
+                          "<= 2"))
     widths = [max(len(row[i]) for row in lines) for i in range(len(lines[0]))]
     for row in lines:
         print("  ".join([row[0].ljust(widths[0])] +

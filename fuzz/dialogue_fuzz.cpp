@@ -1,5 +1,7 @@
 // Fuzz target: a whole conversation on arbitrary console bytes, started with a
-// verb lexicon, a memory of a few facts and one special command and answer. The
+// verb lexicon, a table of verb forms, a memory of a few facts and one special
+// command and answer; when the first byte is odd, questions are read as English
+// too (--natural). The
 // run must end with status 1; unless the input can put marker tokens into what is
 // learnt (an 0xA3 byte, or a text file read), the files it saves must load
 // complete and save again to the same bytes. Every file that "read a file ." opens
@@ -18,6 +20,7 @@
 #include "io/console.h"
 #include "io/file_names.h"
 #include "io/token_reader.h"
+#include "natural/english_questions.h"
 #include "words/word_list.h"
 
 namespace {
@@ -25,6 +28,9 @@ const char kMemory[] =
     "3\n\xA3$#o#$\xA3\njohn\n\xA3$#v#$\xA3\n1\n0\nis\n\xA3$#a#$\xA3\n0\n0\n0\n0\ntall\n"
     "\xA3$#a#$\xA3\n1\n2\n1\n1\n0\nhappy\n\xA3$#o#$\xA3\nmary\n\xA3$#v#$\xA3\n2\n0\nlikes\n"
     "\xA3$#a#$\xA3\n0\n1\n0\n1\n2\njohn\n\xA3$#e#$\xA3\n";
+const char kForms[] =
+    "likes like liked like is be was be are be am be been be has have had have does do "
+    "did do running run\n\xA3$#e#$\xA3\n";
 const char kCommands[] = "\xA3$#k#$\xA3\nshow\nthe\ndate\n\xA3$#s#$\xA3\ndate\n\xA3$#e#$\xA3\n";
 const char kAnswers[] =
     "\xA3$#k#$\xA3\nhow\nare\nyou\n\xA3$#s#$\xA3\nfine\nthanks\n\xA3$#k#$\xA3\nhello\n"
@@ -79,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_scratch_file(kMemoryFile, kMemory);
     write_scratch_file(kCommandsFile, kCommands);
     write_scratch_file(kAnswersFile, kAnswers);
+    write_scratch_file(kFormsFile, kForms);
     reset_program_state();
+    natural_on = size > 0 && (data[0] & 1) != 0;
 
     std::string printed;
     Output out;
@@ -95,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     last_prompt_end = 0;
     open_observer = check_named_file;
     int status = run_conversation();
+    natural_on = false;
     open_observer = nullptr;
     shown = nullptr;
     close_input(in);

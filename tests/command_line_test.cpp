@@ -71,7 +71,8 @@ TEST_F(CommandLine, HelpAndVersionPrintWhatWasAskedAndReadNothing) {
 
 TEST_F(CommandLine, HelpNamesEveryOptionAndEveryExitStatus) {
     std::string help = run_with_arguments(FACTCHAT_BINARY, {"--help"}).out;
-    for (const char* option : {"-C DIR", "--directory DIR", "--plain", "-h, --help", "--version"}) {
+    for (const char* option :
+         {"-C DIR", "--directory DIR", "--plain", "--natural", "-h, --help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     for (int status : {kExitHelp, kExitNormal, kExitUsage, kExitSaveFailed, kExitDirectoryBusy}) {
@@ -213,6 +214,70 @@ TEST_F(CommandLine, OneLineSaysWhenNoVerbLexiconCanBeRead) {
             EXPECT_EQ(run.err, "");
         }
     }
+}
+
+TEST_F(CommandLine, NaturalSaysInOneLineWhenNoTableOfVerbFormsCanBeRead) {
+    const std::string input = "anna\njohn likes jazz .\ndoes john like jazz ?\nbye .\n";
+    const std::string found = "john    likes    jazz  \n";
+    const std::string not_found = "I don't know\n";
+    enum class Here { table, nothing, directory };
+    struct Case {
+        Here here;  // what stands at forms.ia in the working directory
+        bool natural;
+        const char* says;  // the start of standard error
+        std::string answer;
+    };
+    const Case cases[] = {
+        {Here::table, true, "", found},
+        {Here::nothing, true, "factchat: no table of verb forms (forms.ia here, or ", not_found},
+        {Here::directory, true, "factchat: cannot read forms.ia", not_found},
+        {Here::table, false, "", not_found},
+        {Here::nothing, false, "", not_found},  // only --natural needs it
+    };
+    write_file("verbs.ia", kTestVerbs);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("forms.ia");
+        std::remove("memory.ia");
+        if (c.here == Here::table) write_file("forms.ia", "likes like " + marker('e'));
+        if (c.here == Here::directory) std::filesystem::create_directory("forms.ia");
+        std::vector<std::string> arguments;
+        if (c.natural) arguments.push_back("--natural");
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, arguments, input);
+        EXPECT_EQ(run.status, kExitNormal);
+        EXPECT_EQ(run.out, std::string(kBanner) + "\nYour name:\n>>>>" + c.answer + ">>")
+            << visible(run.out);
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << visible(run.err);
+        if (*c.says != '\0') {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << visible(run.err);
+            EXPECT_NE(run.err.find("verbs only in the forms typed"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST_F(CommandLine, NaturalChangesNothingThatIsLearntOrSaved) {
+    std::filesystem::create_directories("with");
+    std::filesystem::create_directories("without");
+    const std::string input =
+        "anna\njohn likes jazz , so he is happy . does john like jazz ? why ?\nbye .\n";
+    for (const char* directory : {"with", "without"}) {
+        write_file(std::string(directory) + "/verbs.ia", kTestVerbs);
+        write_file(std::string(directory) + "/forms.ia", "likes like " + marker('e'));
+    }
+    ProgramRun natural = run_with_arguments(FACTCHAT_BINARY, {"-C", "with", "--natural"}, input);
+    ProgramRun usual = run_with_arguments(FACTCHAT_BINARY, {"-C", "without"}, input);
+    EXPECT_EQ(natural.status, kExitNormal);
+    EXPECT_EQ(usual.status, kExitNormal);
+    EXPECT_EQ(natural.err, "");
+    // The fact found becomes current, so "why ?" asks for its reasons, which it has
+    // none of; without --natural the current fact is still the one learnt last.
+    const std::string start = std::string(kBanner) + "\nYour name:\n>>\n>>>>";
+    EXPECT_EQ(natural.out, start + "john    likes    jazz  \n>>I don't know.\n>>")
+        << visible(natural.out);
+    EXPECT_EQ(usual.out, start + "I don't know\n>>john    likes    jazz  \n>>")
+        << visible(usual.out);
+    EXPECT_EQ(read_file("with/memory.ia"), read_file("without/memory.ia"));
 }
 
 TEST_F(CommandLine, TheExporterPrintsTheSameVersion) {

@@ -34,6 +34,7 @@ LAYOUT = [
     "share/doc/factchat/changelog.gz",
     "share/doc/factchat/copyright",
     "share/doc/factchat/memory.svg",
+    "share/factchat/forms.ia",
     "share/factchat/verbs.ia",
     "share/man/man1/factchat-export.1.gz",
     "share/man/man1/factchat.1.gz",
@@ -84,9 +85,10 @@ class Installed(unittest.TestCase):
         self.assertEqual(files_under(self.prefix), LAYOUT)
         for program in ("bin/factchat", "bin/factchat-export"):
             self.assertTrue(os.access(os.path.join(self.prefix, program), os.X_OK), program)
-        with open(os.path.join(SOURCE, "data/verbs.ia"), "rb") as shipped, \
-                open(os.path.join(self.prefix, "share/factchat/verbs.ia"), "rb") as installed:
-            self.assertEqual(installed.read(), shipped.read())
+        for data in ("verbs.ia", "forms.ia"):
+            with open(os.path.join(SOURCE, "data", data), "rb") as shipped, \
+                    open(os.path.join(self.prefix, "share/factchat", data), "rb") as installed:
+                self.assertEqual(installed.read(), shipped.read(), data)
 
     def test_versions_agree(self):
         for program in ("factchat", "factchat-export"):
@@ -178,6 +180,26 @@ class Installed(unittest.TestCase):
             self.assertNotIn("verbs.ia", os.listdir(directory), name)
             with open(os.path.join(directory, "memory.ia"), "rb") as memory:
                 self.assertIn(b"john", memory.read(), name)
+
+    def test_reads_questions_as_english_with_the_installed_verb_forms(self):
+        program = os.path.join(self.prefix, "bin/factchat")
+        question = b"anna\nsara likes jazz .\ndoes sara like jazz ?\nbye .\n"
+        run = subprocess.run([program, "--natural"], input=question,
+                             cwd=self.empty_directory("talk-natural"), capture_output=True,
+                             timeout=30)
+        self.assertEqual((run.returncode, run.stderr), (1, b""))
+        self.assertTrue(run.stdout.endswith(b">>>>sara    likes    jazz  \n>>"), run.stdout)
+        # Without them, one line says so, and verbs meet only in the forms typed.
+        bare = os.path.join(self.scratch, "bare-forms")
+        shutil.copytree(self.prefix, bare, symlinks=True)
+        os.remove(os.path.join(bare, "share/factchat/forms.ia"))
+        run = subprocess.run([os.path.join(bare, "bin/factchat"), "--natural"], input=question,
+                             cwd=self.empty_directory("talk-bare-forms"), capture_output=True,
+                             timeout=30)
+        self.assertEqual(run.returncode, 1)
+        self.assertTrue(run.stdout.endswith(b">>>>I don't know\n>>"), run.stdout)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+        self.assertIn(os.path.join(bare, "share/factchat/forms.ia").encode(), run.stderr)
 
     def test_says_so_in_one_line_when_no_lexicon_is_anywhere(self):
         bare = os.path.join(self.scratch, "bare")

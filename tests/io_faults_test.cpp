@@ -137,6 +137,33 @@ TEST(IoFaults, AFailedReadAtStartUpEndsTheRunAndChangesNoFile) {
     }
 }
 
+// A failed read of the table of verb forms leaves it out, says so in one line, and
+// the run goes on: verbs then meet only in the forms typed. Without --natural, on
+// pipes, the table is not read at all.
+TEST(IoFaults, AFailedReadOfTheVerbFormsLeavesThemOut) {
+    const std::string input = "anna sara likes jazz . does sara like jazz ? bye .\n";
+    for (const char* rule :
+         {"read:forms.ia:1:EIO", "read:forms.ia:2:EIO", "read:forms.ia:3+:EIO"}) {
+        SCOPED_TRACE(rule);
+        ScratchDirectory scratch;
+        write_file("verbs.ia", kTestVerbs);
+        write_file("forms.ia", read_file(FACTCHAT_SOURCE_DIR "/data/forms.ia"));  // many blocks
+        ProgramRun run =
+            run_with_arguments(FACTCHAT_BINARY, {"--natural"}, input, fault_environment(rule));
+        EXPECT_NE(faults_made(), "");
+        EXPECT_EQ(run.status, kExitNormal);
+        EXPECT_EQ(run.err,
+                  "factchat: could not read forms.ia: Input/output error; questions meet verbs "
+                  "only in the forms typed\n");
+        EXPECT_EQ(run.out, std::string(kBanner) + "\nYour name:\n>>>>I don't know\n>>");
+
+        ProgramRun plain = run_with_arguments(FACTCHAT_BINARY, {}, input, fault_environment(rule));
+        EXPECT_EQ(faults_made(), "");
+        EXPECT_EQ(plain.status, kExitNormal);
+        EXPECT_EQ(plain.err, "");
+    }
+}
+
 // The memory file of the facts "john is happy" and then "tN is here" for N below
 // `read`.
 std::string memory_with_text(int read) {

@@ -925,12 +925,32 @@ class ExplainingAtATerminal(unittest.TestCase):
             "-- no stored fact shares two of these three parts; this one shares one:",
             '--   john | is | happy shares "is"; ask: john is ?',
             '-- a question matches the stored words exactly, letter case included; "^" lists '
-            "everything known"])
+            "everything known",
+            "-- factchat --natural reads questions as English, and would have found: "
+            "john | is | happy"])
         # The question offered finds the fact.
         self.assertEqual(self.after(screen, "john is ?")[0], "john    is    happy  ")
         self.assertEqual(self.after(screen, "who likes happy ?")[2:], [
             "-- no stored fact shares two of these three parts; this one shares one:",
             '--   john | is | happy shares "happy"; ask: who is happy ?'])
+
+    def test_a_question_read_as_english_shows_its_reading(self):
+        # The verb forms lie beside the lexicon in the sources.
+        shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), self.directory.file("forms.ia"))
+        screen = self.talk([b"sara likes jazz .", b"my uncle lives in porto .",
+                            b"does sara like jazz ?", b"where does my uncle live ?",
+                            b"who is happy ?", b"sara likes ?"], arguments=("--natural",))
+        self.assertEqual(self.after(screen, "does sara like jazz ?"),
+                         ["sara    likes    jazz  ", "-- asked: sara | like | jazz"])
+        self.assertEqual(self.after(screen, "where does my uncle live ?"),
+                         ["anna's  uncle    lives    in  porto  ",
+                          "-- asked: anna's uncle | live | where"])
+        # Nothing found: the reading, then what shares a part with it.
+        self.assertEqual(self.after(screen, "who is happy ?")[:2],
+                         ["I don't know", "-- asked: who | is | happy"])
+        # What recall answers shows recall's cut, as without --natural.
+        self.assertEqual(self.after(screen, "sara likes ?"),
+                         ["sara    likes    jazz  ", "-- asked: sara | likes | _"])
 
     def test_a_question_with_nothing_shared_and_with_nothing_known(self):
         screen = self.talk([b"who is happy ?", b"john is happy .", b"who likes mary ?"])
@@ -1246,16 +1266,22 @@ class ReadmeAtATerminal(unittest.TestCase):
 
     def check_session(self, session):
         directory = Directory()
+        # As installed, with the verb forms beside the lexicon.
+        shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), directory.file("forms.ia"))
+        arguments = []
         try:
             for row in session:
                 # Files the session makes first, such as a text to read.
                 if row.startswith("$ ") and "factchat" not in row and "cd " not in row:
                     subprocess.run(row[2:], shell=True, cwd=directory.path, check=True)
+                # The options the session starts the program with.
+                if row.startswith("$ factchat "):
+                    arguments = row.split()[2:]
             named = [row[len("Your name:") :] for row in session if row.startswith("Your name:")]
             start = [i for i, row in enumerate(session) if row.startswith(">>")][0]
             shown = session[start:]
             typed = [typed_part(row) for row in shown if typed_part(row) is not None]
-            person = Person(directory.path)
+            person = Person(directory.path, arguments)
             person.wait_for("Your name:")
             person.enter((named[0] if named else "anna").encode(), reply="\n")
             for line in typed:

@@ -78,11 +78,7 @@ bool parse_code(const char* text, int32_t& value) {
 
 // Opens the lexicon file for reading and gives its name; null when there is none.
 static const char* open_lexicon(Input& input) {
-    if (open_file_input(input, kVerbsFile)) return kVerbsFile;
-    // Something unreadable by that name is the user's own lexicon, not a missing one.
-    if (path_to_keep(kVerbsFile) || installed_verbs_file.empty()) return nullptr;
-    if (open_file_input(input, installed_verbs_file.c_str())) return installed_verbs_file.c_str();
-    return nullptr;
+    return open_here_or_installed(input, kVerbsFile, installed_verbs_file);
 }
 
 const char* verbs_file_to_read() {

@@ -661,6 +661,11 @@ void guide_question_answered(const AskedQuestion& asked) {
         "lists everything known");
 }
 
+void guide_english_would_find(const FactRef& fact) {
+    note("factchat --natural reads questions as English, and would have found: " +
+         fact_text(fact));
+}
+
 void guide_not_understood(bool have_current) {
     if (is_help(guide.typed)) {
         note_help();

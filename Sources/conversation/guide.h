@@ -110,6 +110,9 @@ void guide_not_understood(bool have_current);
 // `command` ("good .", "bad .", "why ?", "and so ?" or "!") was typed with no current
 // fact: what it acts on, and that nothing has been talked about yet.
 void guide_nothing_talked_about(const char* command);
+// Without --natural, after "I don't know": a fact that reading the question as
+// English (--natural) would have found.
+void guide_english_would_find(const FactRef& fact);
 
 // The current fact: a judgement (1 good, 2 bad), and a walk of why (`why` true) or
 // so links from `before`, after which `current` is the fact reached.

@@ -7,6 +7,7 @@
 
 #include "analysis/person_rewrite.h"
 #include "analysis/sentence_split.h"
+#include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
 #include "conversation/exit_status.h"
 #include "conversation/guide.h"
@@ -18,6 +19,7 @@
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
+#include "natural/english_questions.h"
 #include "rules/rule_file.h"
 #include "system_memory/out_of_memory.h"
 
@@ -148,6 +150,14 @@ StartUp start_up() {
         const char* lexicon = verbs_file_to_read();
         return report_unread(lexicon != nullptr ? lexicon : kVerbsFile);
     }
+    // The verb forms serve questions read as English, and the notes that tell what
+    // such a reading would have found; without them verbs meet only as typed.
+    free_verb_forms();
+    if ((natural_on || guide_on) && load_verb_forms() == kReadFailed && natural_on) {
+        const char* forms = forms_file_to_read();
+        print_error(std::string("could not read ") + (forms != nullptr ? forms : kFormsFile) +
+                    ": " + read_failure + "; questions meet verbs only in the forms typed");
+    }
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();
@@ -158,11 +168,13 @@ StartUp start_up() {
     }
     free_split_lists();
     free_words(sentence);
+    forget_english_questions();
     free_memory();
     next_number = FactNumber{};
     if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
     report_repairs();
     prepare_recall();  // the first question then answers at once
+    if (natural_on) prepare_english_questions();
     // Whatever fills the memory later, the saves at the end find room.
     set_memory_aside_for_saving();
     return kStarted;
@@ -208,13 +220,16 @@ ShutDown shut_down() {
     free_words(sentence);
     free_split_lists();
     free_verbs();
+    free_verb_forms();
     free_rules(special_commands);
     free_rules(special_answers);
+    forget_english_questions();
     free_memory_and_all_words();
     return result;
 }
 
 void reset_program_state() {
+    forget_english_questions();
     run_trouble = kExitNormal;
     give_memory_aside_for_saving();
     free_memory();
@@ -222,6 +237,7 @@ void reset_program_state() {
     free_words(sentence);
     free_split_lists();
     free_verbs();
+    free_verb_forms();
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();

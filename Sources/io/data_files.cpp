@@ -95,6 +95,13 @@ int path_to_keep(const char* name) {
     return lstat(name, &info) == 0 && !S_ISLNK(info.st_mode) ? 1 : 0;
 }
 
+const char* open_here_or_installed(Input& input, const char* name, const std::string& installed) {
+    if (open_file_input(input, name)) return name;
+    if (path_to_keep(name) || installed.empty()) return nullptr;
+    if (open_file_input(input, installed.c_str())) return installed.c_str();
+    return nullptr;
+}
+
 // Syncs the directory that holds `name`, so that a rename in it is durable.
 static void sync_directory_of(const char* name) {
     std::string directory = name;

@@ -27,6 +27,12 @@ std::string expand_home(const std::string& name);
 const char* file_unreadable_reason(const char* name);
 void close_file_input(Input& input);
 
+// Opens a read-only data file that is installed with the program: `name` in the
+// working directory when it can be read; when nothing at all is there by that name
+// (something unreadable there is the user's own, not a missing file), `installed`
+// when it is not empty and can be read. Gives the name opened, or null when neither.
+const char* open_here_or_installed(Input& input, const char* name, const std::string& installed);
+
 // What a loader gives when a data file could not be read whole because the system
 // failed a read (see read_failed): not damage, but a file that is still there.
 constexpr int kReadFailed = -1;

@@ -25,6 +25,7 @@
 #include "io/token_reader.h"
 #include "main/installed_files.h"
 #include "main/options.h"
+#include "natural/english_questions.h"
 
 // Prints the help or the version text; a failed write is a failed request.
 static int print_text(const std::string& text) {
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     // Before anything is read or printed: a second run in the directory only says so.
     if (!lock_working_directory()) return kExitDirectoryBusy;
     choose_lexicon();
+    natural_on = options.natural;
+    choose_verb_forms(options.natural);
 
     // A reader that goes away must not kill the run before what it learnt is saved.
     std::signal(SIGPIPE, SIG_IGN);

@@ -41,6 +41,8 @@ Options parse_options(int argc, const char* const* argv) {
             if (asked == Request::converse) asked = Request::version;
         } else if (std::strcmp(argument, "--plain") == 0) {
             options.plain = true;
+        } else if (std::strcmp(argument, "--natural") == 0) {
+            options.natural = true;
         } else if (std::strcmp(argument, "-C") == 0 || std::strcmp(argument, "--directory") == 0) {
             if (i + 1 == argc) {
                 return bad_command_line("option '" + std::string(argument) + "' needs a directory");
@@ -60,7 +62,7 @@ Options parse_options(int argc, const char* const* argv) {
 
 std::string help_text(const std::string& lexicon) {
     return std::string(
-               "Usage: factchat [-C DIR] [--plain]\n"
+               "Usage: factchat [-C DIR] [--plain] [--natural]\n"
                "       factchat --help | --version\n"
                "\n"
                "factchat talks with you in simple English and learns facts from what you\n"
@@ -72,6 +74,9 @@ std::string help_text(const std::string& lexicon) {
                "  --plain                  at a terminal, show only the conversation itself:\n"
                "                           no notes, \"..\" prompt or progress bar, and\n"
                "                           Ctrl-C ends the run unsaved\n"
+               "  --natural                read questions as English when no fact matches\n"
+               "                           them word for word: does sara like jazz ?,\n"
+               "                           what did leo sell ?, where does tom live ?\n"
                "  -h, --help               print this help and end\n"
                "  --version                print the version and end\n"
                "\n"
@@ -109,6 +114,8 @@ std::string help_text(const std::string& lexicon) {
                "                           ") +
            lexicon +
            "\n"
+           "  forms.ia                 verb forms and their base forms, for --natural;\n"
+           "                           installed beside verbs.ia as well\n"
            "  trans.ia, exe.bat        work files of \"read a file .\" and of commands\n"
            "  .factchat_history        the lines typed at a terminal\n"
            "\n"

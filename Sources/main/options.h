@@ -16,6 +16,7 @@ struct Options {
     Request request = Request::converse;
     std::vector<std::string> directories;  // -C DIR, entered in the order given
     bool plain = false;                    // --plain: the conversation's bytes alone
+    bool natural = false;                  // --natural: questions read as English
     std::string error;                     // for Request::bad: one line, no line end
 };
 

@@ -56,6 +56,14 @@ int is_filler_word(const Word* word) {
     return 0;
 }
 
+int is_filler_text(const char* text) {
+    uint32_t hash = hash_word_text(text);
+    for (int i = 0; i < kFillerCount; ++i) {
+        if (hash == kFillerHashes.hash[i]) return std::strcmp(text, kFillers[i]) == 0 ? 1 : 0;
+    }
+    return 0;
+}
+
 static const Word* skip_fillers(const Word* word) {
     while (word != nullptr && is_filler_word(word)) word = word->next;
     return word;
