@@ -8,4 +8,4 @@ constexpr int kExitNormal = 1;         // "bye ." or the end of the input; every
 constexpr int kExitUsage = 2;          // a command line that cannot be carried out
 constexpr int kExitSaveFailed = 3;     // a file not read whole, or not saved; old bytes kept
 constexpr int kExitDirectoryBusy = 4;  // another factchat is talking in the directory
-constexpr int kExitOutOfMemory = kOutOfMemoryExit;  // memory ran out (system_memory/out_of_memory.h)
+constexpr int kExitOutOfMemory = kOutOfMemoryExit;  // memory ran out (out_of_memory.h)

@@ -662,8 +662,7 @@ void guide_question_answered(const AskedQuestion& asked) {
 }
 
 void guide_english_would_find(const FactRef& fact) {
-    note("factchat --natural reads questions as English, and would have found: " +
-         fact_text(fact));
+    note("factchat --natural reads questions as English, and would have found: " + fact_text(fact));
 }
 
 void guide_not_understood(bool have_current) {

@@ -15,8 +15,8 @@
 #include "io/console.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
-#include "system_memory/out_of_memory.h"
 #include "io/threads.h"
+#include "system_memory/out_of_memory.h"
 #include "words/phrase_match.h"
 
 extern char** environ;
