@@ -14,18 +14,18 @@
 namespace {
 // What a token means to the reader apart from the pronouns. Most tokens are plain
 // words, so the first byte rules out every mark before any comparison.
-enum TokenKind { kPlainWord, kPeriod, kComma, kEndMarker };
+enum TokenKind { kPlainToken, kFullStopToken, kCommaToken, kEndMarkerToken };
 
 TokenKind classify(const char* token) {
     switch (token[0]) {
         case '.':
-            return token[1] == '\0' ? kPeriod : kPlainWord;
+            return token[1] == '\0' ? kFullStopToken : kPlainToken;
         case ',':
-            return token[1] == '\0' ? kComma : kPlainWord;
+            return token[1] == '\0' ? kCommaToken : kPlainToken;
         case MARK_END[0]:
-            return is_token(token, MARK_END) ? kEndMarker : kPlainWord;
+            return is_token(token, MARK_END) ? kEndMarkerToken : kPlainToken;
         default:
-            return kPlainWord;
+            return kPlainToken;
     }
 }
 
@@ -62,6 +62,33 @@ uint32_t copy_chain(const Word* chain, std::vector<Word>& words) {
     return count;
 }
 
+// The sentence cut by grammar: a fact to store per clause, the last fact's subject
+// what pronouns stand for from then on.
+void end_sentence_by_grammar(TextCutter& cutter, Word* chain, TextSteps& out) {
+    ClauseCut& cut = cutter.clauses;
+    cut_clauses(chain, nullptr, cut);
+    if (cut.facts.empty()) {
+        out.steps.push_back(step_of(kStepNotUnderstood, chain != nullptr ? 1 : 0));
+        return;
+    }
+    const Word* word = cut.words.data();
+    for (size_t k = 0; k < cut.facts.size(); ++k) {
+        const ClauseFact& fact = cut.facts[k];
+        TextStep step = step_of(kStepStore, k > 0 ? 1 : 0);
+        step.type = fact.type;
+        step.time = fact.time;
+        step.subject_words = fact.subject_words;
+        step.verb_words = fact.verb_words;
+        step.object_words = fact.object_words;
+        out.steps.push_back(step);
+        cutter.last_subject.assign(word, word + fact.subject_words);
+        uint32_t count = fact.subject_words + fact.verb_words + fact.object_words;
+        out.words.insert(out.words.end(), word, word + count);
+        word += count;
+    }
+    cutter.have_last = true;
+}
+
 // A period or lone comma: the sentence is rewritten, split and, when it splits,
 // becomes a fact to store and the subject that pronouns stand for from then on.
 void end_sentence(TextCutter& cutter, TextSteps& out) {
@@ -69,6 +96,11 @@ void end_sentence(TextCutter& cutter, TextSteps& out) {
     bool has_words = !words.empty();
     Word* chain = link_word_values(words.data(), words.size());
     rewrite_text(chain);
+    if (cutter.by_grammar) {
+        end_sentence_by_grammar(cutter, chain, out);
+        words.clear();
+        return;
+    }
     StatementParts parts;
     int32_t type = 0, time = 0;
     if (is_statement_shape(chain) && cut_statement(chain, parts, type, time) == 1) {
@@ -106,22 +138,24 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
         }
         if (length > kWordMax) continue;
         TokenKind kind = classify(token);
-        PronounKind pronoun = kind == kPlainWord ? pronoun_kind(token, kTextSentence) : kNoPronoun;
+        PronounKind pronoun = kind == kPlainToken ? pronoun_kind(token, kTextSentence) : kNoPronoun;
         bool stands_for = pronoun != kNoPronoun && cutter.have_last &&
                           pronoun_may_stand_for(cutter.last_subject.size());
-        bool sentence_end = kind == kPeriod || kind == kComma;
+        bool sentence_end = kind == kFullStopToken || (kind == kCommaToken && !cutter.by_grammar);
         if (sentence_end && !cutter.sentence.empty() && cutter.cap.cut) {
             out.steps.push_back(step_of(kStepTooLong));  // dropped whole, as a typed one is
             cutter.sentence.clear();
-        } else if (kind == kPeriod && cutter.have_last && first_word_is(cutter, "good")) {
+        } else if (kind == kFullStopToken && cutter.have_last && first_word_is(cutter, "good")) {
             out.steps.push_back(step_of(kStepJudge, 1));
             cutter.sentence.clear();
-        } else if (kind == kPeriod && cutter.have_last && first_word_is(cutter, "bad")) {
+        } else if (kind == kFullStopToken && cutter.have_last && first_word_is(cutter, "bad")) {
             out.steps.push_back(step_of(kStepJudge, 2));
             cutter.sentence.clear();
         } else if (sentence_end) {
             end_sentence(cutter, out);
-        } else if (kind == kEndMarker) {
+        } else if (kind == kCommaToken) {
+            append(cutter, word_value(token));  // a word of the sentence, cut by grammar
+        } else if (kind == kEndMarkerToken) {
             bool cut = !cutter.sentence.empty() && cutter.cap.cut;
             TextStep step = step_of(kStepEndMarker, cut ? 1 : 0);
             step.subject_words = static_cast<uint32_t>(cutter.sentence.size());

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "memory/reading_pipeline.h"
+#include "natural/clause_cut.h"
 #include "words/word_list.h"
 
 struct Input;
 
 // What learning does at one point of the text.
 enum TextStepKind : uint8_t {
-    kStepStore,          // store the fact of the step's subject, verb and object words
+    kStepStore,          // store the fact of the step's subject, verb and object words;
+                         // `value` 1 when a fact of the same sentence came just before
     kStepNotUnderstood,  // a sentence that did not split; `value` 1 when it had words
     kStepJudge,          // judge the last fact stored: `value` 1 good, 2 bad
     kStepTooLong,        // a sentence of too many words was dropped: say so
@@ -51,20 +53,25 @@ struct TextSteps {
 
 // The cutter between two batches: the sentence so far and the subject of the last
 // fact stored, which pronouns stand for. Starts as a reading starts: both empty.
+// Cut by grammar (clause_cut.h, as cut_by_grammar says when it is made), a sentence
+// gives a fact per clause, and a lone comma is one of its words.
 struct TextCutter {
     std::vector<Word> sentence;  // as values, linked only while a sentence end is cut
     SentenceCap cap;             // of the sentence since it was last empty
     std::vector<Word> last_subject;
     bool have_last = false;  // a fact was stored
+    bool by_grammar = cut_by_grammar;
+    ClauseCut clauses;  // the room of the cut by grammar
 };
 
 // Reads tokens of `work` and appends their steps to `out` until it holds about
 // kTextBatchWords Words or kTextBatchSteps steps, or the text has ended (`out.ended`).
-// A period or a lone comma ends a sentence, pronouns (kSentenceRules, the text's row)
-// stand for the last fact's subject, "good" and "bad" judge it, and a token longer
-// than a word is skipped; a batch ends anywhere, the cutter carrying the sentence
-// on to the next. Touches only `work`, `cutter`, `out` and the lexicon, which it
-// reads.
+// A period or a lone comma (not when cut by grammar) ends a sentence, pronouns
+// (kSentenceRules, the text's row) stand for the last fact's subject, "good" and
+// "bad" judge it, and a token longer than a word is skipped; a batch ends anywhere,
+// the cutter carrying the sentence on to the next. Touches only `work`, `cutter`,
+// `out` and what the cut reads: the lexicon and, by grammar, the part-of-speech data
+// and the table of verb forms, none of which changes during a reading.
 constexpr size_t kTextBatchWords = 1 << 12;
 constexpr size_t kTextBatchSteps = 1 << 10;
 void cut_text(Input& work, TextCutter& cutter, TextSteps& out);

@@ -176,6 +176,7 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
             case kStepStore: {
                 prefetch_next(at + 1);
                 ++counts.learnt;
+                if (step.value == 0) ++counts.sentences;
                 prefetch_fact_nodes(step.stored);
                 InsertResult stored = insert_phrases(
                     step.stored.phrases, FactCodes{step.type, step.time, 0}, FactRef{}, last_fact);

@@ -7,9 +7,27 @@
 
 #include <cstring>
 
+#include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
 
 BaseFormLookup base_form_of = nullptr;
+bool cut_by_grammar = false;
+
+bool base_form_from_table(const Word* form, Word& base) {
+    BaseForms bases = base_forms_of(form->text);
+    if (bases.count == 1 && std::strcmp(bases.text[0], form->text) == 0) return false;
+    int chosen = 0;
+    for (int i = 0; i < bases.count; ++i) {
+        Word candidate{};
+        set_word_text(&candidate, bases.text[i]);
+        if (verb_index(&candidate) != 0) {
+            chosen = i;
+            break;
+        }
+    }
+    set_word_text(&base, bases.text[chosen]);
+    return true;
+}
 
 namespace {
 
@@ -37,12 +55,14 @@ struct Clause {
     std::vector<uint32_t> ending;  // words before the subject, and a leading subordinate
                                    // clause: they end the object
     int group = -1;
+    bool follows = false;  // joined to the clause before by "so"
 };
 
 struct Work {
     std::vector<Token>* tokens = nullptr;
-    std::vector<int> verbs;        // the verb lexicon's position of each token, 0 for none
-    std::vector<uint8_t> classes;  // the WordClass of each token
+    std::vector<int> verbs;             // the verb lexicon's position of each token, 0 for none
+    std::vector<uint8_t> classes;       // the WordClass of each token
+    std::vector<uint8_t> finite_after;  // see find_finite_verbs_after
     std::vector<Group> groups;
     size_t group_count = 0;
     std::vector<Clause> clauses;
@@ -516,21 +536,32 @@ bool listed_past(uint32_t i) {
     return work.verbs[i] != 0 && verb_time[work.verbs[i]] == 1;
 }
 
+// Notes for each token whether a finite verb comes after it before the next comma or
+// semicolon, from the last token to the first, so that asking costs nothing however
+// long the sentence.
+void find_finite_verbs_after() {
+    uint32_t n = token_count();
+    work.finite_after.assign(n, 0);
+    bool seen = false;
+    for (uint32_t j = n; j-- > 0;) {
+        work.finite_after[j] = seen;
+        PartOfSpeech t = tag(j);
+        if (t == kComma || word_class(j) == kSemicolon) seen = false;
+        if (t == kVBZ || t == kVBP || t == kVBD || t == kMD) seen = true;
+    }
+}
+
 // Whether a finite verb comes after token i before the next comma or semicolon: then
 // a participle at i describes the noun before it ("legislation sponsored by ...
 // provides").
 bool finite_verb_follows(uint32_t i) {
-    for (uint32_t j = i + 1; j < token_count(); ++j) {
-        PartOfSpeech t = tag(j);
-        if (t == kComma || word_class(j) == kSemicolon) return false;
-        if (t == kVBZ || t == kVBP || t == kVBD || t == kMD) return true;
-    }
-    return false;
+    return work.finite_after[i] != 0;
 }
 
 // Whether verb token i can open a verb group where it stands.
 bool opens_group(uint32_t i) {
     PartOfSpeech t = tag(i);
+    if (!is_verb_tag(t) || t == kVBG) return false;
     uint32_t before = i == 0 ? kNone : i - 1;
     while (before != kNone && tag(before) == kQuote) before = before == 0 ? kNone : before - 1;
     if (before != kNone && word_class(before) == kHyphen) return false;  // "flat - footed"
@@ -671,6 +702,7 @@ void read_group(uint32_t s, Group& group) {
 
 void find_groups() {
     work.group_count = 0;
+    find_finite_verbs_after();
     uint32_t n = token_count();
     for (uint32_t i = 0; i < n;) {
         bool opens = opens_group(i);
@@ -722,6 +754,7 @@ Clause& new_clause(int group) {
     clause.object.clear();
     clause.ending.clear();
     clause.group = group;
+    clause.follows = false;
     return clause;
 }
 
@@ -1037,6 +1070,12 @@ void cut_tagged_clauses(ClauseCut& cut) {
                 append_range(work.clauses[current].object, lo, cut_at);
                 size_t before = current;
                 Clause& clause = new_clause(static_cast<int>(k));
+                // "..., so anna walked": what follows from the clause before; not "so
+                // that", which says what it was for.
+                for (uint32_t i = cut_at; i <= joiner; ++i) {
+                    clause.follows =
+                        clause.follows || (word_class(i) == kSo && word_class(i + 1) != kThat);
+                }
                 // "... and in 2012 belonged to ...": a preposition's phrase and no
                 // subject of its own
                 if (prepositional_only(joiner + 1, hi)) {
@@ -1127,6 +1166,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
         fact.verb_words = emit(group.verb, cut.words);
         fact.object_words = emit(object, cut.words);
         verb_codes(group, fact.type, fact.time);
+        fact.follows = clause.follows && !cut.facts.empty();
         cut.facts.push_back(fact);
     }
 }

@@ -598,35 +598,56 @@ void free_tags() {
     data.word_slots.clear();
 }
 
-TagsLoad load_tags_from(const char* name) {
-    free_tags();
+namespace {
+// Reads the data from `input`, opened on `name`, in place of what was loaded before.
+TagsLoad load_tags_of(Input& input, const char* name) {
     TagsLoad load;
-    Input input;
-    if (!open_file_input(input, name)) return load;
     load.file = name;
     data.texts.push_back('\0');  // offset 0 marks a free slot
     bool ended = false;
     bool whole = read_words(input, ended);
     if (ended) whole = read_rules(input) && whole;
+    load.read_failed = read_failed(input);
     close_file_input(input);
-    load.words = data.words;
-    load.rules = data.rules.size();
-    load.damaged = !whole || !ended;
+    if (load.read_failed) {
+        free_tags();  // a part of the file would tag otherwise than the whole
+    } else {
+        load.words = data.words;
+        load.rules = data.rules.size();
+        load.damaged = !whole || !ended;
+    }
     return load;
+}
+}  // namespace
+
+TagsLoad load_tags_from(const char* name) {
+    free_tags();
+    Input input;
+    if (!open_file_input(input, name)) {
+        TagsLoad load;
+        load.read_failed = read_failed(input);
+        return load;
+    }
+    return load_tags_of(input, name);
+}
+
+const char* tags_file_to_read() {
+    Input input;
+    const char* name = open_here_or_installed(input, kTagsFile, installed_tags_file);
+    close_file_input(input);
+    return name;
 }
 
 TagsLoad load_tags() {
-    Input probe;
-    if (open_file_input(probe, kTagsFile)) {
-        close_file_input(probe);
-        return load_tags_from(kTagsFile);
+    free_tags();
+    Input input;
+    const char* name = open_here_or_installed(input, kTagsFile, installed_tags_file);
+    if (name == nullptr) {
+        TagsLoad load;
+        load.read_failed = read_failed(input);
+        return load;
     }
-    // Something unreadable by that name is the user's own data, not a missing one.
-    if (path_to_keep(kTagsFile) || installed_tags_file.empty()) {
-        free_tags();
-        return TagsLoad{};
-    }
-    return load_tags_from(installed_tags_file.c_str());
+    return load_tags_of(input, name);
 }
 
 bool token_is(const Token& token, const char* text) {
