@@ -857,10 +857,10 @@ void guide_end_reading(const TextCounts& counts) {
     double seconds = seconds_since(reading.start, Clock::now());
     std::string text = reading.stopped ? "Ctrl-C stopped reading " : "read ";
     text += reading.name + ": " + counted(counts.learnt, "fact", "facts") + " learnt (" +
-            count_text(counts.new_facts) + " new), ";
+            count_text(counts.new_facts) + " new)";
     // Cut by grammar a sentence gives a fact a clause.
-    if (cut_by_grammar) text += "from " + counted(counts.sentences, "sentence", "sentences") + ", ";
-    text += counted(counts.not_understood, "sentence", "sentences") + " not understood, " +
+    if (cut_by_grammar) text += " from " + counted(counts.sentences, "sentence", "sentences");
+    text += ", " + counted(counts.not_understood, "sentence", "sentences") + " not understood, " +
             seconds_text(seconds);
     if (reading.stopped) text += "; what was learnt stays";
     note(text);

@@ -440,10 +440,11 @@ bool is_possessive_word(uint32_t i) {
     return tag(i) == kPRPS && std::strchr(token(i).word->text, '\'') != nullptr;
 }
 
-// A subordinating word that is never a preposition.
+// A subordinating word that is never a preposition, or the "so" of "so that".
 bool opens_inner_clause(uint32_t i) {
     static const char* const kWords[] = {"when",   "if",     "because", "while",   "although",
                                          "though", "unless", "whether", "whenever"};
+    if (word_class(i) == kSo) return word_class(i + 1) == kThat;
     if (!is_subordinator(i)) return false;
     for (const char* word : kWords) {
         if (token_is(token(i), word)) return true;
