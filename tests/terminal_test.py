@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """factchat at a terminal and away from one.
 
 Drives the real executable in pseudo-terminals: a person who types through the
@@ -36,7 +36,7 @@ ROWS = 60
 WAIT = 10.0  # seconds to wait for any one expected reply
 READING_WAIT = 120.0  # seconds to wait for a large reading (sanitizer builds are slow)
 
-#The number of the read system call, as / proc / PID / syscall shows it.
+# The number of the read system call, as /proc/PID/syscall shows it.
 READ_SYSCALL = {"x86_64": "0", "aarch64": "63", "riscv64": "63"}[os.uname().machine]
 
 LEFT, UP, HOME, BACKSPACE = b"\x1b[D", b"\x1b[A", b"\x1b[H", b"\x7f"
@@ -206,7 +206,7 @@ class Person:
         while time.monotonic() < deadline:
             for entry in os.listdir("/proc"):
                 try:
-    if entry.isdigit() and os.getpgid(int(entry)) == self.pid:
+                    if entry.isdigit() and os.getpgid(int(entry)) == self.pid:
                         with open("/proc/%s/comm" % entry) as comm:
                             if comm.read().strip() == name:
                                 return
@@ -346,15 +346,15 @@ class TypingAtATerminal(unittest.TestCase):
         person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
-#A typo fixed in the middle of the line, with the window resized meanwhile:
-#Left three times, then the letter.
+        # A typo fixed in the middle of the line, with the window resized meanwhile:
+        # Left three times, then the letter.
         person.type(b"john is hapy .", then_wait_for="hapy .")
         person.resize(COLUMNS - 50)
         person.enter(LEFT * 3 + b"p")
         person.enter(b"who is happy ?", reply=ANSWER)
-#Backspace takes the whole two - byte letter; Home goes to the start.
+        # Backspace takes the whole two-byte letter; Home goes to the start.
         person.enter(b"is sad\xc3\xa9" + BACKSPACE + b" ." + HOME + b"mary ")
-#Up twice brings back the question, which is asked again.
+        # Up twice brings back the question, which is asked again.
         person.type(UP * 2, then_wait_for="who is happy ?")
         person.enter(b"", reply=ANSWER)
         person.type(b"bye ." + ENTER)
@@ -362,7 +362,7 @@ class TypingAtATerminal(unittest.TestCase):
 
         screen = person.screen()
         self.assertTrue(screen[0].startswith(BANNER_START), screen)
-#Every prompt shows once, with the typed line after it, as on paper.
+        # Every prompt shows once, with the typed line after it, as on paper.
         self.assertEqual(
             screen[1:],
             [
@@ -379,10 +379,10 @@ class TypingAtATerminal(unittest.TestCase):
                 "",
             ],
         )
-#The name prompt is never redrawn, so it was sent exactly once.
+        # The name prompt is never redrawn, so it was sent exactly once.
         self.assertEqual(person.output.count(b"Your name:"), 1)
 
-#What was stored is what the corrected sentences store on plain pipes.
+        # What was stored is what the corrected sentences store on plain pipes.
         memory = self.directory.read("memory.ia")
         self.assertNotIn(b"hapy", memory)
         piped = Directory()
@@ -395,8 +395,8 @@ class TypingAtATerminal(unittest.TestCase):
         typed = ["anna", "john is happy .", "who is happy ?", "mary is sad .", "who is happy ?", "bye ."]
         self.assertEqual(read_history(self.directory.file(HISTORY)), typed)
 
-#The next run recalls the last run's lines; Ctrl-D on an empty line ends
-#the input, and the history is saved then too.
+        # The next run recalls the last run's lines; Ctrl-D on an empty line ends
+        # the input, and the history is saved then too.
         person = Person(self.directory.path, ["--plain"])
         person.wait_for("Your name:")
         person.enter(b"anna", reply="\n")
@@ -533,9 +533,10 @@ class TypingAtATerminal(unittest.TestCase):
         self.assertEqual(person.finish(), -signal.SIGINT)
         self.assertFalse(os.path.exists(self.directory.file("memory.ia")))
 
-#Lines that use every way tokens flow : a name line with a word more, several
-#sentences on one line, one sentence over lines, "!" and "^" in mid - sentence,
-#teaching over lines, UTF - 8, a special answer given back and a question.
+
+# Lines that use every way tokens flow: a name line with a word more, several
+# sentences on one line, one sentence over lines, "!" and "^" in mid-sentence,
+# teaching over lines, UTF-8, a special answer given back and a question.
 DIALOGUE_LINES = [
     b"zo\xc3\xab extra",
     b"john is happy . mary is",
@@ -549,7 +550,7 @@ DIALOGUE_LINES = [
     b"hello there .",
     b"who is happy ?",
 ]
-#Piped input may hold any bytes : a tab, and bytes that are no UTF - 8.
+# Piped input may hold any bytes: a tab, and bytes that are no UTF-8.
 DIALOGUE = b"\n".join(DIALOGUE_LINES + [b"mary\tis \xa3rich\xff .", b"bye .", b""])
 
 
@@ -558,7 +559,8 @@ def without_notes(lines):
     return [line[len(CONTINUATION) :] if line.startswith(CONTINUATION) else line
             for line in lines if not line.startswith(NOTE)]
 
-#The prompts a typed line may follow on the screen.
+
+# The prompts a typed line may follow on the screen.
 PROMPTS = (">>", CONTINUATION, "Your name:", "You:", "I:", "Command:", "File name:")
 
 
@@ -583,9 +585,9 @@ def replies(lines, typed=()):
 
 class TypingADialogue(unittest.TestCase):
     def test_tokens_and_output_as_on_pipes(self):
-#With-- plain the screen is the design's. With notes the replies are the same,
-#once the notes and prompts are taken out, and every typed line shows after
-#one prompt.Either way the same is stored.
+        # With --plain the screen is the design's. With notes the replies are the same,
+        # once the notes and prompts are taken out, and every typed line shows after
+        # one prompt. Either way the same is stored.
         for arguments in (["--plain"], []):
             with self.subTest(arguments=arguments):
                 self.check_dialogue(arguments)
@@ -601,16 +603,16 @@ class TypingADialogue(unittest.TestCase):
             self.assertEqual(status, 1)
             person = Person(typed.path, arguments)
             for line in lines:
-#The editor's echo of the line and its Enter shows that the line was
-#taken : only then can a read seen by type() be the next line 's. (Keys
-#written to the terminal reach it a moment later, so a program still
-#asleep in the read that they will end looks as if it waited for more.)
+                # The editor's echo of the line and its Enter shows that the line was
+                # taken: only then can a read seen by type() be the next line's. (Keys
+                # written to the terminal reach it a moment later, so a program still
+                # asleep in the read that they will end looks as if it waited for more.)
                 person.type(line + ENTER, then_wait_for=line.decode() + "\r\n")
             self.assertEqual(person.finish(), 1)
             for name in ("memory.ia", "spdans.ia", "commands.ia"):
                 self.assertEqual(typed.read(name), reference.read(name), name)
-#The screen is what the piped run printed, with each typed line shown
-#where it was read and ended by Enter.
+            # The screen is what the piped run printed, with each typed line shown
+            # where it was read and ended by Enter.
             expected = Screen()
             expected.feed(printed.replace(b"\n", b"\r\n"))
             screen = person.screen()
@@ -618,7 +620,7 @@ class TypingADialogue(unittest.TestCase):
                 self.assertIn(NOTE + "learnt: mary | is | sad", screen)
                 shown = [row for row in screen if not row.startswith(NOTE)]
                 self.assertEqual(replies(shown, lines), replies(expected.text()))
-#One prompt before each typed line, and never two on a line.
+                # One prompt before each typed line, and never two on a line.
                 for line in lines:
                     text = line.decode()
                     self.assertEqual(
@@ -641,8 +643,9 @@ class TypingADialogue(unittest.TestCase):
             reference.remove()
             typed.remove()
 
-#Lines that give every kind of note, each with the screen lines it leaves after it
-#(its own line first, as the editor shows it after its prompt : one prompt a line).
+
+# Lines that give every kind of note, each with the screen lines it leaves after it
+# (its own line first, as the editor shows it after its prompt: one prompt a line).
 NOTES_SESSION = [
     ("^", [">>^", "-- nothing learnt yet"]),
     ("john is happy.", [">>john is happy.",
@@ -686,12 +689,12 @@ NOTES_SESSION = [
                "-- now talking about: mary | is | sad"]),
     ("good .", [">>good .", "-- judged good: mary | is | sad"]),
     ("who is rich ?", [">>who is rich ?", "john    is    rich  ", "-- asked: _ | is | rich"]),
-#Teaching on one line : the note goes before the line that the prompts share.
+    # Teaching on one line: the note goes before the line that the prompts share.
     ("special answer . hello . hi there .", [">>special answer . hello . hi there .", "",
                                             '-- taught: "hello" gets the reply "hi there"',
                                             "You:I:>>hello ."]),
     ("hello .", ["hi  there  "]),
-#Two sentences on a line, the second left open : one prompt for the next line.
+    # Two sentences on a line, the second left open: one prompt for the next line.
     ("john is happy . mary", [">>john is happy . mary", "-- already known: john | is | happy"]),
     ("is glad .", [".. is glad .", "-- learnt: mary | is | glad"]),
     ("mary is", [">>mary is"]),
@@ -725,8 +728,8 @@ class NotesAtATerminal(unittest.TestCase):
             "",
         ]
         for _, shown in NOTES_SESSION:
-#The line after the one teaching ended on shows its own prompt and text,
-#which the next entry's first line stands for.
+            # The line after the one teaching ended on shows its own prompt and text,
+            # which the next entry's first line stands for.
             if expected[-1].endswith(">>" + shown[0][2:]) and shown[0].startswith(">>"):
                 shown = shown[1:]
             expected += shown
@@ -740,10 +743,10 @@ class NotesAtATerminal(unittest.TestCase):
         screen = person.screen()
         screen[0] = screen[0][: len(BANNER_START)]
         self.assertEqual(screen, expected)
-#Notes are dim unless asked otherwise.
+        # Notes are dim unless asked otherwise.
         self.assertIn(b"\x1b[2m-- learnt: john | is | happy\x1b[22m", person.output)
 
-#What the notes run stored is what the same lines store on pipes.
+        # What the notes run stored is what the same lines store on pipes.
         piped = Directory()
         try:
             lines = ["anna"] + [line for line, _ in NOTES_SESSION]
@@ -772,23 +775,23 @@ class NotesAtATerminal(unittest.TestCase):
         person.type(b"an" + CTRL_C, then_wait_for="Ctrl-D to leave without saving")
         person.enter(b"anna", reply="\n")
         person.enter(b"john is happy .")
-#While typing : the words of earlier lines go with the line being edited.
+        # While typing: the words of earlier lines go with the line being edited.
         person.type(b"mary is" + ENTER, then_wait_for="mary is\r\n")
         person.type(b"sad" + CTRL_C, then_wait_for='dropped "mary is" and the line being typed')
         person.wait_for(">>")
-#While teaching, and at the file - name prompt.
+        # While teaching, and at the file-name prompt.
         person.type(b"special answer ." + ENTER, then_wait_for="You:")
         person.type(b"hello" + CTRL_C, then_wait_for="the rule being taught was dropped")
         person.wait_for(">>")
         person.type(b"read a file ." + ENTER, then_wait_for="File name:")
         person.type(CTRL_C, then_wait_for="Ctrl-C: no file was read")
         person.wait_for(">>")
-#While a special command runs, Ctrl - C goes to the command.
+        # While a special command runs, Ctrl-C goes to the command.
         person.type(b"special command . wait . echo started ; sleep 20 ; echo finished ." + ENTER,
                     then_wait_for="You:Command:>>")
         started = time.monotonic()
         person.type(b"wait ." + ENTER, then_wait_for="started")
-#The shell may let a Ctrl - C typed before it starts "sleep" pass unseen.
+        # The shell may let a Ctrl-C typed before it starts "sleep" pass unseen.
         person.wait_for_process("sleep")
         os.write(person.master, CTRL_C)
         person.wait_for(">>")
@@ -800,7 +803,7 @@ class NotesAtATerminal(unittest.TestCase):
         self.assertIn(b"\r\nstarted\r\n", person.output)
         screen = person.screen()
         self.assertEqual(screen.count("Your name:anna"), 1, screen)
-#The "^C" the terminal showed keeps its line, and a note follows it.
+        # The "^C" the terminal showed keeps its line, and a note follows it.
         place = screen.index("started")
         self.assertEqual(screen[place + 1 : place + 4],
                          ["^C", "-- Ctrl-C stopped the command; the conversation goes on",
@@ -817,7 +820,7 @@ class NotesAtATerminal(unittest.TestCase):
 
 
     def test_ctrl_d_leaves_the_terminal_on_a_fresh_line(self):
-#The last screen line is the one the shell's prompt comes on: it must be empty.
+        # The last screen line is the one the shell's prompt comes on: it must be empty.
         cases = [
             ([], False, ["Your name:^D", "-- the input ended before a name: nothing was read or saved", ""]),
             (["--plain"], False, ["Your name:^D", ""]),
@@ -929,14 +932,14 @@ class ExplainingAtATerminal(unittest.TestCase):
             "everything known",
             "-- factchat --natural reads questions as English, and would have found: "
             "john | is | happy"])
-#The question offered finds the fact.
+        # The question offered finds the fact.
         self.assertEqual(self.after(screen, "john is ?")[0], "john    is    happy  ")
         self.assertEqual(self.after(screen, "who likes happy ?")[2:], [
             "-- no stored fact shares two of these three parts; this one shares one:",
             '--   john | is | happy shares "happy"; ask: who is happy ?'])
 
     def test_a_question_read_as_english_shows_its_reading(self):
-#The verb forms and the part - of - speech data lie beside the lexicon in the sources.
+        # The verb forms and the part-of-speech data lie beside the lexicon in the sources.
         for name in ("forms.ia", "tags.ia"):
             shutil.copy(os.path.join(os.path.dirname(VERBS), name), self.directory.file(name))
         screen = self.talk([b"sara likes jazz .", b"my uncle lives in porto .",
@@ -947,10 +950,10 @@ class ExplainingAtATerminal(unittest.TestCase):
         self.assertEqual(self.after(screen, "where does my uncle live ?"),
                          ["anna's  uncle    lives    in  porto  ",
                           "-- asked: anna's uncle | live | where"])
-#Nothing found : the reading, then what shares a part with it.
+        # Nothing found: the reading, then what shares a part with it.
         self.assertEqual(self.after(screen, "who is happy ?")[:2],
                          ["I don't know", "-- asked: who | is | happy"])
-#What recall answers shows recall's cut, as without --natural.
+        # What recall answers shows recall's cut, as without --natural.
         self.assertEqual(self.after(screen, "sara likes ?"),
                          ["sara    likes    jazz  ", "-- asked: sara | likes | _"])
 
@@ -972,7 +975,7 @@ class ExplainingAtATerminal(unittest.TestCase):
         self.assertEqual(self.after(screen, "close the door please ."),
                          ['-- not learnt: "close the door please" has no verb with a subject '
                           'before it, as in: dogs bark .'])
-#A comma attached to a word leaves the sentence open no more than one apart.
+        # A comma attached to a word leaves the sentence open no more than one apart.
         self.assertEqual(self.after(screen, "hello, there ."),
                          ['-- not learnt: "hello, there" has no verb with a subject before '
                           'it, as in: dogs bark .'])
@@ -989,8 +992,8 @@ class ExplainingAtATerminal(unittest.TestCase):
                          "-- no stored fact shares a part with it")
 
     def test_a_question_in_a_large_memory_offers_a_fact_sharing_its_verb(self):
-#Twenty thousand facts that share the verb phrase, and a question that finds
-#none of them : the first of them is offered, with a question that finds it.
+        # Twenty thousand facts that share the verb phrase, and a question that finds
+        # none of them: the first of them is offered, with a question that finds it.
         facts = [(b"s%d" % i, b"is", b"o%d" % i) for i in range(20000)]
         with open(self.directory.file("memory.ia"), "wb") as file:
             file.write(memory_of(facts))
@@ -1024,7 +1027,7 @@ class ExplainingAtATerminal(unittest.TestCase):
             ">>i am tall ."])
         self.assertIn(b"\nanna\n", self.directory.read("memory.ia"))
         self.assertNotIn(b"Smith", self.directory.read("memory.ia"))
-#Neither the name nor its mistakes are lines to bring back with Up.
+        # Neither the name nor its mistakes are lines to bring back with Up.
         self.assertEqual(read_history(self.directory.file(HISTORY)), ["i am tall .", "bye ."])
 
     def test_help_and_ways_out(self):
@@ -1081,8 +1084,8 @@ class ExplainingAtATerminal(unittest.TestCase):
         self.assertEqual(self.after(screen, "^")[-1][:3], "the")
 
     def test_details_of_many_links_name_the_first_ones(self):
-#Each "why ?" walks back to "a is one", which the next "so" gives one more
-#consequence.
+        # Each "why ?" walks back to "a is one", which the next "so" gives one more
+        # consequence.
         lines = [b"a is one ."]
         for number in range(2, 9):
             lines += [b"so b is w%d ." % number, b"why ?"]
@@ -1118,9 +1121,9 @@ class ExplainingAtATerminal(unittest.TestCase):
         listed = int(re.match(r"-- Ctrl-C stopped the listing after ([0-9,]+) of 50,000 facts$",
                               note[0]).group(1).replace(",", ""))
         self.assertLess(listed, total)
-#The listing ends with the whole line of the last fact the note counts.(The
-#terminal drops what it had not shown yet when Ctrl - C is pressed, so fewer
-#lines may be on the screen.)
+        # The listing ends with the whole line of the last fact the note counts. (The
+        # terminal drops what it had not shown yet when Ctrl-C is pressed, so fewer
+        # lines may be on the screen.)
         start, end = screen.index(">>^") + 1, screen.index(note[0])
         self.assertLessEqual(end - start, listed)
         self.assertEqual(screen[end - 1],
@@ -1169,8 +1172,8 @@ class ExplainingAtATerminal(unittest.TestCase):
 
         wide = unwrapped(self.talk(lines))
         self.assertEqual(wide[0], " ".join(BANNER.split()))
-#At 37 and 58 columns a cut at the last blank that fits would start a line of
-#the banner with "." or "?".
+        # At 37 and 58 columns a cut at the last blank that fits would start a line of
+        # the banner with "." or "?".
         for columns in (120, 80, 58, 40, 37, 25):
             with self.subTest(columns=columns):
                 self.directory.remove()
@@ -1180,13 +1183,13 @@ class ExplainingAtATerminal(unittest.TestCase):
                 self.assertGreater(len(screen), len(wide))  # some were cut
                 banner = [i for i, row in enumerate(screen) if row.startswith(NOTE)][0]
                 for i, (row, following) in enumerate(zip(screen, screen[1:] + [""])):
-#A mark stays with its word, a line takes all that fits, and only
-#a word wider than the terminal has a line wider than it.
+                    # A mark stays with its word, a line takes all that fits, and only
+                    # a word wider than the terminal has a line wider than it.
                     text = row[3:] if row.startswith((NOTE, "   ")) else row
                     self.assertTrue(len(row) <= columns or len(text.split()) == 1, row)
                     self.assertFalse(text.startswith((".", ",", "?", ")")), row)
                     if i + 1 < banner or following.startswith("   "):
-#The next line 's first piece: its word and the marks after it.
+                        # The next line's first piece: its word and the marks after it.
                         words = following.split()
                         piece = words[0]
                         for word in words[1:]:
@@ -1212,8 +1215,8 @@ class ExplainingAtATerminal(unittest.TestCase):
                        (b"read a file . ~/notes.txt", "2 facts learnt")]
             for line, said in reading:
                 person.type(line + ENTER, then_wait_for=said)
-#Tab completes a name as far as the names agree and lists them when they
-#agree no further; an empty line asks again.
+            # Tab completes a name as far as the names agree and lists them when they
+            # agree no further; an empty line asks again.
             person.type(b"read a file ." + ENTER, then_wait_for="File name:")
             person.type(ENTER, then_wait_for="File name:")
             person.type(b"n" + b"\t", then_wait_for="names.txt  nodes/")
@@ -1235,7 +1238,7 @@ class ExplainingAtATerminal(unittest.TestCase):
             self.assertEqual(read_history(self.directory.file(HISTORY)),
                              [line.decode() for line, _ in reading] +
                              ["read a file .", "john\tis happy .", "bye ."])
-#On pipes "~/" is a name like any other.
+            # On pipes "~/" is a name like any other.
             piped = Directory()
             try:
                 subprocess.run([BINARY], cwd=piped.path, capture_output=True, timeout=WAIT,
@@ -1249,7 +1252,7 @@ class ExplainingAtATerminal(unittest.TestCase):
 
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
-#What a README session shows before a line typed at it.
+# What a README session shows before a line typed at it.
 TYPED_AFTER = (">>", CONTINUATION, "You:", "I:", "Command:")
 
 
@@ -1294,15 +1297,15 @@ class ReadmeAtATerminal(unittest.TestCase):
 
     def check_session(self, session):
         directory = Directory()
-#As installed, with the verb forms beside the lexicon.
+        # As installed, with the verb forms beside the lexicon.
         shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), directory.file("forms.ia"))
         arguments = []
         try:
             for row in session:
-#Files the session makes first, such as a text to read.
+                # Files the session makes first, such as a text to read.
                 if row.startswith("$ ") and "factchat" not in row and "cd " not in row:
                     subprocess.run(row[2:], shell=True, cwd=directory.path, check=True)
-#The options the session starts the program with.
+                # The options the session starts the program with.
                 if row.startswith("$ factchat "):
                     arguments = row.split()[2:]
             named = [row[len("Your name:") :] for row in session if row.startswith("Your name:")]
@@ -1343,15 +1346,15 @@ class ReadingAtATerminal(unittest.TestCase):
         try:
             with open(trial.file("big.txt"), "wb") as file:
                 file.write(text)
-#Processor time, which other work on the machine changes little : the
-#reading's time on the clock is at least that.
+            # Processor time, which other work on the machine changes little: the
+            # reading's time on the clock is at least that.
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
             run_piped(trial.path, b"anna\nread a file . big.txt\nbye .\n")
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             seconds = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
         finally:
             trial.remove()
-#The repeats are known facts, learnt faster than the trial's new ones: aim high.
+        # The repeats are known facts, learnt faster than the trial's new ones: aim high.
         cls.text = text * max(1, math.ceil(4.0 / max(seconds, 0.01)))
 
     def setUp(self):
@@ -1383,7 +1386,7 @@ class ReadingAtATerminal(unittest.TestCase):
         number = lambda text: int(text.replace(",", ""))
         kind, learnt, new, _ = self.SUMMARY.match(summary[0]).groups()
         self.assertEqual(kind, "Ctrl-C stopped reading" if stop else "read")
-#The bar was drawn on one line and cleared : none of it stays on the screen.
+        # The bar was drawn on one line and cleared: none of it stays on the screen.
         self.assertIn(b"reading [", person.output)
         bar = rb"reading \[#*\.*\] +[0-9]+%  [0-9.]+ MB/s  [0-9.]+ s left"
         if environment is None:
@@ -1405,19 +1408,18 @@ class ReadingAtATerminal(unittest.TestCase):
         self.assertGreaterEqual(learnt, new)
         piped = Directory()
         try:
-            shutil
-                        .copy(self.directory.file("big.txt"), piped.file("big.txt"))
-                            run_piped(piped.path, b "anna\nread a file . big.txt\nbye .\n") self
-                                .assertEqual(self.directory.read("memory.ia"),
-                                             piped.read("memory.ia")) finally
-                            : piped.remove()
+            shutil.copy(self.directory.file("big.txt"), piped.file("big.txt"))
+            run_piped(piped.path, b"anna\nread a file . big.txt\nbye .\n")
+            self.assertEqual(self.directory.read("memory.ia"), piped.read("memory.ia"))
+        finally:
+            piped.remove()
 
-                                  def test_ctrl_c_stops_a_reading_and_keeps_what_was_learnt(self)
-                            : learnt,
-                        new = self.read_big_file(stop = True, environment = {
-                                      "NO_COLOR" : "1"
-                                  }) self.assertGreater(new, 0) full =
-                            Directory() try : shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
+    def test_ctrl_c_stops_a_reading_and_keeps_what_was_learnt(self):
+        learnt, new = self.read_big_file(stop=True, environment={"NO_COLOR": "1"})
+        self.assertGreater(new, 0)
+        full = Directory()
+        try:
+            shutil.copy(self.directory.file("big.txt"), full.file("big.txt"))
             run_piped(full.path, b"anna\nread a file . big.txt\nbye .\n")
             self.assertLess(len(self.directory.read("memory.ia")), len(full.read("memory.ia")))
         finally:
@@ -1426,7 +1428,7 @@ class ReadingAtATerminal(unittest.TestCase):
 
 class AwayFromATerminal(unittest.TestCase):
     def test_pipes_get_the_designs_bytes_and_no_note(self):
-#The lines that give every kind of note at a terminal, ending without "bye .".
+        # The lines that give every kind of note at a terminal, ending without "bye .".
         lines = ["anna"] + [line for line, _ in NOTES_SESSION]
         expected = (
             BANNER + "\nYour name:\n>>"
@@ -1471,13 +1473,18 @@ class AwayFromATerminal(unittest.TestCase):
             with self.subTest(terminal=side):
                 directory = Directory()
                 try:
-                    got, status
-= run_with_one_terminal(directory.path, DIALOGUE, side) self.assertEqual(status, 1)
-      self.assertEqual(got, printed) self.assertEqual(directory.read("memory.ia"), stored)
-          self.assertEqual(directory.read("spdans.ia"), answers)
-              self.assertFalse(os.path.exists(directory.file(HISTORY))) finally
-    : directory.remove()
+                    got, status = run_with_one_terminal(directory.path, DIALOGUE, side)
+                    self.assertEqual(status, 1)
+                    self.assertEqual(got, printed)
+                    self.assertEqual(directory.read("memory.ia"), stored)
+                    self.assertEqual(directory.read("spdans.ia"), answers)
+                    self.assertFalse(os.path.exists(directory.file(HISTORY)))
+                finally:
+                    directory.remove()
 
-          if __name__ == "__main__" : if len (sys.argv) < 3 : sys.exit(__doc__) BINARY,
-    VERBS = os.path.abspath(sys.argv[1]),
-    os.path.abspath(sys.argv[2]) unittest.main(argv = sys.argv[:1] + sys.argv [3:], verbosity = 2)
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    BINARY, VERBS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
