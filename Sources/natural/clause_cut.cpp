@@ -559,6 +559,18 @@ bool finite_verb_follows(uint32_t i) {
     return work.finite_after[i] != 0;
 }
 
+// Whether the data gives the word an adjective's tag before a past tense's: then a
+// noun after it is what it describes ("and related equipment", not "and made
+// breakfast").
+bool adjective_before_past(uint32_t i) {
+    const Token& t = token(i);
+    for (uint8_t k = 0; k < t.known_tags; ++k) {
+        if (t.tags[k] == kVBD) return false;
+        if (t.tags[k] == kJJ) return true;
+    }
+    return false;
+}
+
 // Whether verb token i can open a verb group where it stands.
 bool opens_group(uint32_t i) {
     PartOfSpeech t = tag(i);
@@ -596,7 +608,7 @@ bool opens_group(uint32_t i) {
                    (is_noun_tag(tag(before)) || tag(before) == kPRP ||
                     ((is_joiner(before) || is_adverb(before)) && work.group_count > 0 &&
                      listed_past(i) &&
-                     !(has_tag(i, kJJ) && i + 1 < token_count() &&
+                     !(adjective_before_past(i) && i + 1 < token_count() &&
                        (tag(i + 1) == kNN || tag(i + 1) == kNNS))));  // "and related equipment"
         default:
             return false;

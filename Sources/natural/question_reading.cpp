@@ -13,6 +13,7 @@
 #include "analysis/verb_lexicon.h"
 #include "natural/auxiliaries.h"
 #include "natural/clause_cut.h"
+#include "natural/part_of_speech.h"
 
 namespace {
 bool is_word(const Word* word, const char* text) {
@@ -197,15 +198,35 @@ constexpr char kAskedSubject[] = "it";
 // --natural, into the reading: the first fact of the cut. With `subject` not null,
 // only a fact whose subject is those `subject_count` words will do. Gives whether
 // there was such a fact.
+// With `verb_at` not negative, the word there is taken for a base form that opens
+// the verb group, as after do-support ("does the tap drip": the tagger reads a noun
+// after a noun), when it can be one.
 bool cut_like_statement_by_grammar(const Word* const* words, int count, const Word* const* subject,
-                                   int subject_count, EnglishReading& reading) {
+                                   int subject_count, EnglishReading& reading, int verb_at = -1) {
     static ClauseCut cut;
     static Word values[kReadingWordsMax];
     for (int i = 0; i < count; ++i) std::memcpy(&values[i], words[i], sizeof(Word));
     Word name{};
     set_word_text(&name, user_name);
-    cut_clauses(link_word_values(values, static_cast<size_t>(count)),
-                user_name[0] != '\0' ? &name : nullptr, cut);
+    const Word* chain = link_word_values(values, static_cast<size_t>(count));
+    const Word* user = user_name[0] != '\0' ? &name : nullptr;
+    if (verb_at < 0) {
+        cut_clauses(chain, user, cut);
+    } else {
+        tag_sentence(chain, user, cut.tokens);
+        bool forced = false;
+        for (Token& token : cut.tokens) {
+            if (token.word != &values[verb_at] || token.mark) continue;
+            bool can_be_verb = is_known_verb_form(values[verb_at].text);
+            for (uint8_t k = 0; k < token.known_tags; ++k)
+                can_be_verb = can_be_verb || token.tags[k] == kVB || token.tags[k] == kVBP;
+            if (!can_be_verb) return false;
+            token.tag = kVB;
+            forced = true;
+        }
+        if (!forced) return false;
+        cut_tagged_clauses(cut);
+    }
     if (cut.facts.empty()) return false;
     const ClauseFact& fact = cut.facts.front();
     if (fact.verb_words == 0) return false;
@@ -299,18 +320,33 @@ void add_inverted_readings(const Question& question, const char* question_word,
     // By grammar, the cut decides where the subject ends when the auxiliary is
     // do-support, and with another one, each place it is put back at must give a
     // fact of the words before it.
+    // After do-support a cut that finds no verb is tried again with each word after
+    // the first taken for the verb, the words before it the subject.
     if (grammar) last_end = do_support ? 1 : count;
+    bool forcing = false;
     for (int end = 1; end <= last_end; ++end) {
         int n = 0;
         for (int i = 0; i < end; ++i) statement[n++] = rest[i];
         if (!do_support) statement[n++] = auxiliary;
         for (int i = end; i < count; ++i) statement[n++] = rest[i];
         EnglishReading reading = start_reading(question, question_word);
-        if (grammar ? !cut_like_statement_by_grammar(statement, n, do_support ? nullptr : rest, end,
-                                                     reading)
-                    : !cut_like_statement(statement, n, end, reading)) {
-            continue;
+        bool cut = false;
+        if (!grammar) {
+            cut = cut_like_statement(statement, n, end, reading);
+        } else if (!do_support) {
+            cut = cut_like_statement_by_grammar(statement, n, rest, end, reading);
+        } else if (!forcing) {
+            cut = cut_like_statement_by_grammar(statement, n, nullptr, 0, reading);
+            if (!cut && count > 1) {
+                forcing = true;  // from here on, each place in turn
+                last_end = count - 1;
+                end = 0;
+                continue;
+            }
+        } else {
+            cut = cut_like_statement_by_grammar(statement, n, rest, end, reading, end);
         }
+        if (!cut) continue;
         if (reading.subject.count == 0) continue;
         const Word* last_verb = reading.verb.word[reading.verb.count - 1];
         if (question.word == QuestionWord::none) {
