@@ -4,10 +4,14 @@
 // learning what they learn cut in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/verb_forms.h"
+#include "analysis/person_rewrite.h"
 #include "analysis/verb_lexicon.h"
 #include "conversation/start_shut.h"
 #include "conversation/text_cutter.h"
@@ -196,8 +200,75 @@ TEST_F(ReadByGrammar, ATextGivesAFactPerClauseWithPronounsForTheLastFactsSubject
     EXPECT_EQ(learnt.counts.not_understood, 1u);
 }
 
+// What reading `work` must learn, sentence by sentence and as plainly as can be: at
+// each period the pronouns put in for the subject of the last fact stored before
+// the sentence, persons rewritten, a judgement when it opens with "good" or "bad"
+// and a fact is there to judge, else a fact stored for each clause of the cut.
+Learnt learn_in_turn(const std::string& work) {
+    reset_program_state();
+    load_verbs();
+    load_verb_forms();
+    load_tags();
+    base_form_of = base_form_from_table;
+    Learnt learnt;
+    std::vector<std::string> words;
+    std::vector<std::string> last_subject;
+    FactRef last;
+    ClauseCut cut;
+    std::istringstream tokens(work);
+    for (std::string token; tokens >> token && token != MARK_END;) {
+        if (token != ".") {
+            words.push_back(token);
+            continue;
+        }
+        std::vector<std::string> typed;
+        for (const std::string& word : words) {
+            const char* const pronouns[] = {"this", "that", "he", "she", "it"};
+            bool possessive = word == "his" || word == "her" || word == "its";
+            bool pronoun = possessive || std::find(std::begin(pronouns), std::end(pronouns),
+                                                   word) != std::end(pronouns);
+            if (!pronoun || last.object == nullptr) {
+                typed.push_back(word);
+                continue;
+            }
+            typed.insert(typed.end(), last_subject.begin(), last_subject.end());
+            if (possessive) typed.push_back("'s");
+        }
+        words.clear();
+        if (last.object != nullptr && !typed.empty() && (typed[0] == "good" || typed[0] == "bad")) {
+            last.object->good = typed[0] == "good" ? 1 : 2;
+            continue;
+        }
+        WordList sentence = nullptr;
+        for (const std::string& word : typed) append_word(sentence, word.c_str());
+        rewrite_text(sentence);
+        cut_clauses(sentence, nullptr, cut);
+        free_words(sentence);
+        learnt.counts.not_understood += cut.facts.empty() && !typed.empty();
+        learnt.counts.sentences += !cut.facts.empty();
+        const Word* word = cut.words.data();
+        for (const ClauseFact& fact : cut.facts) {
+            WordList parts[3] = {nullptr, nullptr, nullptr};
+            uint32_t counts[] = {fact.subject_words, fact.verb_words, fact.object_words};
+            last_subject.clear();
+            for (int part = 0; part < 3; ++part) {
+                for (uint32_t i = 0; i < counts[part]; ++i, ++word) {
+                    append_word(parts[part], word->text);
+                    if (part == 0) last_subject.push_back(word->text);
+                }
+            }
+            ++learnt.counts.learnt;
+            learnt.counts.new_facts += insert_fact(parts[0], parts[1], parts[2], last, fact.type,
+                                                   fact.time, 0) != kFactKnown;
+            for (WordList& list : parts) free_words(list);
+        }
+    }
+    learnt.tree = facts();
+    return learnt;
+}
+
 // Random texts of clauses, around the batches' bounds: cut ahead on threads of their
-// own they give what they give cut in turn.
+// own, or in turn on one, they give what cutting each sentence in turn gives.
 TEST_F(ReadByGrammar, CuttingAheadLearnsWhatCuttingInTurnLearns) {
     const char* vocabulary[] = {"john", "mary", "the",   "dog",   "is",   "likes", "has",  "bark",
                                 "and",  "so",   ",",     "which", "who",  "he",    "his",  "that",
@@ -211,10 +282,10 @@ TEST_F(ReadByGrammar, CuttingAheadLearnsWhatCuttingInTurnLearns) {
             work += random.below(6) == 0 ? "\n" : " ";
         }
         work += kEnding;
-        Learnt alone = learn_work(work, false);
-        Learnt ahead = learn_work(work, true);
-        EXPECT_TRUE(alone == ahead) << "size " << size;
-        EXPECT_GE(alone.counts.learnt, alone.counts.sentences) << size;
+        Learnt meant = learn_in_turn(work);
+        EXPECT_TRUE(meant == learn_work(work, false)) << "size " << size;
+        EXPECT_TRUE(meant == learn_work(work, true)) << "size " << size;
+        EXPECT_GE(meant.counts.learnt, meant.counts.sentences) << size;
     }
 }
 

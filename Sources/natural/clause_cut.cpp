@@ -63,6 +63,8 @@ struct Work {
     std::vector<int> verbs;             // the verb lexicon's position of each token, 0 for none
     std::vector<uint8_t> classes;       // the WordClass of each token
     std::vector<uint8_t> finite_after;  // see find_finite_verbs_after
+    std::vector<uint32_t> relative_ending;  // room of cut_tagged_clauses
+    std::vector<uint32_t> ending;
     std::vector<Group> groups;
     size_t group_count = 0;
     std::vector<Clause> clauses;
@@ -907,6 +909,14 @@ bool opens_as_preposition(uint32_t i) {
     return false;
 }
 
+// Makes `word` hold the first `length` bytes of `from`'s text.
+void set_word_prefix(Word& word, const Word& from, size_t length) {
+    char text[kWordMax + 1];
+    std::memcpy(text, from.text, length);
+    text[length] = '\0';
+    set_word_text(&word, text);
+}
+
 // The tokens of a fact part, as Words: a word whose mark was split off is written
 // whole when its mark is in the part too, else without it.
 uint32_t emit(const std::vector<uint32_t>& part, std::vector<Word>& words) {
@@ -919,7 +929,7 @@ uint32_t emit(const std::vector<uint32_t>& part, std::vector<Word>& words) {
                       token(part[k + 1]).mark && token(part[k + 1]).word == t.word);
         Word w = *t.word;
         w.next = nullptr;
-        if (!whole) set_word_text(&w, std::string(t.word->text, t.length).c_str());
+        if (!whole) set_word_prefix(w, *t.word, t.length);
         words.push_back(w);
         ++count;
     }
@@ -952,8 +962,7 @@ void verb_codes(const Group& group, int32_t& type, int32_t& time) {
     const Token& main = token(group.main);
     Word form = *main.word;
     form.next = nullptr;
-    if (main.length != std::strlen(form.text))
-        set_word_text(&form, std::string(form.text, main.length).c_str());
+    if (main.length != std::strlen(form.text)) set_word_prefix(form, *main.word, main.length);
     Word base{};
     if (!base_form_of(&form, base)) return;
     int v = verb_index(&base);
@@ -984,7 +993,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
             work.verbs[i] = verb_index(t.word);
         } else {
             Word w{};
-            set_word_text(&w, std::string(t.word->text, t.length).c_str());
+            set_word_prefix(w, *t.word, t.length);
             work.verbs[i] = verb_index(&w);
         }
     }
@@ -998,7 +1007,8 @@ void cut_tagged_clauses(ClauseCut& cut) {
     size_t current = 0;
     bool relative_open = false;
     uint32_t described = 0, described_end = 0;
-    std::vector<uint32_t> relative_ending;
+    std::vector<uint32_t>& relative_ending = work.relative_ending;
+    relative_ending.clear();
     bool subordinate_waiting = false;
     size_t subordinate_clause = 0;
     uint32_t previous_end = 0;
@@ -1169,7 +1179,8 @@ void cut_tagged_clauses(ClauseCut& cut) {
             append_range(object, 0, clause.subject.front());
             trim(object);
         }
-        std::vector<uint32_t> ending = clause.ending;
+        std::vector<uint32_t>& ending = work.ending;
+        ending.assign(clause.ending.begin(), clause.ending.end());
         trim(ending);
         object.insert(object.end(), ending.begin(), ending.end());
         trim(clause.subject);
