@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/verb_forms.h"
 #include "analysis/person_rewrite.h"
+#include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
 #include "conversation/start_shut.h"
 #include "conversation/text_cutter.h"

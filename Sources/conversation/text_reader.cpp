@@ -235,9 +235,9 @@ struct BatchQueue {
 struct ReadingAhead {
     Input* work = nullptr;
     TextResolver resolver;  // the phrase-storing thread's, while it runs
-    BatchQueue to_cut;     // batches applied, to cut into again
-    BatchQueue to_intern;  // batches cut, whose phrases are to be stored
-    BatchQueue to_store;   // batches whose facts are to be stored
+    BatchQueue to_cut;      // batches applied, to cut into again
+    BatchQueue to_intern;   // batches cut, whose phrases are to be stored
+    BatchQueue to_store;    // batches whose facts are to be stored
     TextSteps batches[kBatchesInFlight];
 };
 

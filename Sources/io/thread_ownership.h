@@ -24,8 +24,12 @@
 //     table (not even a lookup: the phrase-storing thread changes it meanwhile), the
 //     tree, the console.
 // A reading's phrase-storing thread stores the phrases of each batch and hands each
-//   fact its phrases.
-//   Owns, from its start to its end: the phrase table and the pool of its records.
+//   fact its phrases; under --natural it first cuts the batch's sentences that the
+//   cutting thread left to it (conversation/text_cutter.h, resolve_text_steps).
+//   Owns, from its start to its end: the phrase table and the pool of its records;
+//     the resolver of the cut by grammar, with its room and the tagger's.
+//   Reads: as the cutting thread does, the lexicon, the part-of-speech data and the
+//     table of verb forms.
 //   Fills the reserve of huge blocks, which every thread takes from under its lock.
 //   Never touches: the Word pool, the tree, the console.
 // The memory file's record-making threads (io/ordered_writer.h) each make the runs

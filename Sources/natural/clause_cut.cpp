@@ -60,9 +60,9 @@ struct Clause {
 
 struct Work {
     std::vector<Token>* tokens = nullptr;
-    std::vector<int> verbs;             // the verb lexicon's position of each token, 0 for none
-    std::vector<uint8_t> classes;       // the WordClass of each token
-    std::vector<uint8_t> finite_after;  // see find_finite_verbs_after
+    std::vector<int> verbs;                 // the verb lexicon's position of each token, 0 for none
+    std::vector<uint8_t> classes;           // the WordClass of each token
+    std::vector<uint8_t> finite_after;      // see find_finite_verbs_after
     std::vector<uint32_t> relative_ending;  // room of cut_tagged_clauses
     std::vector<uint32_t> ending;
     std::vector<Group> groups;
