@@ -1297,8 +1297,9 @@ class ReadmeAtATerminal(unittest.TestCase):
 
     def check_session(self, session):
         directory = Directory()
-        # As installed, with the verb forms beside the lexicon.
-        shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), directory.file("forms.ia"))
+        # As installed, with the verb forms and the part-of-speech data beside the lexicon.
+        for name in ("forms.ia", "tags.ia"):
+            shutil.copy(os.path.join(os.path.dirname(VERBS), name), directory.file(name))
         arguments = []
         try:
             for row in session:
