@@ -404,7 +404,7 @@ void BM_LoadMemory(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         state.ResumeTiming();
         load_memory();
     }

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(subject_words == nullptr && verb_words == nullptr && object_words == nullptr);
     if (!has_marker_bytes) {
         FUZZ_CHECK(sentence == nullptr);
-        FUZZ_CHECK(next_number == 0);
+        FUZZ_CHECK(next_number == FactNumber{});
         FUZZ_CHECK(saved_files_reload_unchanged());
     }
     reset_program_state();

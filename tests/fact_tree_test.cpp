@@ -44,7 +44,9 @@ class FactTree : public EmptyTreeTest {
 
     static std::vector<uint32_t> links(const ObjectNode* object, LinkList list) {
         LinkSpan links = fact_links(object, list);
-        return std::vector<uint32_t>(links.entries, links.entries + links.count);
+        std::vector<uint32_t> numbers;
+        for (uint32_t i = 0; i < links.count; ++i) numbers.push_back(links.entries[i].value);
+        return numbers;
     }
 };
 
@@ -135,7 +137,7 @@ TEST_F(FactTree, KnownNodesKeepTheirCodesAndJudgement) {
     EXPECT_EQ(insert("john", "likes", "mary", likes, -3, 4, 0), 2);
     EXPECT_EQ(likes.verb->type, -3);
     EXPECT_EQ(likes.verb->time, 4);
-    EXPECT_EQ(likes.object->number, 0u);
+    EXPECT_EQ(likes.object->number.value, 0u);
     EXPECT_EQ(fact_links(likes.object, kLinkWhy).count, 0u);
     EXPECT_EQ(fact_links(likes.object, kLinkSo).count, 0u);
 }
@@ -173,21 +175,22 @@ TEST_F(FactTree, NumberFactHandsOutEachNumberOnceAndNeverZero) {
     FactRef fact;
     insert("john", "is", "happy", fact);
     for (const Case& c : cases) {
-        next_number = c.counter_before;
-        set_fact_number(fact.object, c.number_before);
+        next_number = FactNumber{c.counter_before};
+        set_fact_number(fact.object, FactNumber{c.number_before});
         number_fact(fact.object);
-        EXPECT_EQ(fact.object->number, c.want_number) << c.counter_before << " " << c.number_before;
-        EXPECT_EQ(next_number, c.want_counter) << c.counter_before << " " << c.number_before;
+        EXPECT_EQ(fact.object->number.value, c.want_number)
+            << c.counter_before << " " << c.number_before;
+        EXPECT_EQ(next_number.value, c.want_counter) << c.counter_before << " " << c.number_before;
     }
 }
 
 TEST_F(FactTree, AddLinkAppendsEveryNumberInOrderWithoutTests) {
     FactRef fact;
     insert("john", "is", "happy", fact);
-    add_link(fact.object, kLinkWhy, 4);
-    add_link(fact.object, kLinkSo, 9);
-    add_link(fact.object, kLinkWhy, 4);  // already there: added again
-    add_link(fact.object, kLinkWhy, 0);  // no fact bears 0: added all the same
+    add_link(fact.object, kLinkWhy, FactNumber{4});
+    add_link(fact.object, kLinkSo, FactNumber{9});
+    add_link(fact.object, kLinkWhy, FactNumber{4});  // already there: added again
+    add_link(fact.object, kLinkWhy, FactNumber{});   // no fact bears 0: added all the same
     EXPECT_EQ(links(fact.object, kLinkWhy), (std::vector<uint32_t>{4, 4, 0}));
     EXPECT_EQ(links(fact.object, kLinkSo), (std::vector<uint32_t>{9}));
 }
@@ -200,12 +203,12 @@ TEST_F(FactTree, FreeMemoryReleasesALargeTreeAndTheTreeStartsAgain) {
     }
     FactRef fact;
     insert("john", "is", "there", fact);
-    add_link(fact.object, kLinkSo, 1);
-    add_link(fact.object, kLinkWhy, 2);
-    next_number = 12;
+    add_link(fact.object, kLinkSo, FactNumber{1});
+    add_link(fact.object, kLinkWhy, FactNumber{2});
+    next_number = FactNumber{12};
     free_memory();
     EXPECT_EQ(memory, nullptr);
-    EXPECT_EQ(next_number, 12u);
+    EXPECT_EQ(next_number.value, 12u);
     // The tree built afterwards holds only the new facts, in order.
     EXPECT_EQ(insert("john", "is", "happy"), 1);
     EXPECT_EQ(insert("mary", "is", "sad"), 1);

@@ -52,9 +52,9 @@ int walk_recall(const Word* subject, const Word* verb, const Word* object, FactR
     return result;
 }
 
-int walk_show_fact(uint32_t number, FactRef& fact) {
+int walk_show_fact(FactNumber number, FactRef& fact) {
     // 0 is the number of every fact that has none, so no fact bears it.
-    for (SubjectNode* s = number == 0 ? nullptr : memory; s != nullptr; s = s->next) {
+    for (SubjectNode* s = number == FactNumber{} ? nullptr : memory; s != nullptr; s = s->next) {
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                 if (o->number != number) continue;
@@ -136,13 +136,16 @@ class RandomTrees : public EmptyTreeTest {
 
         const std::string given[] = {text_of(s), text_of(v), text_of(o)};
         // A third of the facts under a known subject go in as the memory file's reader
-        // stores them, under the subject node and, half of those, the verb node too.
+        // stores them, through the insertion core under the subject node and, half of
+        // those, the verb node too; the core takes no list over.
         FactRef fact;
         int result;
-        if (want_subject != nullptr && random() % 3 == 0) {
-            fact.subject = want_subject;
-            if (random() % 2 == 0) fact.verb = want_verb;
-            result = insert_fact_under(fact, v, o, 1, 0, 0);
+        bool by_phrases = want_subject != nullptr && random() % 3 == 0;
+        if (by_phrases) {
+            FactRef known{want_subject, random() % 2 == 0 ? want_verb : nullptr, nullptr};
+            FactPhrases phrases{Phrase{}, known.verb == nullptr ? intern_phrase(v) : Phrase{},
+                                intern_phrase(o)};
+            result = insert_phrases(phrases, FactCodes{1, 0, 0}, known, fact);
         } else {
             result = insert_fact(s, v, o, fact, 1, 0, 0);
         }
@@ -156,8 +159,9 @@ class RandomTrees : public EmptyTreeTest {
         EXPECT_EQ(text_of(fact.verb->phrase), given[1]);
         EXPECT_EQ(text_of(fact.object->phrase), given[2]);
         // A list taken is emptied; one not taken is still the caller's, as it was.
-        const bool taken[] = {result == kNewSubject, result == kNewSubject || result == kNewVerb,
-                              result != kFactKnown};
+        const bool taken[] = {!by_phrases && result == kNewSubject,
+                              !by_phrases && (result == kNewSubject || result == kNewVerb),
+                              !by_phrases && result != kFactKnown};
         EXPECT_EQ(text_of(s), taken[0] ? "" : given[0]);
         EXPECT_EQ(text_of(v), taken[1] ? "" : given[1]);
         EXPECT_EQ(text_of(o), taken[2] ? "" : given[2]);
@@ -189,16 +193,16 @@ class RandomTrees : public EmptyTreeTest {
     // and for those written directly (from 1000 on).
     void compare_show_fact() {
         const FactRef untouched{memory, nullptr, nullptr};
-        std::vector<uint32_t> numbers;
-        for (uint32_t number = 0; number <= next_number + 2; ++number) numbers.push_back(number);
-        for (uint32_t number = 1000; number < 1300; number += 7) numbers.push_back(number);
-        for (uint32_t number : numbers) {
+        std::vector<FactNumber> numbers;
+        for (uint32_t n = 0; n <= next_number.value + 2; ++n) numbers.push_back(FactNumber{n});
+        for (uint32_t n = 1000; n < 1300; n += 7) numbers.push_back(FactNumber{n});
+        for (FactNumber number : numbers) {
             Printed want =
                 capture([&](FactRef& f) { return walk_show_fact(number, f); }, untouched);
             Printed got = capture([&](FactRef& f) { return show_fact(number, f); }, untouched);
-            EXPECT_EQ(got.result, want.result) << number;
-            EXPECT_EQ(visible(got.bytes), visible(want.bytes)) << number;
-            EXPECT_TRUE(same_fact(got.fact, want.fact)) << number;
+            EXPECT_EQ(got.result, want.result) << number.value;
+            EXPECT_EQ(visible(got.bytes), visible(want.bytes)) << number.value;
+            EXPECT_TRUE(same_fact(got.fact, want.fact)) << number.value;
         }
     }
 
@@ -406,7 +410,7 @@ TEST_F(RandomTrees, ShowFactFindsTheFirstBearerOfANumber) {
     for (int seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         std::mt19937 random(static_cast<unsigned>(seed) * 31u);
         for (int i = 0; i < 300; ++i) {
             insert_and_check(random, 14);
@@ -418,10 +422,12 @@ TEST_F(RandomTrees, ShowFactFindsTheFirstBearerOfANumber) {
                     number_fact(fact);
                     break;
                 case 2:  // a number that another fact may bear already, as a file can hold
-                    set_fact_number(fact, static_cast<uint32_t>(random() % (next_number + 2)));
+                    set_fact_number(
+                        fact,
+                        FactNumber{static_cast<uint32_t>(random() % (next_number.value + 2))});
                     break;
                 case 3:  // a number far past the counter, which numbering must pass over
-                    set_fact_number(fact, 1000u + static_cast<uint32_t>(i));
+                    set_fact_number(fact, FactNumber{1000u + static_cast<uint32_t>(i)});
                     break;
                 default:
                     break;
@@ -438,7 +444,7 @@ std::vector<uint32_t> numbers_in_tree_order() {
     for (SubjectNode* s = memory; s != nullptr; s = s->next) {
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* o = v->objects; o != nullptr; o = o->next)
-                numbers.push_back(o->number);
+                numbers.push_back(o->number.value);
         }
     }
     return numbers;
@@ -452,19 +458,21 @@ TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
     for (int seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         std::mt19937 random(static_cast<unsigned>(seed) * 131u);
         for (int i = 0; i < 400; ++i) {
             insert_and_check(random, 16);
             if (HasFatalFailure()) return;
             ObjectNode* fact = some_fact(random).object;
             if (random() % 3 == 0) number_fact(fact);
-            if (random() % 9 == 0) set_fact_number(fact, static_cast<uint32_t>(random() % 8));
+            if (random() % 9 == 0) {
+                set_fact_number(fact, FactNumber{static_cast<uint32_t>(random() % 8)});
+            }
         }
         save_memory();
         const std::vector<uint32_t> saved_numbers = numbers_in_tree_order();
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         ASSERT_EQ(load_memory(), 1);
         compare_show_fact();
         compare_recall(random, 16, 100);
@@ -488,7 +496,7 @@ TEST_F(RandomTrees, LoadedTreesAgreeWithWalks) {
         save_memory();
         std::string saved = read_file("memory.ia");
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         ASSERT_EQ(load_memory(), 1);
         EXPECT_EQ(memory_repairs.renumbered, 0u);
         compare_show_fact();

@@ -21,6 +21,7 @@
 #include "io/damaged_files.h"
 #include "io/data_files.h"
 #include "memory/fact_tree.h"
+#include "support/test_random.h"
 #include "support/test_support.h"
 #include "words/phrase_match.h"
 
@@ -29,7 +30,7 @@ namespace {
 std::string numbers(LinkSpan links) {
     std::string text;
     for (uint32_t i = 0; i < links.count; ++i) {
-        text += (i ? "," : "") + std::to_string(links.entries[i]);
+        text += (i ? "," : "") + std::to_string(links.entries[i].value);
     }
     return text;
 }
@@ -42,7 +43,7 @@ std::string describe_tree() {
             for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                 text += text_of(s->phrase) + "|" + text_of(v->phrase) + "|" + text_of(o->phrase) +
                         " t" + std::to_string(v->type) + " T" + std::to_string(v->time) + " g" +
-                        std::to_string(o->good) + " n" + std::to_string(o->number) + " w" +
+                        std::to_string(o->good) + " n" + std::to_string(o->number.value) + " w" +
                         numbers(fact_links(o, kLinkWhy)) + " s" + numbers(fact_links(o, kLinkSo)) +
                         "\n";
             }
@@ -80,7 +81,7 @@ bool tree_is_consistent() {
 
 void forget_memory() {
     free_memory();
-    next_number = 0;
+    next_number = FactNumber{};
     forget_file_damage();
 }
 
@@ -112,27 +113,27 @@ TEST_F(MemoryFile, EmptyTreeSavesAsCounterAndEndMarker) {
     EXPECT_EQ(save(), "0\n" + marker('e') + "\n");
     EXPECT_EQ(load(read_file("memory.ia")), 1);
     EXPECT_EQ(memory, nullptr);
-    EXPECT_EQ(next_number, 0u);
+    EXPECT_EQ(next_number.value, 0u);
     EXPECT_FALSE(file_is_damaged("memory.ia"));
 
     EXPECT_EQ(load(file_of("17 @e")), 1);
     EXPECT_EQ(memory, nullptr);
-    EXPECT_EQ(next_number, 17u);
+    EXPECT_EQ(next_number.value, 17u);
 }
 
 TEST_F(MemoryFile, RoundTripKeepsEveryAttributeAndTheBytes) {
     FactRef fact, other;
     insert("the big dog", "has been", "12", -3, -2147483647 - 1, -1, fact);  // number-like
     insert("the big dog", "has been", "", -3, 0, 0, other);                  // empty object
-    add_link(fact.object, kLinkWhy, 4294967295u);
-    add_link(fact.object, kLinkWhy, 4294967295u);  // repeated entry
-    add_link(other.object, kLinkSo, 0);
+    add_link(fact.object, kLinkWhy, FactNumber{4294967295u});
+    add_link(fact.object, kLinkWhy, FactNumber{4294967295u});  // repeated entry
+    add_link(other.object, kLinkSo, FactNumber{});
     insert("the big dog", "likes", "-7 0 cats", 2147483647, 5, 2, fact);
-    set_fact_number(fact.object, 9);
+    set_fact_number(fact.object, FactNumber{9});
     insert("12", "is", "", 1, 0, 1, fact);  // a subject that looks like a number
-    add_link(fact.object, kLinkSo, 9);
-    add_link(fact.object, kLinkWhy, 1);
-    next_number = 10;
+    add_link(fact.object, kLinkSo, FactNumber{9});
+    add_link(fact.object, kLinkWhy, FactNumber{1});
+    next_number = FactNumber{10};
     const std::string tree = describe_tree();
     EXPECT_EQ(tree,
               "the big dog|has been|12 t-3 T-2147483648 g-1 n0 w4294967295,4294967295 s\n"
@@ -144,7 +145,7 @@ TEST_F(MemoryFile, RoundTripKeepsEveryAttributeAndTheBytes) {
     EXPECT_EQ(load(saved), 1);
     EXPECT_FALSE(file_is_damaged("memory.ia"));
     EXPECT_EQ(describe_tree(), tree);
-    EXPECT_EQ(next_number, 10u);
+    EXPECT_EQ(next_number.value, 10u);
     EXPECT_EQ(save(), saved) << visible(saved);
 
     // The line structure plays no part: spaces, tabs, blank lines and CR LF.
@@ -246,7 +247,7 @@ TEST_F(MemoryFile, DamagedFilesKeepTheirWholeRecords) {
         EXPECT_EQ(load(c.bytes), c.result) << c.what;
         EXPECT_EQ(file_is_damaged("memory.ia"), c.damaged) << c.what;
         EXPECT_EQ(describe_tree(), c.tree) << c.what;
-        EXPECT_EQ(next_number, c.next_number) << c.what;
+        EXPECT_EQ(next_number.value, c.next_number) << c.what;
         EXPECT_TRUE(tree_is_consistent()) << c.what;
     }
 }
@@ -269,7 +270,7 @@ TEST_F(MemoryFile, FileCutAtEveryByteKeepsTheFactsBeforeTheCut) {
                            : length >= first_kept_from ? first
                                                        : "";
         EXPECT_EQ(describe_tree(), want) << length << "\n" << visible(cut);
-        EXPECT_EQ(next_number, length == 0 ? 0u : 3u) << length;
+        EXPECT_EQ(next_number.value, length == 0 ? 0u : 3u) << length;
         EXPECT_TRUE(tree_is_consistent()) << length;
     }
 }
@@ -289,15 +290,15 @@ TEST_F(MemoryFile, GarbageNeverCrashesAndKeepsTheTreeConsistent) {
                                   "\xFF\xFE",
                                   std::string(1, '\0'),
                                   "abcdefghijklmnopqrstuvwxyz0123"};
-    uint32_t seed = 12345;
+    TestRandom random{12345};
     for (int file = 0; file < 300; ++file) {
         std::string bytes;
         int pieces_in_file = file % 60;
         for (int i = 0; i < pieces_in_file; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            size_t pick = (seed >> 16) % std::size(pieces);
+            uint32_t roll = random.next();
+            size_t pick = (roll >> 16) % std::size(pieces);
             bytes += pieces[pick];
-            bytes += (seed & 1) ? " " : "";
+            bytes += (roll & 1) ? " " : "";
         }
         load(bytes);
         ASSERT_TRUE(tree_is_consistent()) << visible(bytes);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/byte_sink.h"
+#include "support/test_random.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,18 +64,14 @@ std::string walked_in_order(const Groups& groups) {
 // thousands of records, a record of a megabyte or an empty record.
 Groups make_groups(size_t count, uint32_t seed) {
     Groups groups(count);
-    uint32_t state = seed;
-    auto next = [&state](uint32_t below) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % below;
-    };
+    TestRandom random{seed};
     size_t made = 0;
     for (std::vector<std::string>& texts : groups) {
-        uint32_t roll = next(100);
-        size_t size = roll < 5 ? 0 : roll < 6 ? 3000 : 1 + next(4);
+        uint32_t roll = random.below(100);
+        size_t size = roll < 5 ? 0 : roll < 6 ? 3000 : 1 + random.below(4);
         for (size_t i = 0; i < size; ++i, ++made) {
-            uint32_t kind = next(20000);
-            size_t length = kind == 0 ? 1 << 20 : kind < 1000 ? 0 : 1 + next(60);
+            uint32_t kind = random.below(20000);
+            size_t length = kind == 0 ? 1 << 20 : kind < 1000 ? 0 : 1 + random.below(60);
             texts.push_back(std::string(length, static_cast<char>('a' + made % 26)) + "#" +
                             std::to_string(made) + "\n");
         }

@@ -25,6 +25,7 @@
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
+#include "support/test_random.h"
 #include "support/test_support.h"
 
 namespace {
@@ -285,12 +286,12 @@ TEST_F(TextReader, WritesTransIaAsTheTextWithPeriodsOnLinesOfTheirOwn) {
 TEST_F(TextReader, WritesTransIaWholeAcrossManyBlocks) {
     // Periods on both sides of every 64 KiB boundary and long runs without one.
     std::string text;
-    uint32_t state = 12345;
+    TestRandom random{12345};
     while (text.size() < 700000) {
-        state = state * 1103515245u + 12345u;
-        size_t run = (state >> 16) % 3000;
+        uint32_t roll = random.next();
+        size_t run = (roll >> 16) % 3000;
         text.append(run, static_cast<char>('a' + run % 26));
-        text += (state & 0x100) ? ". " : ".";
+        text += (roll & 0x100) ? ". " : ".";
     }
     for (size_t boundary = 65536; boundary < text.size(); boundary += 65536) {
         text[boundary - 1] = '.';
@@ -412,17 +413,13 @@ TEST_F(TextReader, CuttingAheadLearnsWhatCuttingInTurnLearns) {
                             kTextBatchWords,
                             kTextBatchWords + 1,
                             3 * kTextBatchWords + 7};
-    uint32_t state = 99;
-    auto next = [&state](uint32_t below) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % below;
-    };
+    TestRandom random{99};
     for (size_t size : sizes) {
         for (int variant = 0; variant < 3; ++variant) {
             std::string work;
             for (size_t i = 0; i < size; ++i) {
-                work += vocabulary[next(std::size(vocabulary))];
-                work += next(5) == 0 ? "\n" : " ";
+                work += vocabulary[random.below(std::size(vocabulary))];
+                work += random.below(5) == 0 ? "\n" : " ";
             }
             if (variant == 1) work += " . mary is " + std::string(MARK_END) + " bob is old .";
             if (variant != 2) work += kEnding;  // variant 2 ends without the marker

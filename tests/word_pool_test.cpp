@@ -13,7 +13,8 @@
 
 #include "memory/fact_tree.h"
 #include "support/test_support.h"
-#include "words/pool.h"
+#include "system_memory/huge_blocks.h"
+#include "system_memory/pool.h"
 #include "words/word_list.h"
 
 namespace {
@@ -101,8 +102,8 @@ TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
     }
     EXPECT_EQ(live_word_count(), 0u);
     number_fact(fact.object);
-    add_link(fact.object, kLinkWhy, 1);
-    add_link(fact.object, kLinkSo, 1);
+    add_link(fact.object, kLinkWhy, FactNumber{1});
+    add_link(fact.object, kLinkSo, FactNumber{1});
     WordList typed = words("still being typed");  // a sentence still held at shut-down
     ASSERT_EQ(text_of(typed), "still being typed");
     ASSERT_EQ(live_word_count(), 3u);
@@ -123,8 +124,6 @@ TEST(WordPool, TheTreeKeepsNoWordsAndShutDownEmptiesThePool) {
     free_memory();
 }
 
-// The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer
-// build reports a Word or a node used after its release, as it would for malloc.
 bool is_huge_block_aligned(const void* block) {
     return reinterpret_cast<uintptr_t>(block) % kHugeBlockBytes == 0;
 }
@@ -176,6 +175,8 @@ TEST(HugeBlocks, EachBlockIsHandedOutOnceWhileAnotherThreadFillsTheReserve) {
     release_ready_huge_blocks();
 }
 
+// The pool tells AddressSanitizer which of its bytes are free, so that the sanitizer
+// build reports a Word or a node used after its release, as it would for malloc.
 TEST(WordPoolDeathTest, AUseAfterReleaseIsReported) {
 #if !defined(FACTCHAT_ASAN)
     GTEST_SKIP() << "only a build with AddressSanitizer checks the pools";

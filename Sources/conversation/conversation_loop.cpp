@@ -30,13 +30,6 @@ bool starts_with(const char* first, const char* second = nullptr, const char* th
     return true;
 }
 
-bool is_one_of(const char* token, std::initializer_list<const char*> texts) {
-    for (const char* text : texts) {
-        if (std::strcmp(token, text) == 0) return true;
-    }
-    return false;
-}
-
 // What a row asks of the loop.
 enum Next { kPrompt, kNoPrompt, kEnd };
 
@@ -121,13 +114,9 @@ Next dispatch(const char* token, FactRef& current) {
         return kPrompt;
     }
     if (guide_on && is_token(token, "!")) guide_nothing_talked_about("!");
-    if (pronoun_allowed &&
-        is_one_of(token, {"this", "This", "he", "she", "it", "He", "She", "It"})) {
-        append_pronoun_subject(current.subject->phrase, false);
-        return kNoPrompt;
-    }
-    if (pronoun_allowed && is_one_of(token, {"his", "her", "its", "His", "Her", "Its"})) {
-        append_pronoun_subject(current.subject->phrase, true);
+    PronounKind pronoun = pronoun_allowed ? pronoun_kind(token, kTypedSentence) : kNoPronoun;
+    if (pronoun != kNoPronoun) {
+        append_pronoun_subject(current.subject->phrase, pronoun == kPossessivePronoun);
         return kNoPrompt;
     }
     append_sentence_word(token);

@@ -33,16 +33,16 @@ void follow_links(LinkList list, FactRef& current) {
 void show_fact_details(const FactRef& current) {
     const ObjectNode* fact = current.object;
     console_print("number:");
-    console_print_unsigned(fact->number);
+    console_print_unsigned(fact->number.value);
     LinkSpan why = fact_links(fact, kLinkWhy), so = fact_links(fact, kLinkSo);
     console_print("\nwhy_number:");
     console_print_unsigned(why.count);
     console_print("\nwhy:");
-    for (uint32_t i = 0; i < why.count; ++i) console_print_unsigned(why.entries[i]);
+    for (uint32_t i = 0; i < why.count; ++i) console_print_unsigned(why.entries[i].value);
     console_print("\nso_number:");
     console_print_unsigned(so.count);
     console_print("\nso:");
-    for (uint32_t i = 0; i < so.count; ++i) console_print_unsigned(so.entries[i]);
+    for (uint32_t i = 0; i < so.count; ++i) console_print_unsigned(so.entries[i].value);
     console_print("\n");
     if (guide_on) guide_fact_details(current);
 }

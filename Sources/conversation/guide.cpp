@@ -536,8 +536,8 @@ namespace {
 constexpr size_t kSharingShown = 3;
 
 bool is_pronoun_or_command(const std::string& word) {
-    for (const char* special : {"this", "This", "he", "she", "it", "He", "She", "It", "his", "her",
-                                "its", "His", "Her", "Its", ".", ",", "?", "!", "^"}) {
+    if (pronoun_kind(word.c_str(), kTypedSentence) != kNoPronoun) return true;
+    for (const char* special : {".", ",", "?", "!", "^"}) {
         if (word == special) return true;
     }
     return false;
@@ -662,8 +662,7 @@ void guide_question_answered(const AskedQuestion& asked) {
 }
 
 void guide_english_would_find(const FactRef& fact) {
-    note("factchat --natural reads questions as English, and would have found: " +
-         fact_text(fact));
+    note("factchat --natural reads questions as English, and would have found: " + fact_text(fact));
 }
 
 void guide_not_understood(bool have_current) {
@@ -718,7 +717,7 @@ std::string links_text(LinkSpan links) {
     for (uint32_t i = 0; i < links.count && i < kLinksShown; ++i) {
         if (i > 0) text += ", ";
         FactRef linked = find_numbered_fact(links.entries[i]);
-        text += std::to_string(links.entries[i]) + " = " +
+        text += std::to_string(links.entries[i].value) + " = " +
                 (linked.object != nullptr ? fact_text(linked) : "no fact has it");
     }
     if (links.count > kLinksShown) {
@@ -734,7 +733,7 @@ bool listing_interrupted() {
 }  // namespace
 
 void guide_fact_details(const FactRef& fact) {
-    uint32_t number = fact.object->number;
+    uint32_t number = fact.object->number.value;
     note((number != 0 ? "fact number " + std::to_string(number)
                       : std::string("a fact without a number (it gets one when linked)")) +
          ": " + fact_text(fact));

@@ -4,8 +4,9 @@
 // still empty it is printed at once; otherwise it waits until the next line is read
 // and then goes before that line's text (such as ">>"), so it never splits a line of
 // the dialogue and every prompt keeps its place. Notes are dim and marked, or only
-// marked, and cut at blanks to the terminal's width. Nothing here is called unless guide_on is set: without it the dialogue
-// prints, learns and saves exactly what it does with it, minus the notes.
+// marked, and cut at blanks to the terminal's width. Nothing here is called unless
+// guide_on is set: without it the dialogue prints, learns and saves exactly what it
+// does with it, minus the notes.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The dialogue's sentence and the pronouns put into it.
 #include "sentence.h"
 
-#include <string>
+#include <cstring>
 
 #include "conversation/guide.h"
 #include "io/console.h"
@@ -10,21 +10,16 @@
 WordList sentence = nullptr;
 
 namespace {
-// Words in the sentence, whether one was left out, and its last Word; all are stale
-// once the sentence has been emptied, which every path out of a sentence does. Words
-// leave a sentence that stays non-empty only at its front, so the last Word stays.
-size_t sentence_words = 0;
-bool sentence_cut = false;
+// The sentence's cap and its last Word; both are stale once the sentence has been
+// emptied, which every path out of a sentence does. Words leave a sentence that stays
+// non-empty only at its front, so the last Word stays.
+SentenceCap sentence_cap;
 Word* sentence_last = nullptr;
 
 // Links `word` at the end of the sentence, or releases it when the sentence is full.
 void append_made_word(Word* word) {
-    if (sentence == nullptr) {
-        sentence_words = 0;
-        sentence_cut = false;
-    }
-    if (sentence_words >= kSentenceWordsMax) {
-        sentence_cut = true;
+    if (sentence == nullptr) sentence_cap.start();
+    if (!sentence_cap.admit()) {
         free_words(word);
         return;
     }
@@ -35,7 +30,6 @@ void append_made_word(Word* word) {
         sentence_last->next = word;
     }
     sentence_last = word;
-    ++sentence_words;
 }
 }  // namespace
 
@@ -50,7 +44,7 @@ void append_sentence_word(const char* text) {
 }
 
 bool sentence_too_long() {
-    return sentence != nullptr && sentence_cut;
+    return sentence != nullptr && sentence_cap.cut;
 }
 
 bool drop_too_long_sentence() {
@@ -58,11 +52,6 @@ bool drop_too_long_sentence() {
     free_words(sentence);
     report_dropped_sentence();
     return true;
-}
-
-void report_dropped_sentence() {
-    print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
-                " words was dropped");
 }
 
 bool take_special_rule() {
@@ -73,6 +62,31 @@ bool take_special_rule() {
     }
     free_words(sentence);
     return true;
+}
+
+const SentenceRules kSentenceRules[] = {
+    // kTypedSentence
+    {{"this", "This", "he", "she", "it", "He", "She", "It"},
+     {"his", "her", "its", "His", "Her", "Its"}},
+    // kTextSentence: lower case only, and "that" as well
+    {{"this", "that", "he", "she", "it"}, {"his", "her", "its"}},
+};
+
+namespace {
+bool is_one_of(const char* token, const char* const (&words)[8]) {
+    for (const char* word : words) {
+        if (word == nullptr) return false;
+        // Most tokens differ at the first byte.
+        if (word[0] == token[0] && std::strcmp(word, token) == 0) return true;
+    }
+    return false;
+}
+}  // namespace
+
+PronounKind pronoun_kind(const char* token, SentenceSource source) {
+    const SentenceRules& rules = kSentenceRules[source];
+    if (is_one_of(token, rules.pronouns)) return kSubjectPronoun;
+    return is_one_of(token, rules.possessives) ? kPossessivePronoun : kNoPronoun;
 }
 
 void append_pronoun_subject(Phrase subject, bool possessive) {

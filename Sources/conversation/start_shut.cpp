@@ -17,11 +17,11 @@
 #include "io/data_files.h"
 #include "io/directory_lock.h"
 #include "io/file_names.h"
-#include "io/out_of_memory.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
 #include "natural/english_questions.h"
 #include "rules/rule_file.h"
+#include "system_memory/out_of_memory.h"
 
 const char kBanner[] =
     "factchat learns what you tell it. End every sentence with \".\", \",\" or \"?\" "
@@ -170,7 +170,7 @@ StartUp start_up() {
     free_words(sentence);
     forget_english_questions();
     free_memory();
-    next_number = 0;
+    next_number = FactNumber{};
     if (load_memory() == kReadFailed) return report_unread(kMemoryFile);
     report_repairs();
     prepare_recall();  // the first question then answers at once
@@ -233,7 +233,7 @@ void reset_program_state() {
     run_trouble = kExitNormal;
     give_memory_aside_for_saving();
     free_memory();
-    next_number = 0;
+    next_number = FactNumber{};
     free_words(sentence);
     free_split_lists();
     free_verbs();

@@ -12,9 +12,9 @@
 #include "io/token_reader.h"
 
 namespace {
-// What a token means to the reader. Most tokens are plain words, so the first byte
-// rules out every other meaning before any comparison.
-enum TokenKind { kPlainWord, kPeriod, kComma, kEndMarker, kPronoun, kPossessivePronoun };
+// What a token means to the reader apart from the pronouns. Most tokens are plain
+// words, so the first byte rules out every mark before any comparison.
+enum TokenKind { kPlainWord, kPeriod, kComma, kEndMarker };
 
 TokenKind classify(const char* token) {
     switch (token[0]) {
@@ -24,17 +24,6 @@ TokenKind classify(const char* token) {
             return token[1] == '\0' ? kComma : kPlainWord;
         case MARK_END[0]:
             return is_token(token, MARK_END) ? kEndMarker : kPlainWord;
-        case 't':
-            return is_token(token, "this") || is_token(token, "that") ? kPronoun : kPlainWord;
-        case 'h':
-            if (is_token(token, "he")) return kPronoun;
-            return is_token(token, "his") || is_token(token, "her") ? kPossessivePronoun
-                                                                    : kPlainWord;
-        case 's':
-            return is_token(token, "she") ? kPronoun : kPlainWord;
-        case 'i':
-            if (is_token(token, "it")) return kPronoun;
-            return is_token(token, "its") ? kPossessivePronoun : kPlainWord;
         default:
             return kPlainWord;
     }
@@ -48,15 +37,10 @@ Word word_value(const char* text) {
     return word;
 }
 
-// Appends a word to the sentence while it holds fewer than kSentenceWordsMax words,
-// as the dialogue's sentence does; a word past that is left out and marks it cut.
+// Appends a word to the sentence under the cap of every sentence (words/word_list.h).
 void append(TextCutter& cutter, const Word& word) {
-    if (cutter.sentence.empty()) cutter.sentence_cut = false;
-    if (cutter.sentence.size() >= kSentenceWordsMax) {
-        cutter.sentence_cut = true;
-        return;
-    }
-    cutter.sentence.push_back(word);
+    if (cutter.sentence.empty()) cutter.cap.start();
+    if (cutter.cap.admit()) cutter.sentence.push_back(word);
 }
 
 // Whether the sentence's first word is `text`; a Word's text field is NUL-filled,
@@ -122,10 +106,11 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
         }
         if (length > kWordMax) continue;
         TokenKind kind = classify(token);
-        bool pronoun = (kind == kPronoun || kind == kPossessivePronoun) && cutter.have_last &&
-                       cutter.last_subject.size() <= static_cast<size_t>(kPronounSubjectMax);
+        PronounKind pronoun = kind == kPlainWord ? pronoun_kind(token, kTextSentence) : kNoPronoun;
+        bool stands_for = pronoun != kNoPronoun && cutter.have_last &&
+                          pronoun_may_stand_for(cutter.last_subject.size());
         bool sentence_end = kind == kPeriod || kind == kComma;
-        if (sentence_end && !cutter.sentence.empty() && cutter.sentence_cut) {
+        if (sentence_end && !cutter.sentence.empty() && cutter.cap.cut) {
             out.steps.push_back(step_of(kStepTooLong));  // dropped whole, as a typed one is
             cutter.sentence.clear();
         } else if (kind == kPeriod && cutter.have_last && first_word_is(cutter, "good")) {
@@ -137,7 +122,7 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
         } else if (sentence_end) {
             end_sentence(cutter, out);
         } else if (kind == kEndMarker) {
-            bool cut = !cutter.sentence.empty() && cutter.sentence_cut;
+            bool cut = !cutter.sentence.empty() && cutter.cap.cut;
             TextStep step = step_of(kStepEndMarker, cut ? 1 : 0);
             step.subject_words = static_cast<uint32_t>(cutter.sentence.size());
             out.words.insert(out.words.end(), cutter.sentence.begin(), cutter.sentence.end());
@@ -145,9 +130,9 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
             cutter.sentence.clear();
             out.ended = true;
             return;
-        } else if (pronoun) {
+        } else if (stands_for) {
             for (const Word& word : cutter.last_subject) append(cutter, word);
-            if (kind == kPossessivePronoun) append(cutter, possessive);
+            if (pronoun == kPossessivePronoun) append(cutter, possessive);
         } else {
             append(cutter, word_value(token));
         }

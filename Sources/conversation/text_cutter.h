@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory/fact_tree.h"
+#include "memory/reading_pipeline.h"
 #include "words/word_list.h"
 
 struct Input;
@@ -53,17 +53,18 @@ struct TextSteps {
 // fact stored, which pronouns stand for. Starts as a reading starts: both empty.
 struct TextCutter {
     std::vector<Word> sentence;  // as values, linked only while a sentence end is cut
-    bool sentence_cut = false;   // words were left out since the sentence was empty
+    SentenceCap cap;             // of the sentence since it was last empty
     std::vector<Word> last_subject;
     bool have_last = false;  // a fact was stored
 };
 
 // Reads tokens of `work` and appends their steps to `out` until it holds about
-// kTextBatchWords Words or kTextBatchSteps steps, or the text has ended (`out.ended`). What the
-// steps say is what learning the same tokens one by one does: a period or a lone comma ends a
-// sentence, pronouns stand for the last fact's subject, "good" and "bad" judge it,
-// a token longer than a word is skipped. Touches only `work`, `cutter`, `out` and
-// the lexicon, which it reads.
+// kTextBatchWords Words or kTextBatchSteps steps, or the text has ended (`out.ended`).
+// A period or a lone comma ends a sentence, pronouns (kSentenceRules, the text's row)
+// stand for the last fact's subject, "good" and "bad" judge it, and a token longer
+// than a word is skipped; a batch ends anywhere, the cutter carrying the sentence
+// on to the next. Touches only `work`, `cutter`, `out` and the lexicon, which it
+// reads.
 constexpr size_t kTextBatchWords = 1 << 12;
 constexpr size_t kTextBatchSteps = 1 << 10;
 void cut_text(Input& work, TextCutter& cutter, TextSteps& out);

@@ -27,11 +27,13 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "io/markers.h"
-#include "io/out_of_memory.h"
+#include "io/thread_ownership.h"
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
-#include "words/pool.h"
+#include "memory/reading_pipeline.h"
+#include "system_memory/huge_blocks.h"
+#include "system_memory/out_of_memory.h"
 
 namespace {
 constexpr size_t kFileNameMax = 199;
@@ -144,10 +146,7 @@ void store_phrases(TextSteps& batch) {
     TextStep* current = nullptr;
     LinkedFact fact{};
     auto intern = [](TextStep& step, LinkedFact& linked) {
-        for (PhraseKey& key : linked.keys) look_ahead(key);
-        step.stored.subject = intern_phrase(linked.subject, linked.keys[0]);
-        step.stored.verb = intern_phrase(linked.verb, linked.keys[1]);
-        step.stored.object = intern_phrase(linked.object, linked.keys[2]);
+        store_fact_phrases(linked.subject, linked.verb, linked.object, linked.keys, step.stored);
     };
     visit_store_steps(batch, [&](TextStep& step, Word* words) {
         LinkedFact coming = link_fact(words, step);
@@ -177,8 +176,9 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
             case kStepStore: {
                 prefetch_next(at + 1);
                 ++counts.learnt;
-                InsertResult stored =
-                    insert_fact_phrases(step.stored, last_fact, step.type, step.time, 0);
+                prefetch_fact_nodes(step.stored);
+                InsertResult stored = insert_phrases(
+                    step.stored.phrases, FactCodes{step.type, step.time, 0}, FactRef{}, last_fact);
                 if (stored != kFactKnown) ++counts.new_facts;
                 break;
             }
@@ -262,6 +262,8 @@ void* cut_ahead(void* argument) {
 
 void* store_phrases_ahead(void* argument) {
     ReadingAhead& ahead = *static_cast<ReadingAhead*>(argument);
+    // The main thread stores and looks up no phrase until it has joined this one.
+    take_ownership(phrase_table_owner);
     for (;;) {
         TextSteps* batch = ahead.to_intern.take();
         // Once memory ran short no batch is stored any more (see below).
@@ -270,7 +272,7 @@ void* store_phrases_ahead(void* argument) {
         ahead.to_store.put(batch);
         // Of the three threads this one has most time to spare: the page faults of
         // the memory that the tree will take next are taken here.
-        if (!memory_short()) ready_huge_blocks();
+        ready_huge_blocks();
         if (ended) return nullptr;
     }
 }
@@ -322,7 +324,10 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
         ahead.to_cut.put(batch);
     }
     pthread_join(cutter, nullptr);
-    if (interning_apart) pthread_join(interner, nullptr);
+    if (interning_apart) {
+        pthread_join(interner, nullptr);
+        give_back_ownership(phrase_table_owner);
+    }
     release_ready_huge_blocks();
 }
 

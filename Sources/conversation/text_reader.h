@@ -61,5 +61,5 @@ void learn_text_tokens(Input& work);
 // `work`) and the phrases stored on another, while this one stores the facts: the
 // same steps in the same order, so the same tree, sentence, counts and lines on
 // standard error. Falls back to fewer threads (down to learn_text_tokens) when no
-// more can be started.
+// more can be started. What each of the threads owns: io/thread_ownership.h.
 void learn_text_tokens_ahead(Input& work, TextCounts& counts);

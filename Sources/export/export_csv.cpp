@@ -21,7 +21,7 @@ std::string numbers_text(LinkSpan links) {
     std::string text;
     for (uint32_t i = 0; i < links.count; ++i) {
         if (i > 0) text += ' ';
-        text += std::to_string(links.entries[i]);
+        text += std::to_string(links.entries[i].value);
     }
     return text;
 }
@@ -37,8 +37,8 @@ void write_csv(const FactList& list, ByteSink& out) {
         row += ',';
         append_field(row, phrase_text(fact.object->phrase));
         row += ',' + std::to_string(fact.verb->type) + ',' + std::to_string(fact.verb->time) + ',' +
-               std::to_string(fact.object->good) + ',' + std::to_string(fact.object->number) + ',' +
-               numbers_text(fact_links(fact.object, kLinkWhy)) + ',' +
+               std::to_string(fact.object->good) + ',' + std::to_string(fact.object->number.value) +
+               ',' + numbers_text(fact_links(fact.object, kLinkWhy)) + ',' +
                numbers_text(fact_links(fact.object, kLinkSo)) + "\r\n";
         write_text(out, row);
     }

@@ -44,11 +44,11 @@ std::string missing_node(uint32_t number) {
 }
 
 // The node that stands for a fact number: its fact, or the "?" node of the number.
-std::string node_of_number(const FactList& list, uint32_t number, std::set<uint32_t>& missing) {
+std::string node_of_number(const FactList& list, FactNumber number, std::set<uint32_t>& missing) {
     int64_t position = find_number(list, number);
     if (position >= 0) return fact_node(static_cast<size_t>(position));
-    missing.insert(number);
-    return missing_node(number);
+    missing.insert(number.value);
+    return missing_node(number.value);
 }
 
 std::string fact_label(const FactRef& fact) {

@@ -14,7 +14,9 @@ void collect_facts(FactList& list) {
     for (SubjectNode* s = memory; s != nullptr; s = s->next, ++subject_position) {
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                if (o->number != 0) list.position_of_number.emplace(o->number, list.facts.size());
+                if (o->number != FactNumber{}) {
+                    list.position_of_number.emplace(o->number.value, list.facts.size());
+                }
                 list.facts.push_back(FactRef{s, v, o});
                 list.subject_of.push_back(subject_position);
             }
@@ -22,8 +24,8 @@ void collect_facts(FactList& list) {
     }
 }
 
-int64_t find_number(const FactList& list, uint32_t number) {
-    auto found = list.position_of_number.find(number);
+int64_t find_number(const FactList& list, FactNumber number) {
+    auto found = list.position_of_number.find(number.value);
     return found == list.position_of_number.end() ? -1 : static_cast<int64_t>(found->second);
 }
 

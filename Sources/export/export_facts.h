@@ -24,7 +24,7 @@ struct FactList {
 void collect_facts(FactList& list);
 
 // The position of the first fact that bears `number`, or -1 when none does.
-int64_t find_number(const FactList& list, uint32_t number);
+int64_t find_number(const FactList& list, FactNumber number);
 
 // Appends `text` to `out`, writing U+FFFD for each byte that is not part of a
 // well-formed UTF-8 sequence.

@@ -40,7 +40,7 @@ void append_numbers(std::string& out, LinkSpan links) {
     out += '[';
     for (uint32_t i = 0; i < links.count; ++i) {
         if (i > 0) out += ", ";
-        out += std::to_string(links.entries[i]);
+        out += std::to_string(links.entries[i].value);
     }
     out += ']';
 }
@@ -59,7 +59,7 @@ void write_json(const FactList& list, uint32_t counter, ByteSink& out) {
         line += ", \"type\": " + std::to_string(fact.verb->type);
         line += ", \"time\": " + std::to_string(fact.verb->time);
         line += ", \"good\": " + std::to_string(fact.object->good);
-        line += ", \"number\": " + std::to_string(fact.object->number);
+        line += ", \"number\": " + std::to_string(fact.object->number.value);
         line += ", \"why\": ";
         append_numbers(line, fact_links(fact.object, kLinkWhy));
         line += ", \"so\": ";

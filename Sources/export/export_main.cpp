@@ -14,10 +14,10 @@
 #include "io/damaged_files.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
-#include "io/out_of_memory.h"
 #include "main/build_info.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
+#include "system_memory/out_of_memory.h"
 
 namespace {
 const char kUsage[] =
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
             write_dot(list, out);
             break;
         case kJson:
-            write_json(list, next_number, out);
+            write_json(list, next_number.value, out);
             break;
         case kCsv:
             write_csv(list, out);

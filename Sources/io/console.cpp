@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/thread_ownership.h"
+
 namespace {
 constexpr size_t kOutputFlushAt = 1 << 16;
 }  // namespace
@@ -13,6 +15,7 @@ Output* console_out = nullptr;
 ConsoleAsk console_asking = kAskSentence;
 
 void console_write(const char* data, size_t size) {
+    check_owner(console_owner, "console_write");
     Output& out = *console_out;
     if (out.track_line) {
         const void* last_end = nullptr;
@@ -84,6 +87,7 @@ void print_error(const std::string& text) {
 }
 
 int64_t read_console_token(char* out, size_t capacity) {
+    check_owner(console_owner, "read_console_token");
     return read_token(*console_in, out, capacity);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "io/file_names.h"
-#include "io/out_of_memory.h"
+#include "system_memory/out_of_memory.h"
 
 std::string read_failure;
 

@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "io/out_of_memory.h"
+#include "system_memory/out_of_memory.h"
 
 namespace {
 int starts_left = -1;  // before start_worker_thread refuses; negative: no limit
@@ -37,4 +37,11 @@ int worker_threads(int most) {
 #endif
     if (cores < 1) cores = 1;
     return cores < most ? static_cast<int>(cores) : most;
+}
+
+void give_default_signal_handling(posix_spawnattr_t& attributes) {
+    sigset_t every;
+    sigfillset(&every);
+    posix_spawnattr_setsigdefault(&attributes, &every);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 }

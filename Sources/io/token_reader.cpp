@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "io/out_of_memory.h"
 #include "io/utf8.h"
+#include "system_memory/out_of_memory.h"
 
 namespace {
 constexpr size_t kInputBlock = 1 << 16;

@@ -21,11 +21,11 @@
 #include "io/file_names.h"
 #include "io/interrupt.h"
 #include "io/line_editor.h"
-#include "io/out_of_memory.h"
 #include "io/token_reader.h"
 #include "main/installed_files.h"
 #include "main/options.h"
 #include "natural/english_questions.h"
+#include "system_memory/out_of_memory.h"
 
 // Prints the help or the version text; a failed write is a failed request.
 static int print_text(const std::string& text) {

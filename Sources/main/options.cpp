@@ -126,7 +126,8 @@ std::string help_text(const std::string& lexicon) {
            exit_status_line(kExitSaveFailed,
                             "a file not read whole, or not saved; its old bytes kept") +
            exit_status_line(kExitDirectoryBusy, "another factchat is talking in the directory") +
-           exit_status_line(kExitOutOfMemory, "memory ran out: a reading stopped, or the run ended") +
+           exit_status_line(kExitOutOfMemory,
+                            "memory ran out: a reading stopped, or the run ended") +
            "\n"
            "More in the manual page factchat(1).\n";
 }

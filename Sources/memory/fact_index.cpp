@@ -19,13 +19,19 @@
 //                          phrase, keyed by that form's id, so that the facts that
 //                          share only a verb phrase with a question can be found
 // A key is a hash, so two pairs may share a key; readers keep only the nodes that
-// match.
+// match. Beside the tables, latest_subjects holds the latest subject of each loose
+// form by the form's number (phrase_table.h), and the subjects of a loose form are
+// chained, newest first, through their index parts.
 #include "fact_index.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
-#include "words/pool.h"
+#include "memory/hash_mix.h"
+#include "system_memory/large_array.h"
+#include "system_memory/out_of_memory.h"
+#include "system_memory/prefetch.h"
 
 namespace {
 // Lists of at most this many nodes are walked, and enter no table. A walk costs a
@@ -35,24 +41,21 @@ constexpr uint32_t kWalkedObjects = 4;
 constexpr uint32_t kWalkedSubjectObjects = 8;
 
 uint32_t mix_pair(uint32_t a, uint32_t b) {
-    uint64_t x = (static_cast<uint64_t>(a) << 32) | b;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return static_cast<uint32_t>(x);
+    return static_cast<uint32_t>(mix_bits((static_cast<uint64_t>(a) << 32) | b));
 }
 
+template <typename Node>
 struct Slot {
     uint32_t key;
-    uint32_t id;  // 0: a free slot
+    NodeId<Node> id;  // none: a free slot
 };
 
-using SlotArray = LargeArray<Slot>;
+template <typename Node>
+using SlotArray = LargeArray<Slot<Node>>;
 
+template <typename Node>
 struct Table {
-    SlotArray slots;
+    SlotArray<Node> slots;
     size_t count = 0;
 };
 
@@ -61,7 +64,23 @@ size_t home_of(uint32_t key, size_t mask) {
     return static_cast<size_t>((uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
-void release_table(Table& table) {
+// The probe of every table: the first slot from the home of `key` on that is free
+// or for which `stop` holds. The table must have a free slot.
+template <typename Node, typename Stop>
+size_t probe(const SlotArray<Node>& slots, uint32_t key, Stop stop) {
+    size_t mask = slots.size() - 1;
+    size_t i = home_of(key, mask);
+    while (slots[i].id.value != 0 && !stop(slots[i])) i = (i + 1) & mask;
+    return i;
+}
+
+template <typename Node>
+bool never(const Slot<Node>&) {
+    return false;
+}
+
+template <typename Node>
+void release_table(Table<Node>& table) {
     table.slots.release();
     table.count = 0;
 }
@@ -70,90 +89,104 @@ void release_table(Table& table) {
 // when the table would pass 70%. When the system has no memory for a larger one, a
 // table that keeps a free slot after the entry serves on, fuller and slower: the
 // reading that needs it stops soon (memory_short).
-void make_room(Table& table) {
+template <typename Node>
+void make_room(Table<Node>& table) {
     size_t size = table.slots.size();
     if ((table.count + 1) * 10 <= size * 7) return;
     size_t grown = size == 0 ? 16 : size * 2;
-    SlotArray slots;
-    if (!slots.try_make(grown, Slot{0, 0}, "the fact index")) {
+    SlotArray<Node> slots;
+    if (!slots.try_make(grown, Slot<Node>{0, {}}, "the fact index")) {
         if (table.count + 2 <= size) return;
-        slots.make(grown, Slot{0, 0}, "the fact index");
+        slots.make(grown, Slot<Node>{0, {}}, "the fact index");
     }
-    size_t mask = grown - 1;
-    for (const Slot& slot : table.slots) {
-        if (slot.id == 0) continue;
-        size_t i = home_of(slot.key, mask);
-        while (slots[i].id != 0) i = (i + 1) & mask;
-        slots[i] = slot;
+    for (const Slot<Node>& slot : table.slots) {
+        if (slot.id.value != 0) slots[probe(slots, slot.key, never<Node>)] = slot;
     }
     table.slots.swap(slots);
 }
 
 // Starts fetching the slot where a probe for `key` begins. Changes nothing. Always
-// inlined: GCC takes a function that only fetches for one without effects, and
-// drops the calls of it.
-[[gnu::always_inline]] inline void prefetch_home(const Table& table, uint32_t key) {
+// inlined, as prefetch is.
+template <typename Node>
+[[gnu::always_inline]] inline void prefetch_home(const Table<Node>& table, uint32_t key) {
     if (table.slots.empty()) return;
-    __builtin_prefetch(&table.slots[home_of(key, table.slots.size() - 1)]);
+    prefetch(&table.slots[home_of(key, table.slots.size() - 1)]);
 }
 
 // Calls visit(id) for each entry of `key`, in probe order, until it gives true.
-template <typename Visit>
-void visit_key(const Table& table, uint32_t key, Visit visit) {
+template <typename Node, typename Visit>
+void visit_key(const Table<Node>& table, uint32_t key, Visit visit) {
     if (table.slots.empty()) return;
-    size_t mask = table.slots.size() - 1;
-    for (size_t i = home_of(key, mask); table.slots[i].id != 0; i = (i + 1) & mask) {
-        if (table.slots[i].key == key && visit(table.slots[i].id)) return;
-    }
+    probe(table.slots, key,
+          [&](const Slot<Node>& slot) { return slot.key == key && visit(slot.id); });
 }
 
 // Adds an entry of `key` after those there are.
-void add_entry(Table& table, uint32_t key, uint32_t id) {
+template <typename Node>
+void add_entry(Table<Node>& table, uint32_t key, NodeId<Node> id) {
     make_room(table);
-    size_t mask = table.slots.size() - 1;
-    size_t i = home_of(key, mask);
-    while (table.slots[i].id != 0) i = (i + 1) & mask;
-    table.slots[i] = Slot{key, id};
+    table.slots[probe(table.slots, key, never<Node>)] = Slot<Node>{key, id};
     ++table.count;
 }
 
-// The head of the group of `key`: the latest member, 0 when the group is empty; in a
-// table that is no group table, the first entry of `key`.
-uint32_t group_head(const Table& table, uint32_t key) {
-    uint32_t head = 0;
-    visit_key(table, key, [&head](uint32_t id) {
+// The slot of the only entry of `key`, or the free slot where it goes; the table
+// has room for one more entry.
+template <typename Node>
+Slot<Node>& slot_of_key(Table<Node>& table, uint32_t key) {
+    make_room(table);
+    return table
+        .slots[probe(table.slots, key, [key](const Slot<Node>& slot) { return slot.key == key; })];
+}
+
+// The head of the group of `key`: the latest member, none when the group is empty;
+// in a table that is no group table, the first entry of `key`.
+template <typename Node>
+NodeId<Node> group_head(const Table<Node>& table, uint32_t key) {
+    NodeId<Node> head;
+    visit_key(table, key, [&head](NodeId<Node> id) {
         head = id;
         return true;
     });
     return head;
 }
 
-// Makes `id` the head of the group of `key`, giving the former head (0 for none),
-// which the caller chains after it.
-uint32_t push_group(Table& table, uint32_t key, uint32_t id) {
-    make_room(table);
-    size_t mask = table.slots.size() - 1;
-    size_t i = home_of(key, mask);
-    while (table.slots[i].id != 0 && table.slots[i].key != key) i = (i + 1) & mask;
-    uint32_t former = table.slots[i].id;
-    if (former == 0) ++table.count;
-    table.slots[i] = Slot{key, id};
+// Makes `id` the head of the group of `key`, giving the former head (none for
+// none), which the caller chains after it.
+template <typename Node>
+NodeId<Node> push_group(Table<Node>& table, uint32_t key, NodeId<Node> id) {
+    Slot<Node>& slot = slot_of_key(table, key);
+    NodeId<Node> former = slot.id;
+    if (former.value == 0) ++table.count;
+    slot = Slot<Node>{key, id};
     return former;
 }
 
-Table verb_table;
-Table object_table;
-Table number_table;
-Table subject_object_groups;
-Table verb_object_groups;
-Table verb_forms;
+// latest_subjects in chunks, so that it grows without being copied.
+constexpr unsigned kLatestChunkBits = 14;
+constexpr uint32_t kLatestPerChunk = uint32_t{1} << kLatestChunkBits;
+std::vector<SubjectId*> latest_subjects;
+
+// The entry of a loose form's number; null when no chunk holds it yet.
+SubjectId* latest_entry(uint32_t loose_number) {
+    uint32_t chunk = loose_number >> kLatestChunkBits;
+    if (chunk >= latest_subjects.size()) return nullptr;
+    return latest_subjects[chunk] + (loose_number & (kLatestPerChunk - 1));
+}
+
+void release_latest_subjects() {
+    for (SubjectId* chunk : latest_subjects) std::free(chunk);
+    std::vector<SubjectId*>().swap(latest_subjects);
+}
+
+Table<VerbNode> verb_table;
+Table<ObjectNode> object_table;
+Table<ObjectNode> number_table;
+Table<ObjectNode> subject_object_groups;
+Table<ObjectNode> verb_object_groups;
+Table<ObjectNode> verb_forms;
 
 // Objects of ids up to this one are in the groups of recall.
-uint32_t objects_grouped = 0;
-
-uint32_t loose_id(Phrase phrase) {
-    return loose_form(phrase).id;
-}
+ObjectId objects_grouped;
 
 uint32_t verb_key(uint32_t subject_hash, uint32_t verb_loose_hash) {
     return mix_pair(subject_hash, verb_loose_hash);
@@ -168,11 +201,21 @@ uint32_t object_key(const VerbNode* verb, Phrase object) {
     return object_key(phrase_hash(subject_of(verb)->phrase), phrase_hash(verb->phrase),
                       phrase_hash(object));
 }
-uint32_t subject_object_key(uint32_t subject, uint32_t object_loose) {
-    return mix_pair(subject, object_loose);
+uint32_t subject_object_key(SubjectId subject, Phrase object_loose) {
+    return mix_pair(subject.value, object_loose.id);
 }
-uint32_t verb_object_key(uint32_t verb_loose, uint32_t object_loose) {
-    return mix_pair(verb_loose, object_loose);
+uint32_t verb_object_key(Phrase verb_loose, Phrase object_loose) {
+    return mix_pair(verb_loose.id, object_loose.id);
+}
+
+// The latest subject whose phrase has the loose form of number `loose_number`; none
+// when there is none.
+SubjectId latest_subject(uint32_t loose_number) {
+    const SubjectId* entry = latest_entry(loose_number);
+    return entry != nullptr ? *entry : SubjectId{};
+}
+SubjectId latest_subject(Phrase loose) {
+    return latest_subject(loose_form_number(loose));
 }
 
 void enter_verb(const VerbNode* verb) {
@@ -182,10 +225,10 @@ void enter_verb(const VerbNode* verb) {
 
 // Enters an object in the object table unless an earlier sibling of its phrase is.
 void enter_object(ObjectNode* object) {
-    uint32_t verb = index_of(object).verb;
+    VerbId verb = index_of(object).verb;
     uint32_t key = object_key(verb_at(verb), object->phrase);
     bool known = false;
-    visit_key(object_table, key, [&](uint32_t id) {
+    visit_key(object_table, key, [&](ObjectId id) {
         const ObjectNode* entry = object_at(id);
         known = index_of(entry).verb == verb && entry->phrase == object->phrase;
         return known;
@@ -193,7 +236,7 @@ void enter_object(ObjectNode* object) {
     if (!known) add_entry(object_table, key, node_id(object));
 }
 
-void group_by_subject(ObjectNode* object, uint32_t subject) {
+void group_by_subject(ObjectNode* object, SubjectId subject) {
     ObjectIndex& index = index_of(object);
     index.next_same_subject_object = push_group(
         subject_object_groups, subject_object_key(subject, index.loose), node_id(object));
@@ -204,23 +247,46 @@ bool numbers_stale = false;
 
 // Enters a numbered fact unless a fact earlier in tree order bears its number.
 void enter_number(ObjectNode* object) {
-    uint32_t number = object->number;
-    make_room(number_table);
-    size_t mask = number_table.slots.size() - 1;
-    size_t i = home_of(number, mask);
-    while (number_table.slots[i].id != 0 && number_table.slots[i].key != number) {
-        i = (i + 1) & mask;
-    }
-    Slot& slot = number_table.slots[i];
-    if (slot.id == 0) {
+    Slot<ObjectNode>& slot = slot_of_key(number_table, object->number.value);
+    if (slot.id.value == 0) {
         ++number_table.count;
     } else if (slot.id == node_id(object) ||
                !comes_before(tree_place(object), tree_place(object_at(slot.id)))) {
         return;
     }
-    slot = Slot{number, node_id(object)};
+    slot = Slot<ObjectNode>{object->number.value, node_id(object)};
 }
 }  // namespace
+
+VerbNode* last_verb(const SubjectNode* subject) {
+    VerbId last = index_of(subject).last_verb;
+    return last.value == 0 ? nullptr : verb_at(last);
+}
+
+ObjectNode* last_object(const VerbNode* verb) {
+    ObjectId last = index_of(verb).last_object;
+    return last.value == 0 ? nullptr : object_at(last);
+}
+
+SubjectNode* latest_subject_of_loose_form(Phrase loose) {
+    SubjectId latest = latest_subject(loose);
+    return latest.value == 0 ? nullptr : subject_at(latest);
+}
+
+SubjectNode* earlier_subject_of_same_loose_form(const SubjectNode* subject) {
+    SubjectId earlier = index_of(subject).next_same_loose;
+    return earlier.value == 0 ? nullptr : subject_at(earlier);
+}
+
+void prefetch_subject_lookup(uint32_t loose_number) {
+    const SubjectId* entry = latest_entry(loose_number);
+    if (entry != nullptr) prefetch(entry);
+}
+
+void prefetch_subject_node(uint32_t loose_number) {
+    SubjectId latest = latest_subject(loose_number);
+    if (latest.value != 0) prefetch(subject_at(latest));
+}
 
 void prefetch_lookups(const FactKeys& keys) {
     prefetch_home(verb_table, verb_key(keys.subject.exact, keys.verb_loose));
@@ -229,22 +295,18 @@ void prefetch_lookups(const FactKeys& keys) {
 
 void prefetch_lookup_nodes(const FactKeys& keys) {
     // The first entry of each key, which is nearly always the only one.
-    uint32_t verb = group_head(verb_table, verb_key(keys.subject.exact, keys.verb_loose));
-    if (verb != 0) __builtin_prefetch(verb_at(verb));
-    uint32_t object = group_head(
+    VerbId verb = group_head(verb_table, verb_key(keys.subject.exact, keys.verb_loose));
+    if (verb.value != 0) prefetch(verb_at(verb));
+    ObjectId object = group_head(
         object_table, object_key(keys.subject.exact, keys.verb.exact, keys.object.exact));
-    if (object != 0) __builtin_prefetch(object_at(object));
-}
-
-void prefetch_subject_lookup(Phrase phrase) {
-    uint32_t latest = subjects_of_loose_form(loose_form(phrase));
-    if (latest != 0) __builtin_prefetch(subject_at(latest));
+    if (object.value != 0) prefetch(object_at(object));
 }
 
 SubjectNode* lookup_subject(Phrase phrase) {
+    Phrase loose = loose_form(phrase);
     // The chain runs newest first: the last subject of the phrase met is the first.
     SubjectNode* found = nullptr;
-    for (uint32_t id = subjects_of_loose_form(loose_form(phrase)); id != 0;) {
+    for (SubjectId id = latest_subject(loose); id.value != 0;) {
         SubjectNode* subject = subject_at(id);
         if (subject->phrase == phrase) found = subject;
         id = index_of(subject).next_same_loose;
@@ -260,9 +322,9 @@ VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase) {
         return nullptr;
     }
     // Of several verb nodes of the phrase the first in list order, whose id is least.
-    uint32_t subject_id = node_id(subject);
+    SubjectId subject_id = node_id(subject);
     VerbNode* found = nullptr;
-    visit_key(verb_table, verb_key(subject, phrase), [&](uint32_t id) {
+    visit_key(verb_table, verb_key(subject, phrase), [&](VerbId id) {
         VerbNode* verb = verb_at(id);
         if (verb->phrase == phrase && index_of(verb).subject == subject_id &&
             (found == nullptr || id < node_id(found))) {
@@ -281,9 +343,9 @@ ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase) {
         }
         return nullptr;
     }
-    uint32_t verb_id = node_id(verb);
+    VerbId verb_id = node_id(verb);
     ObjectNode* found = nullptr;
-    visit_key(object_table, object_key(verb, phrase), [&](uint32_t id) {
+    visit_key(object_table, object_key(verb, phrase), [&](ObjectId id) {
         ObjectNode* entry = object_at(id);
         if (index_of(entry).verb == verb_id && entry->phrase == phrase) found = entry;
         return found != nullptr;
@@ -292,8 +354,14 @@ ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase) {
 }
 
 void index_subject(SubjectNode* subject) {
-    uint32_t& latest = subjects_of_loose_form(loose_form(subject->phrase));
-    index_of(subject).next_same_loose = latest;
+    SubjectIndex& index = *new (subject->index.bytes) SubjectIndex{};
+    uint32_t number = loose_form_number(loose_form(subject->phrase));
+    while (latest_entry(number) == nullptr) {
+        void* chunk = allocate_zeroed_or_end(kLatestPerChunk, sizeof(SubjectId), "the fact index");
+        latest_subjects.push_back(static_cast<SubjectId*>(chunk));
+    }
+    SubjectId& latest = *latest_entry(number);
+    index.next_same_loose = latest;
     latest = node_id(subject);
 }
 
@@ -308,8 +376,11 @@ Count count_one_more(Count& count) {
 }  // namespace
 
 void index_verb(VerbNode* verb, SubjectNode* subject) {
-    index_of(verb).subject = node_id(subject);
-    uint32_t count = count_one_more(index_of(subject).verb_count);
+    VerbIndex& index = *new (verb->index.bytes) VerbIndex{};
+    index.subject = node_id(subject);
+    SubjectIndex& parent = index_of(subject);
+    parent.last_verb = node_id(verb);
+    uint32_t count = count_one_more(parent.verb_count);
     if (count == kWalkedVerbs + 1) {
         // The list has grown past a short walk: enter all of it, first to last.
         for (VerbNode* entry = subject->verbs; entry != nullptr; entry = entry->next) {
@@ -321,9 +392,11 @@ void index_verb(VerbNode* verb, SubjectNode* subject) {
 }
 
 void index_object(ObjectNode* object, VerbNode* verb) {
+    ObjectIndex& index = *new (object->index.bytes) ObjectIndex{};
     VerbIndex& parent = index_of(verb);
-    index_of(object).verb = node_id(verb);
-    index_of(object).loose = loose_id(object->phrase);
+    index.verb = node_id(verb);
+    index.loose = loose_form(object->phrase);
+    parent.last_object = node_id(object);
     uint32_t count = count_one_more(parent.object_count);
     if (count == kWalkedObjects + 1) {
         for (ObjectNode* entry = verb->objects; entry != nullptr; entry = entry->next) {
@@ -345,7 +418,7 @@ void index_object(ObjectNode* object, VerbNode* verb) {
 }
 
 void group_new_objects() {
-    uint32_t made = object_nodes.made;
+    ObjectId made = object_nodes.made;
     if (objects_grouped == made) return;
     // The slots that each object's keys will probe are fetched a few objects ahead,
     // while earlier objects are entered (a table that grows meanwhile wastes a fetch).
@@ -353,16 +426,16 @@ void group_new_objects() {
     struct Keys {
         uint32_t verb_object;
         uint32_t subject_object;  // for a subject of many objects; else unused
-        uint32_t verb_loose;      // the loose form of its verb phrase
+        Phrase verb_loose;        // the loose form of its verb phrase
         bool by_subject;
     };
     Keys ahead[kAhead];
     auto keys_of = [](uint32_t id) {
-        const ObjectNode* object = object_at(id);
+        const ObjectNode* object = object_at(ObjectId{id});
         const VerbNode* verb = verb_of(object);
-        uint32_t subject = index_of(verb).subject;
-        uint32_t object_loose = index_of(object).loose;
-        uint32_t verb_loose = loose_id(verb->phrase);
+        SubjectId subject = index_of(verb).subject;
+        Phrase object_loose = index_of(object).loose;
+        Phrase verb_loose = loose_form(verb->phrase);
         Keys keys{verb_object_key(verb_loose, object_loose),
                   subject_object_key(subject, object_loose), verb_loose,
                   index_of(subject_at(subject)).object_count > kWalkedSubjectObjects};
@@ -370,36 +443,36 @@ void group_new_objects() {
         if (keys.by_subject) prefetch_home(subject_object_groups, keys.subject_object);
         return keys;
     };
-    uint32_t first = objects_grouped + 1;
-    for (uint32_t id = first; id <= made && id < first + kAhead; ++id) {
+    const uint32_t first = objects_grouped.value + 1, last = made.value;
+    for (uint32_t id = first; id <= last && id < first + kAhead; ++id) {
         ahead[id % kAhead] = keys_of(id);
     }
     // Few verb phrases are said of many facts, and neighbours mostly share theirs: the
     // table of verb forms is small and is probed only when the form changes.
-    uint32_t last_verb_form = 0;
-    for (uint32_t id = first; id <= made; ++id) {
+    Phrase last_verb_form;
+    for (uint32_t id = first; id <= last; ++id) {
         Keys keys = ahead[id % kAhead];
-        if (id + kAhead <= made) ahead[id % kAhead] = keys_of(id + kAhead);
-        ObjectIndex& index = index_of(object_at(id));
-        index.next_same_verb_object = push_group(verb_object_groups, keys.verb_object, id);
+        if (id + kAhead <= last) ahead[id % kAhead] = keys_of(id + kAhead);
+        ObjectIndex& index = index_of(object_at(ObjectId{id}));
+        index.next_same_verb_object =
+            push_group(verb_object_groups, keys.verb_object, ObjectId{id});
         if (keys.by_subject) {
             index.next_same_subject_object =
-                push_group(subject_object_groups, keys.subject_object, id);
+                push_group(subject_object_groups, keys.subject_object, ObjectId{id});
         }
         if (keys.verb_loose != last_verb_form) {
             last_verb_form = keys.verb_loose;
-            if (group_head(verb_forms, keys.verb_loose) == 0) {
-                add_entry(verb_forms, keys.verb_loose, id);
+            if (group_head(verb_forms, keys.verb_loose.id).value == 0) {
+                add_entry(verb_forms, keys.verb_loose.id, ObjectId{id});
             }
         }
     }
     objects_grouped = made;
 }
 
-void index_number(ObjectNode* object, uint32_t old_number) {
-    uint32_t number = object->number;
-    if (number == old_number || numbers_stale) return;
-    if (old_number != 0) {
+void index_number(ObjectNode* object, FactNumber old_number) {
+    if (object->number == old_number || numbers_stale) return;
+    if (old_number != FactNumber{}) {
         // Another fact may bear the old number too, and only a walk can tell which
         // comes first. Renumbering happens only while loading a file that repeats a
         // fact, so the whole table is rebuilt once, when it is next asked.
@@ -409,41 +482,39 @@ void index_number(ObjectNode* object, uint32_t old_number) {
     enter_number(object);
 }
 
-FactRef find_fact_by_number(uint32_t number) {
-    if (number == 0) return FactRef{};  // the number of every fact that has none
+FactRef find_fact_by_number(FactNumber number) {
+    if (number == FactNumber{}) return FactRef{};  // the number of every fact that has none
     if (numbers_stale) {
         release_table(number_table);
         numbers_stale = false;
-        for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        // Subjects are made in list order, so their ids walk the tree in its order.
+        for (uint32_t id = 1; id <= subject_nodes.made.value; ++id) {
+            const SubjectNode* subject = subject_at(SubjectId{id});
             for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
                 for (ObjectNode* o = verb->objects; o != nullptr; o = o->next) {
-                    if (o->number != 0) enter_number(o);
+                    if (o->number != FactNumber{}) enter_number(o);
                 }
             }
         }
     }
     // The table holds every number in use, so a number it lacks is borne by no fact.
-    uint32_t found = 0;
-    visit_key(number_table, number, [&found](uint32_t id) {
-        found = id;
-        return true;
-    });
-    if (found == 0) return FactRef{};
+    ObjectId found = group_head(number_table, number.value);
+    if (found.value == 0) return FactRef{};
     return fact_of(object_at(found));
 }
 
 void prefetch_groups(const AskedPhrase& subject, const AskedPhrase& verb,
                      const AskedPhrase& object) {
     if (verb.loose.id != 0 && object.loose.id != 0) {
-        prefetch_home(verb_object_groups, verb_object_key(verb.loose.id, object.loose.id));
+        prefetch_home(verb_object_groups, verb_object_key(verb.loose, object.loose));
     }
     if (subject.loose.id == 0) return;
     // The subject of the loose form made last, which is nearly always the only one.
-    uint32_t latest = subjects_of_loose_form(subject.loose);
-    if (latest == 0) return;
-    __builtin_prefetch(subject_at(latest));
+    SubjectId latest = latest_subject(subject.loose);
+    if (latest.value == 0) return;
+    prefetch(subject_at(latest));
     if (object.loose.id != 0) {
-        prefetch_home(subject_object_groups, subject_object_key(latest, object.loose.id));
+        prefetch_home(subject_object_groups, subject_object_key(latest, object.loose));
     }
     if (subject.exact.id != 0 && verb.loose.id != 0) {
         prefetch_home(verb_table, verb_key(phrase_hash(subject.exact), phrase_hash(verb.loose)));
@@ -453,14 +524,14 @@ void prefetch_groups(const AskedPhrase& subject, const AskedPhrase& verb,
 void find_subject_verb_group(const AskedPhrase& subject, const AskedPhrase& verb,
                              std::vector<VerbNode*>& out) {
     if (subject.loose.id == 0 || verb.loose.id == 0) return;
-    for (uint32_t s = subjects_of_loose_form(subject.loose); s != 0;) {
+    for (SubjectId s = latest_subject(subject.loose); s.value != 0;) {
         const SubjectNode* node = subject_at(s);
         if (index_of(node).verb_count <= kWalkedVerbs) {
             for (VerbNode* v = node->verbs; v != nullptr; v = v->next) {
                 if (matches(v, verb)) out.push_back(v);
             }
         } else {
-            visit_key(verb_table, verb_key(node, verb.loose), [&](uint32_t id) {
+            visit_key(verb_table, verb_key(node, verb.loose), [&](VerbId id) {
                 VerbNode* v = verb_at(id);
                 if (index_of(v).subject == s && matches(v, verb)) out.push_back(v);
                 return false;
@@ -474,7 +545,7 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
                                std::vector<ObjectNode*>& out) {
     if (subject.loose.id == 0 || object.loose.id == 0) return;
     group_new_objects();
-    for (uint32_t s = subjects_of_loose_form(subject.loose); s != 0;) {
+    for (SubjectId s = latest_subject(subject.loose); s.value != 0;) {
         const SubjectNode* node = subject_at(s);
         if (index_of(node).object_count <= kWalkedSubjectObjects) {
             for (const VerbNode* v = node->verbs; v != nullptr; v = v->next) {
@@ -483,8 +554,8 @@ void find_subject_object_group(const AskedPhrase& subject, const AskedPhrase& ob
                 }
             }
         } else {
-            uint32_t key = subject_object_key(s, object.loose.id);
-            for (uint32_t id = group_head(subject_object_groups, key); id != 0;) {
+            uint32_t key = subject_object_key(s, object.loose);
+            for (ObjectId id = group_head(subject_object_groups, key); id.value != 0;) {
                 ObjectNode* o = object_at(id);
                 if (index_of(verb_of(o)).subject == s && matches(o, object)) out.push_back(o);
                 id = index_of(o).next_same_subject_object;
@@ -498,8 +569,8 @@ void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
                             std::vector<ObjectNode*>& out) {
     if (verb.loose.id == 0 || object.loose.id == 0) return;
     group_new_objects();
-    uint32_t key = verb_object_key(verb.loose.id, object.loose.id);
-    for (uint32_t id = group_head(verb_object_groups, key); id != 0;) {
+    uint32_t key = verb_object_key(verb.loose, object.loose);
+    for (ObjectId id = group_head(verb_object_groups, key); id.value != 0;) {
         ObjectNode* o = object_at(id);
         if (matches(o, object) && matches(verb_of(o), verb)) out.push_back(o);
         id = index_of(o).next_same_verb_object;
@@ -509,15 +580,15 @@ void find_verb_object_group(const AskedPhrase& verb, const AskedPhrase& object,
 ObjectNode* first_object_of_verb_form(Phrase verb_loose) {
     if (verb_loose.id == 0) return nullptr;
     group_new_objects();
-    uint32_t id = group_head(verb_forms, verb_loose.id);
-    return id == 0 ? nullptr : object_at(id);
+    ObjectId id = group_head(verb_forms, verb_loose.id);
+    return id.value == 0 ? nullptr : object_at(id);
 }
 
 size_t list_verb_forms(Phrase* out, size_t most) {
     group_new_objects();
     size_t listed = 0;
-    for (const Slot& slot : verb_forms.slots) {
-        if (slot.id == 0) continue;
+    for (const Slot<ObjectNode>& slot : verb_forms.slots) {
+        if (slot.id.value == 0) continue;
         if (listed == most) return verb_forms.count;
         out[listed++] = Phrase{slot.key};
     }
@@ -530,11 +601,11 @@ ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose) 
     // Another pair of the same key is rare; its members are passed over, a few at most.
     constexpr int kPassedOverMost = 64;
     int passed = 0;
-    uint32_t key = verb_object_key(verb_loose.id, object_loose.id);
-    for (uint32_t id = group_head(verb_object_groups, key); id != 0 && passed < kPassedOverMost;
-         ++passed) {
+    uint32_t key = verb_object_key(verb_loose, object_loose);
+    for (ObjectId id = group_head(verb_object_groups, key);
+         id.value != 0 && passed < kPassedOverMost; ++passed) {
         ObjectNode* o = object_at(id);
-        if (index_of(o).loose == object_loose.id && loose_form(verb_of(o)->phrase) == verb_loose) {
+        if (index_of(o).loose == object_loose && loose_form(verb_of(o)->phrase) == verb_loose) {
             return o;
         }
         id = index_of(o).next_same_verb_object;
@@ -543,11 +614,12 @@ ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose) 
 }
 
 void clear_fact_index() {
+    release_latest_subjects();
     release_table(verb_table);
     release_table(verb_forms);
     release_table(subject_object_groups);
     release_table(verb_object_groups);
-    objects_grouped = 0;
+    objects_grouped = ObjectId{};
     release_table(object_table);
     release_table(number_table);
     numbers_stale = false;

@@ -1,13 +1,14 @@
 // Fact index: what stands behind the fact tree's lists so that the exact lookups of
 // insertion, the groups that recall reads and the lookup of a fact by its number
-// cost the same whatever the size of the tree. Private to the tree: only the .cpp
-// files of memory/ include it, and no header does.
+// cost the same whatever the size of the tree. It stands on the node store, below
+// the tree, and is private to memory/: only its .cpp files include it.
 //
 // Invariants: the lists stay the truth, and every answer here is the one a walk
 // over the lists from their heads would give. Every node is entered once, right
 // after the tree links it at the tail of its list, and its index part (below) is
-// the index's own from then on. Two phrases compare exactly or loosely exactly when
-// their loose forms (phrase_table.h) are the same phrase, so loose forms key recall.
+// the index's own from then on: the tree reads none of it, and the index keeps
+// nothing anywhere else. Two phrases compare exactly or loosely exactly when their
+// loose forms (phrase_table.h) are the same phrase, so loose forms key recall.
 // Subjects are chained by the loose form of their phrase. A short list (of the verb
 // nodes of a subject, of the objects of a verb node or of a subject) is walked; a
 // longer one is also entered in a table. Objects join the groups that only recall
@@ -20,37 +21,35 @@
 #include <new>
 #include <vector>
 
-#include "memory/fact_tree.h"
 #include "memory/node_store.h"
+#include "memory/phrase_table.h"
 
-// What the index parts of the nodes hold. Ids are those of the node store, which
-// ascend in list order in every list.
+// What the index parts of the nodes hold. Ids ascend in list order in every list.
 struct SubjectIndex {
-    uint32_t last_verb;        // the last verb node appended, so appending does not walk
-    uint32_t next_same_loose;  // the subject made before it whose phrase has its loose form
-    uint16_t verb_count;       // verb nodes under it, up to the largest count it holds
-    uint16_t object_count;     // objects under all its verb nodes, the same
+    VerbId last_verb;           // the last verb node appended, so appending does not walk
+    SubjectId next_same_loose;  // the subject made before it whose phrase has its loose form
+    uint16_t verb_count;        // verb nodes under it, up to the largest count it holds
+    uint16_t object_count;      // objects under all its verb nodes, the same
 };
 
 struct VerbIndex {
-    uint32_t subject;       // the subject this verb node stands under
-    uint32_t last_object;   // the last object appended, so appending does not walk
+    SubjectId subject;      // the subject this verb node stands under
+    ObjectId last_object;   // the last object appended, so appending does not walk
     uint32_t object_count;  // objects under it
 };
 
 struct ObjectIndex {
-    uint32_t verb;                      // the verb node this object stands under
-    uint32_t loose;                     // the loose form of its phrase, kept for recall
-    uint32_t next_same_subject_object;  // the object before it in its group (see .cpp)
-    uint32_t next_same_verb_object;
+    VerbId verb;                        // the verb node this object stands under
+    Phrase loose;                       // the loose form of its phrase, kept for recall
+    ObjectId next_same_subject_object;  // the object before it in its group (see .cpp)
+    ObjectId next_same_verb_object;
 };
 
 static_assert(sizeof(SubjectIndex) == sizeof(SubjectIndexPart));
 static_assert(sizeof(VerbIndex) == sizeof(VerbIndexPart));
 static_assert(sizeof(ObjectIndex) == sizeof(ObjectIndexPart));
 
-// A node's index part. The store makes every node zeroed; the tree starts its index
-// part with start_index_part before anything else reads it.
+// A node's index part, which index_subject, index_verb and index_object start.
 template <typename Index, typename Bytes>
 Index& index_in(Bytes& bytes) {
     return *std::launder(reinterpret_cast<Index*>(bytes));
@@ -74,16 +73,6 @@ inline const ObjectIndex& index_of(const ObjectNode* node) {
     return index_in<const ObjectIndex>(node->index.bytes);
 }
 
-inline void start_index_part(SubjectNode* node) {
-    new (node->index.bytes) SubjectIndex{};
-}
-inline void start_index_part(VerbNode* node) {
-    new (node->index.bytes) VerbIndex{};
-}
-inline void start_index_part(ObjectNode* node) {
-    new (node->index.bytes) ObjectIndex{};
-}
-
 // The parents of a node.
 inline SubjectNode* subject_of(const VerbNode* verb) {
     return subject_at(index_of(verb).subject);
@@ -98,6 +87,18 @@ inline FactRef fact_of(ObjectNode* object) {
     return FactRef{subject_of(verb), verb, object};
 }
 
+// The last node of a list, which a new node is linked after; null for an empty list.
+VerbNode* last_verb(const SubjectNode* subject);
+ObjectNode* last_object(const VerbNode* verb);
+
+// The keys of a fact's phrases, from which its lookups start.
+struct FactKeys {
+    PhraseKey subject;
+    PhraseKey verb;
+    PhraseKey object;
+    uint32_t verb_loose;  // loose_hash of the verb phrase's words
+};
+
 // Starts fetching the memory that the lookups of a fact of the phrases of these
 // keys will read, before any of the phrases is found. Changes nothing.
 void prefetch_lookups(const FactKeys& keys);
@@ -105,9 +106,17 @@ void prefetch_lookups(const FactKeys& keys);
 // names. Changes nothing.
 void prefetch_lookup_nodes(const FactKeys& keys);
 
-// Starts fetching the subject node that lookup_subject(phrase) will read first.
-// Changes nothing.
-void prefetch_subject_lookup(Phrase phrase);
+// Starts fetching where lookup_subject of a phrase whose loose form has the number
+// `loose_number` (phrase_table.h) begins; prefetch_subject_node reads that and starts
+// fetching the subject it names. Change nothing.
+void prefetch_subject_lookup(uint32_t loose_number);
+void prefetch_subject_node(uint32_t loose_number);
+
+// The subjects whose phrases have the loose form `loose`, newest first: the latest
+// one (null when there is none), and the one made before `subject` (null for the
+// first).
+SubjectNode* latest_subject_of_loose_form(Phrase loose);
+SubjectNode* earlier_subject_of_same_loose_form(const SubjectNode* subject);
 
 // The first node in list order whose phrase is `phrase`; null when there is none.
 SubjectNode* lookup_subject(Phrase phrase);
@@ -115,7 +124,7 @@ VerbNode* lookup_verb(const SubjectNode* subject, Phrase phrase);
 ObjectNode* lookup_object(const VerbNode* verb, Phrase phrase);
 
 // Enter a node that the tree has just linked at the tail of its list, under its
-// parent, filling its index part but for the tail of its own list.
+// parent: its index part is started and filled, and it is its list's last node.
 void index_subject(SubjectNode* subject);
 void index_verb(VerbNode* verb, SubjectNode* subject);
 void index_object(ObjectNode* object, VerbNode* verb);
@@ -124,13 +133,13 @@ void index_object(ObjectNode* object, VerbNode* verb);
 void group_new_objects();
 
 // Records that `object`, whose number was `old_number`, now bears `object->number`.
-void index_number(ObjectNode* object, uint32_t old_number);
+void index_number(ObjectNode* object, FactNumber old_number);
 
 // The first fact in tree order whose number is `number`; all members null when no
 // fact bears it, and always for 0 (the number of every fact that has none). Costs
 // the same whatever the size of the tree, also for a number no fact bears. Numbers
 // must change only through number_fact and set_fact_number, which keep the index.
-FactRef find_fact_by_number(uint32_t number);
+FactRef find_fact_by_number(FactNumber number);
 
 // Whether a stored phrase matches an asked one exactly or loosely.
 inline bool matches(const SubjectNode* stored, const AskedPhrase& asked) {
@@ -140,7 +149,7 @@ inline bool matches(const VerbNode* stored, const AskedPhrase& asked) {
     return phrase_matches(stored->phrase, asked);
 }
 inline bool matches(const ObjectNode* stored, const AskedPhrase& asked) {
-    return asked.loose.id != 0 && index_of(stored).loose == asked.loose.id;
+    return asked.loose.id != 0 && index_of(stored).loose == asked.loose;
 }
 
 // Starts fetching the memory that the three group lookups below will read first
@@ -173,18 +182,17 @@ ObjectNode* latest_of_verb_object_group(Phrase verb_loose, Phrase object_loose);
 
 // Where a fact stands in tree order: by subject, then verb node, then object node.
 struct TreePlace {
-    uint32_t subject;
-    uint32_t verb;
-    uint32_t object;
+    SubjectId subject;
+    VerbId verb;
+    ObjectId object;
+    friend constexpr auto operator<=>(const TreePlace&, const TreePlace&) = default;
 };
 inline TreePlace tree_place(const ObjectNode* object) {
     const VerbNode* verb = verb_of(object);
     return TreePlace{index_of(verb).subject, node_id(verb), node_id(object)};
 }
 inline bool comes_before(const TreePlace& a, const TreePlace& b) {
-    if (a.subject != b.subject) return a.subject < b.subject;
-    if (a.verb != b.verb) return a.verb < b.verb;
-    return a.object < b.object;
+    return a < b;
 }
 
 // Empties every table and releases its memory; the tree must be empty too.

@@ -11,10 +11,9 @@ void find_matching_subjects(const AskedPhrase& asked, std::vector<SubjectNode*>&
     if (asked.loose.id == 0) return;
     size_t first = out.size();
     // The chain runs newest first.
-    for (uint32_t id = subjects_of_loose_form(asked.loose); id != 0;) {
-        SubjectNode* subject = subject_at(id);
+    for (SubjectNode* subject = latest_subject_of_loose_form(asked.loose); subject != nullptr;
+         subject = earlier_subject_of_same_loose_form(subject)) {
         if (matches(subject, asked)) out.push_back(subject);
-        id = index_of(subject).next_same_loose;
     }
     std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
@@ -42,25 +41,25 @@ bool fact_comes_before(const ObjectNode* a, const ObjectNode* b) {
 }
 
 Phrase object_loose_form(const ObjectNode* object) {
-    return Phrase{index_of(object).loose};
+    return index_of(object).loose;
 }
 
 void new_verb_phrases(uint32_t& seen, uint32_t most, std::vector<Phrase>& out) {
-    for (uint32_t made = verb_nodes.made; seen < made && most > 0; --most) {
-        out.push_back(verb_at(++seen)->phrase);
+    for (uint32_t made = verb_nodes.made.value; seen < made && most > 0; --most) {
+        out.push_back(verb_at(VerbId{++seen})->phrase);
     }
 }
 
 void new_object_loose_forms(uint32_t& seen, uint32_t most, std::vector<Phrase>& out) {
-    for (uint32_t made = object_nodes.made; seen < made && most > 0; --most) {
-        out.push_back(Phrase{index_of(object_at(++seen)).loose});
+    for (uint32_t made = object_nodes.made.value; seen < made && most > 0; --most) {
+        out.push_back(index_of(object_at(ObjectId{++seen})).loose);
     }
 }
 
 uint32_t verb_nodes_made() {
-    return verb_nodes.made;
+    return verb_nodes.made.value;
 }
 
 uint32_t object_nodes_made() {
-    return object_nodes.made;
+    return object_nodes.made.value;
 }

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "io/out_of_memory.h"
+#include "io/thread_ownership.h"
 #include "memory/fact_index.h"
-#include "memory/node_store.h"
+#include "system_memory/out_of_memory.h"
 
 SubjectNode* memory = nullptr;
-uint32_t next_number = 0;
+FactNumber next_number;
 
 namespace {
 // Last subject of `memory`, kept so that appending a subject does not walk the list.
@@ -23,7 +23,6 @@ SubjectNode* last_subject = nullptr;
 // A new node of `phrase`, linked at the tail of its list and entered in the index.
 SubjectNode* make_subject(Phrase phrase) {
     SubjectNode* node = new_subject_node();
-    start_index_part(node);
     node->phrase = phrase;
     if (last_subject == nullptr) {
         memory = node;
@@ -37,33 +36,29 @@ SubjectNode* make_subject(Phrase phrase) {
 
 VerbNode* make_verb(Phrase phrase, SubjectNode* subject, int32_t type, int32_t time) {
     VerbNode* node = new_verb_node();
-    start_index_part(node);
     node->phrase = phrase;
     node->type = type;
     node->time = time;
-    uint32_t& last = index_of(subject).last_verb;
-    if (last == 0) {
+    VerbNode* last = last_verb(subject);
+    if (last == nullptr) {
         subject->verbs = node;
     } else {
-        verb_at(last)->next = node;
+        last->next = node;
     }
-    last = node_id(node);
     index_verb(node, subject);
     return node;
 }
 
 ObjectNode* make_object(Phrase phrase, VerbNode* verb, int32_t good) {
     ObjectNode* node = new_object_node();
-    start_index_part(node);
     node->phrase = phrase;
     node->good = good;
-    uint32_t& last = index_of(verb).last_object;
-    if (last == 0) {
+    ObjectNode* last = last_object(verb);
+    if (last == nullptr) {
         verb->objects = node;
     } else {
-        object_at(last)->next = node;
+        last->next = node;
     }
-    last = node_id(node);
     index_object(node, verb);
     return node;
 }
@@ -96,14 +91,17 @@ Node* walk_for(const AskedPhrase& asked, Node* first, PhraseMatch wanted) {
 }  // namespace
 
 SubjectNode* add_subject(WordList words) {
+    check_owner(fact_tree_owner, "add_subject");
     return make_subject(take_phrase(words));
 }
 
 VerbNode* add_verb(WordList words, SubjectNode* subject, int32_t type, int32_t time) {
+    check_owner(fact_tree_owner, "add_verb");
     return make_verb(take_phrase(words), subject, type, time);
 }
 
 ObjectNode* add_object(WordList words, VerbNode* verb, int32_t good) {
+    check_owner(fact_tree_owner, "add_object");
     return make_object(take_phrase(words), verb, good);
 }
 
@@ -135,143 +133,95 @@ ObjectNode* find_object(const Word* phrase, ObjectNode* first, PhraseMatch wante
 }
 
 namespace {
-// Releases a list insert_fact took over; a fact of insert_fact_phrases has no lists.
-void take_over(WordList& words, bool release) {
-    if (release) free_words(words);
+// Releases the lists whose phrases insert_fact took over, as `result` names them.
+void release_taken(InsertResult result, WordList& subject, WordList& verb, WordList& object) {
+    if (result == kNewSubject) free_words(subject);
+    if (result == kNewSubject || result == kNewVerb) free_words(verb);
+    if (result != kFactKnown) free_words(object);
 }
 
-// The steps of insertion below a known subject, for the phrases of `verb` and
-// `object`; `verb` is read only when `fact.verb` is null.
-InsertResult insert_below_subject(FactRef& fact, Phrase verb_phrase, WordList& verb,
-                                  Phrase object_phrase, WordList& object, int32_t type,
-                                  int32_t time, int32_t good, bool release) {
-    if (fact.verb == nullptr) {
-        fact.verb = lookup_verb(fact.subject, verb_phrase);
-        if (fact.verb == nullptr) {
-            // A new parent has no children: its child is new too.
-            fact.verb = make_verb(verb_phrase, fact.subject, type, time);
-            fact.object = make_object(object_phrase, fact.verb, good);
-            take_over(verb, release);
-            take_over(object, release);
-            return kNewVerb;
-        }
-    }
-    fact.object = lookup_object(fact.verb, object_phrase);
-    if (fact.object == nullptr) {
-        fact.object = make_object(object_phrase, fact.verb, good);
-        take_over(object, release);
-        return kNewObject;
-    }
-    return kFactKnown;
-}
-
-// The steps of insertion once the phrases are stored.
-InsertResult insert_interned(Phrase subject_phrase, WordList& subject, Phrase verb_phrase,
-                             WordList& verb, Phrase object_phrase, WordList& object, FactRef& fact,
-                             int32_t type, int32_t time, int32_t good, bool release) {
-    fact = FactRef{lookup_subject(subject_phrase), nullptr, nullptr};
-    if (fact.subject == nullptr) {
-        fact.subject = make_subject(subject_phrase);
-        fact.verb = make_verb(verb_phrase, fact.subject, type, time);
-        fact.object = make_object(object_phrase, fact.verb, good);
-        take_over(subject, release);
-        take_over(verb, release);
-        take_over(object, release);
-        return kNewSubject;
-    }
-    return insert_below_subject(fact, verb_phrase, verb, object_phrase, object, type, time, good,
-                                release);
-}
-
-InsertResult insert_keyed(WordList& subject, WordList& verb, WordList& object, FactKeys keys,
-                          FactRef& fact, int32_t type, int32_t time, int32_t good) {
-    look_ahead(keys.subject);
-    look_ahead(keys.verb);
-    look_ahead(keys.object);
-    prefetch_lookup_nodes(keys);
-    Phrase subject_phrase = intern_phrase(subject, keys.subject);
-    prefetch_subject_lookup(subject_phrase);
-    Phrase verb_phrase = intern_phrase(verb, keys.verb);
-    Phrase object_phrase = intern_phrase(object, keys.object);
-    return insert_interned(subject_phrase, subject, verb_phrase, verb, object_phrase, object, fact,
-                           type, time, good, true);
-}
-
-FactKeys tree_keys(const FactHashes& hashes) {
-    return FactKeys{PhraseKey{hashes.subject, 0}, PhraseKey{hashes.verb, 0},
-                    PhraseKey{hashes.object, 0}, hashes.verb_loose};
-}
-}  // namespace
-
-FactHashes fact_hashes(const Word* subject, const Word* verb, const Word* object) {
-    return FactHashes{phrase_hash_of_words(subject), phrase_hash_of_words(verb),
-                      phrase_hash_of_words(object), loose_hash(verb)};
-}
-
-namespace {
 // The keys of a fact of these phrases; starts fetching what the fact's lookups will
 // read first. Changes nothing.
 FactKeys fact_keys(const Word* subject, const Word* verb, const Word* object) {
-    FactHashes hashes = fact_hashes(subject, verb, object);
     // Every lookup's first read is started before any of them waits for its own.
-    FactKeys keys{phrase_key(hashes.subject), phrase_key(hashes.verb), phrase_key(hashes.object),
-                  hashes.verb_loose};
+    FactKeys keys{phrase_key(subject), phrase_key(verb), phrase_key(object), loose_hash(verb)};
     prefetch_lookups(keys);
     return keys;
 }
 }  // namespace
 
-void prefetch_fact(const StoredPhrases& phrases) {
-    prefetch_lookups(tree_keys(phrases.hashes));
-    // Their loose forms and hashes are read first; the phrase-storing thread wrote
-    // them last, so they are seldom in this thread's cache.
-    prefetch_phrase(phrases.subject);
-    prefetch_phrase(phrases.verb);
-    prefetch_phrase(phrases.object);
+InsertResult insert_phrases(const FactPhrases& phrases, FactCodes codes, FactRef known,
+                            FactRef& fact) {
+    check_owner(fact_tree_owner, "insert_phrases");
+    fact = FactRef{known.subject, known.subject != nullptr ? known.verb : nullptr, nullptr};
+    if (fact.subject == nullptr) {
+        fact.subject = lookup_subject(phrases.subject);
+        if (fact.subject == nullptr) {
+            // A new parent has no children: its children are new too.
+            fact.subject = make_subject(phrases.subject);
+            fact.verb = make_verb(phrases.verb, fact.subject, codes.type, codes.time);
+            fact.object = make_object(phrases.object, fact.verb, codes.good);
+            return kNewSubject;
+        }
+    }
+    if (fact.verb == nullptr) {
+        fact.verb = lookup_verb(fact.subject, phrases.verb);
+        if (fact.verb == nullptr) {
+            fact.verb = make_verb(phrases.verb, fact.subject, codes.type, codes.time);
+            fact.object = make_object(phrases.object, fact.verb, codes.good);
+            return kNewVerb;
+        }
+    }
+    fact.object = lookup_object(fact.verb, phrases.object);
+    if (fact.object != nullptr) return kFactKnown;
+    fact.object = make_object(phrases.object, fact.verb, codes.good);
+    return kNewObject;
 }
 
 InsertResult insert_fact(WordList& subject, WordList& verb, WordList& object, FactRef& fact,
                          int32_t type, int32_t time, int32_t good) {
-    return insert_keyed(subject, verb, object, fact_keys(subject, verb, object), fact, type, time,
-                        good);
-}
-
-InsertResult insert_fact_phrases(const StoredPhrases& phrases, FactRef& fact, int32_t type,
-                                 int32_t time, int32_t good) {
-    prefetch_lookup_nodes(tree_keys(phrases.hashes));
-    prefetch_subject_lookup(phrases.subject);
-    WordList none = nullptr;
-    return insert_interned(phrases.subject, none, phrases.verb, none, phrases.object, none, fact,
-                           type, time, good, false);
-}
-
-InsertResult insert_fact_under(FactRef& fact, WordList& verb, WordList& object, int32_t type,
-                               int32_t time, int32_t good) {
-    Phrase verb_phrase = fact.verb == nullptr ? intern_phrase(verb) : Phrase{};
-    return insert_below_subject(fact, verb_phrase, verb, intern_phrase(object), object, type, time,
-                                good, true);
+    FactKeys keys = fact_keys(subject, verb, object);
+    look_ahead(keys.subject);
+    look_ahead(keys.verb);
+    look_ahead(keys.object);
+    prefetch_lookup_nodes(keys);
+    FactPhrases phrases;
+    phrases.subject = intern_phrase(subject, keys.subject);
+    // The two reads that the subject's lookup starts with arrive one after the other
+    // while the other two phrases are stored.
+    uint32_t subject_loose = loose_form_number(loose_form(phrases.subject));
+    prefetch_subject_lookup(subject_loose);
+    phrases.verb = intern_phrase(verb, keys.verb);
+    prefetch_subject_node(subject_loose);
+    phrases.object = intern_phrase(object, keys.object);
+    InsertResult result = insert_phrases(phrases, FactCodes{type, time, good}, FactRef{}, fact);
+    release_taken(result, subject, verb, object);
+    return result;
 }
 
 void prepare_recall() {
+    check_owner(fact_tree_owner, "prepare_recall");
     group_new_objects();
 }
 
 void number_fact(ObjectNode* object) {
-    if (object->number != 0) return;
+    check_owner(fact_tree_owner, "number_fact");
+    if (object->number != FactNumber{}) return;
     // A counter that wrapped past the largest number, or one set below numbers that
     // facts bear, passes over the numbers in use, so none is handed out twice.
     for (;;) {
-        if (next_number == 0) next_number = 1;
+        if (next_number == FactNumber{}) next_number = FactNumber{1};
         if (find_fact_by_number(next_number).object == nullptr) break;
-        ++next_number;
+        ++next_number.value;
     }
     object->number = next_number;
-    ++next_number;
-    index_number(object, 0);
+    ++next_number.value;
+    index_number(object, FactNumber{});
 }
 
-void set_fact_number(ObjectNode* object, uint32_t number) {
-    uint32_t old_number = object->number;
+void set_fact_number(ObjectNode* object, FactNumber number) {
+    check_owner(fact_tree_owner, "set_fact_number");
+    FactNumber old_number = object->number;
     object->number = number;
     index_number(object, old_number);
 }
@@ -280,12 +230,12 @@ namespace {
 // The why and so lists of the facts that have any, each an array with room for the
 // least power of two not below its count, so that add_link can grow it by doubling.
 struct FactLinks {
-    uint32_t* why;
-    uint32_t* so;
+    FactNumber* why;
+    FactNumber* so;
     uint32_t why_number;
     uint32_t so_number;
 };
-std::vector<FactLinks> fact_link_lists;  // an object's `link_lists` less 1
+std::vector<FactLinks> fact_link_lists;  // slot s at s - 1
 
 size_t link_room(uint32_t count) {
     return std::bit_ceil(size_t{count});
@@ -293,20 +243,20 @@ size_t link_room(uint32_t count) {
 
 // A link list holding copies of the `count` numbers at `entries`, with the room
 // add_link expects; null when `count` is 0.
-uint32_t* make_link_list(const uint32_t* entries, uint32_t count) {
+FactNumber* make_link_list(const FactNumber* entries, uint32_t count) {
     if (count == 0) return nullptr;
-    uint32_t* list = static_cast<uint32_t*>(
-        allocate_or_end(link_room(count) * sizeof(uint32_t), "the links of the facts"));
-    std::memcpy(list, entries, size_t{count} * sizeof(uint32_t));
+    auto* list = static_cast<FactNumber*>(
+        allocate_or_end(link_room(count) * sizeof(FactNumber), "the links of the facts"));
+    std::memcpy(list, entries, size_t{count} * sizeof(FactNumber));
     return list;
 }
 
 FactLinks& links_of(ObjectNode* object) {
-    if (object->link_lists == 0) {
+    if (object->link_lists == LinkListSlot{}) {
         fact_link_lists.push_back(FactLinks{nullptr, nullptr, 0, 0});
-        object->link_lists = static_cast<uint32_t>(fact_link_lists.size());
+        object->link_lists = LinkListSlot{static_cast<uint32_t>(fact_link_lists.size())};
     }
-    return fact_link_lists[object->link_lists - 1];
+    return fact_link_lists[object->link_lists.value - 1];
 }
 
 void release_link_lists() {
@@ -319,16 +269,17 @@ void release_link_lists() {
 }  // namespace
 
 LinkSpan fact_links(const ObjectNode* object, LinkList list) {
-    if (object->link_lists == 0) return LinkSpan{nullptr, 0};
-    const FactLinks& links = fact_link_lists[object->link_lists - 1];
+    if (object->link_lists == LinkListSlot{}) return LinkSpan{nullptr, 0};
+    const FactLinks& links = fact_link_lists[object->link_lists.value - 1];
     return list == kLinkWhy ? LinkSpan{links.why, links.why_number}
                             : LinkSpan{links.so, links.so_number};
 }
 
-void add_link(ObjectNode* object, LinkList list, uint32_t number) {
+void add_link(ObjectNode* object, LinkList list, FactNumber number) {
+    check_owner(fact_tree_owner, "add_link");
     FactLinks& links = links_of(object);
     uint32_t& count = list == kLinkWhy ? links.why_number : links.so_number;
-    uint32_t*& entries = list == kLinkWhy ? links.why : links.so;
+    FactNumber*& entries = list == kLinkWhy ? links.why : links.so;
     // Full exactly when the count is a power of two (or 0): the room then doubles, so
     // a list of n links is copied about n times in all, not n * n / 2.
     if (count == 0) {
@@ -337,19 +288,20 @@ void add_link(ObjectNode* object, LinkList list, uint32_t number) {
         return;
     }
     if (std::has_single_bit(count)) {
-        void* grown = reallocate_or_end(entries, size_t{count} * 2 * sizeof(uint32_t),
+        void* grown = reallocate_or_end(entries, size_t{count} * 2 * sizeof(FactNumber),
                                         "the links of the facts");
-        entries = static_cast<uint32_t*>(grown);
+        entries = static_cast<FactNumber*>(grown);
     }
     entries[count] = number;
     ++count;
 }
 
-void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, uint32_t why_number,
-                      const uint32_t* so, uint32_t so_number) {
+void set_loaded_links(ObjectNode* object, FactNumber number, const FactNumber* why,
+                      uint32_t why_number, const FactNumber* so, uint32_t so_number) {
+    check_owner(fact_tree_owner, "set_loaded_links");
     set_fact_number(object, number);
     // Most facts have no links: they keep no lists at all.
-    if (object->link_lists == 0 && why_number == 0 && so_number == 0) return;
+    if (object->link_lists == LinkListSlot{} && why_number == 0 && so_number == 0) return;
     FactLinks& links = links_of(object);
     std::free(links.why);
     std::free(links.so);
@@ -358,6 +310,7 @@ void set_loaded_links(ObjectNode* object, uint32_t number, const uint32_t* why, 
 }
 
 void free_memory() {
+    check_owner(fact_tree_owner, "free_memory");
     memory = nullptr;
     last_subject = nullptr;
     release_link_lists();

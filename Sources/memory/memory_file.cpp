@@ -1,5 +1,6 @@
-// Memory file: writing the tree to "memory.ia" and reading it back through
-// insert_fact, under the nodes of the subject and verb record once they are known.
+// Memory file: writing the tree to "memory.ia" and reading it back through the
+// insertion core (insert_phrases), under the nodes of the subject and verb record
+// once they are known.
 // The reader is a small state machine over the marker tokens that also survives
 // files it did not write.
 #include "memory_file.h"
@@ -45,11 +46,13 @@ void write_verb(RecordPlace place, ByteSink& out) {
         prefetch_walk(object);
         out.append_line(MARK_OBJECT);
         out.append_signed_line(object->good);
-        out.append_unsigned_line(object->number);
+        out.append_unsigned_line(object->number.value);
         for (LinkList list : {kLinkWhy, kLinkSo}) {
             LinkSpan links = fact_links(object, list);
             out.append_unsigned_line(links.count);
-            for (uint32_t i = 0; i < links.count; ++i) out.append_unsigned_line(links.entries[i]);
+            for (uint32_t i = 0; i < links.count; ++i) {
+                out.append_unsigned_line(links.entries[i].value);
+            }
         }
         write_phrase(object->phrase, out);
     }
@@ -79,7 +82,7 @@ int save_memory() {
     AtomicFile file;
     if (!begin_atomic_file(file, kMemoryFile)) return 0;
     ByteSink& out = file.sink;
-    out.append_unsigned_line(next_number);
+    out.append_unsigned_line(next_number.value);
     write_records_in_order(first_place(memory), OrderedRecords{next_verb, next_subject, write_verb},
                            out, worker_threads(kSaveThreads));
     out.append_line(MARK_END);
@@ -107,7 +110,7 @@ struct Reader {
     char token[kWordMax + 1];
     bool cut = false;  // the last token was longer than a word and is kept cut
     bool damaged = false;
-    uint32_t highest_number = 0;  // of the facts stored so far
+    FactNumber highest_number;    // of the facts stored so far
     bool shared_numbers = false;  // two facts were given one number
 
     // Reads one token; kEndOfFile at the end of the file.
@@ -174,11 +177,11 @@ Marker skip_to_marker(Reader& reader) {
 
 // Reads `count` link entries; the array grows with the entries actually present, so
 // an absurd count in a short file costs nothing. Gives kNoMarker when all were read.
-Marker read_links(Reader& reader, uint32_t count, std::vector<uint32_t>& entries, bool& bad) {
+Marker read_links(Reader& reader, uint32_t count, std::vector<FactNumber>& entries, bool& bad) {
     entries.clear();
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t entry = 0;
-        Marker kind = read_number(reader, entry, bad);
+        FactNumber entry;
+        Marker kind = read_number(reader, entry.value, bad);
         if (kind != kNoMarker) return kind;
         if (bad) return kNoMarker;
         entries.push_back(entry);
@@ -213,14 +216,15 @@ struct Records {
 
 // Reads one object record after its marker and stores the fact when the record is
 // whole and stands under a verb record. Gives the marker that follows the record.
-Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
-                   std::vector<uint32_t>& so) {
+Marker load_object(Reader& reader, Records& records, std::vector<FactNumber>& why,
+                   std::vector<FactNumber>& so) {
     int32_t good = 0;
-    uint32_t number = 0, why_number = 0, so_number = 0;
+    FactNumber number;
+    uint32_t why_number = 0, so_number = 0;
     bool bad = false;
     Marker kind;
     if ((kind = read_number(reader, good, bad)) != kNoMarker) goto cut;
-    if (!bad && (kind = read_number(reader, number, bad)) != kNoMarker) goto cut;
+    if (!bad && (kind = read_number(reader, number.value, bad)) != kNoMarker) goto cut;
     if (!bad && (kind = read_number(reader, why_number, bad)) != kNoMarker) goto cut;
     if (!bad && (kind = read_links(reader, why_number, why, bad)) != kNoMarker) goto cut;
     if (!bad && (kind = read_number(reader, so_number, bad)) != kNoMarker) goto cut;
@@ -237,21 +241,30 @@ Marker load_object(Reader& reader, Records& records, std::vector<uint32_t>& why,
             free_words(object);
             return kind;
         }
-        FactRef fact = records.stored;
-        InsertResult result =
-            fact.subject == nullptr
-                ? insert_fact(records.subject, records.verb, object, fact, records.type,
-                              records.time, good)
-                : insert_fact_under(fact, records.verb, object, records.type, records.time, good);
+        // The first fact of a subject record is stored from its words, which the tree
+        // takes over as it stores their phrases; the facts after it under the nodes it
+        // left, and of a new verb record the verb phrase is stored with its first fact.
+        FactRef fact;
+        InsertResult result;
+        if (records.stored.subject == nullptr) {
+            result = insert_fact(records.subject, records.verb, object, fact, records.type,
+                                 records.time, good);
+        } else {
+            FactPhrases phrases{
+                Phrase{}, records.stored.verb == nullptr ? intern_phrase(records.verb) : Phrase{},
+                intern_phrase(object)};
+            result = insert_phrases(phrases, FactCodes{records.type, records.time, good},
+                                    records.stored, fact);
+        }
         records.stored = FactRef{fact.subject, fact.verb, nullptr};
-        free_words(object);          // still ours only when the fact was known
+        free_words(object);
         if (result == kFactKnown) {  // a fact met twice: the later record wins
             reader.damaged = true;
             fact.object->good = good;
         }
         // Which of two facts of one number is the first lies in tree order, which a
         // later record may change: they are told apart once the tree is whole.
-        if (number != 0) {
+        if (number != FactNumber{}) {
             ObjectNode* bearer = find_fact_by_number(number).object;
             if (bearer != nullptr && bearer != fact.object) reader.shared_numbers = true;
         }
@@ -274,10 +287,11 @@ uint32_t number_shared_numbers_anew() {
     for (SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
         for (VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
             for (ObjectNode* object = verb->objects; object != nullptr; object = object->next) {
-                if (object->number == 0 || find_fact_by_number(object->number).object == object) {
+                if (object->number == FactNumber{} ||
+                    find_fact_by_number(object->number).object == object) {
                     continue;
                 }
-                set_fact_number(object, 0);
+                set_fact_number(object, FactNumber{});
                 number_fact(object);
                 ++renumbered;
             }
@@ -303,12 +317,12 @@ int load_memory_from(const char* name) {
     }
     int result = 0;
     Records records;
-    std::vector<uint32_t> why, so;
+    std::vector<FactNumber> why, so;
     Marker kind = reader.next();
     if (kind == kNoMarker) {
         uint32_t counter = 0;
         if (!reader.cut && parse_unsigned(reader.token, counter)) {
-            next_number = counter;
+            next_number = FactNumber{counter};
         } else {
             reader.damaged = true;
         }
@@ -372,8 +386,8 @@ int load_memory_from(const char* name) {
     // by hand; numbers must stay unique, so it is moved past the highest number that
     // was loaded (past the largest number it wraps to 0, and number_fact passes over
     // the numbers in use from there).
-    if (reader.highest_number != 0 && next_number <= reader.highest_number) {
-        next_number = reader.highest_number + 1;
+    if (reader.highest_number != FactNumber{} && next_number <= reader.highest_number) {
+        next_number = FactNumber{reader.highest_number.value + 1};
     }
     if (reader.shared_numbers) {
         memory_repairs.renumbered = number_shared_numbers_anew();

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "io/out_of_memory.h"
-#include "words/pool.h"
+#include "io/console.h"
+#include "io/thread_ownership.h"
+#include "system_memory/asan_marks.h"
+#include "system_memory/huge_blocks.h"
+#include "system_memory/out_of_memory.h"
 
 NodeStore<SubjectNode> subject_nodes;
 NodeStore<VerbNode> verb_nodes;
@@ -26,38 +29,47 @@ size_t chunks_taken = 0;  // of the newest block
 unsigned char* take_chunk() {
     if (blocks.empty() || chunks_taken == kChunksPerBlock) {
         // Huge pages from the second block on, so that a small tree costs small pages.
-        void* block = blocks.empty()
-                          ? allocate_aligned_or_end(kBlockBytes, kBlockBytes, "the fact tree")
-                          : take_huge_block();
-        POOL_MARK_FREE(block, kBlockBytes);
+        void* block = blocks.empty() ? take_small_page_block("the fact tree") : take_huge_block();
+        MEMORY_MARK_FREE(block, kBlockBytes);
         blocks.push_back(block);
         chunks_taken = 0;
     }
-    return static_cast<unsigned char*>(blocks.back()) + kNodeChunkBytes * chunks_taken++;
+    unsigned char* chunk =
+        static_cast<unsigned char*>(blocks.back()) + kNodeChunkBytes * chunks_taken++;
+    // node_id finds a chunk's head from any node's address: nothing else would tell
+    // that a block came back aligned to less than its size.
+    if (reinterpret_cast<uintptr_t>(chunk) % kNodeChunkBytes != 0) {
+        print_error("a block of the fact tree's nodes is not aligned to its chunks");
+        std::abort();
+    }
+    return chunk;
 }
 
 template <typename Node>
 Node* new_node(NodeStore<Node>& store) {
     static_assert(alignof(Node) <= 8 && sizeof(NodeChunkHead) % 8 == 0,
                   "nodes are 8-aligned in their chunks");
-    if (store.made == UINT32_MAX) end_out_of_memory("the fact tree (four thousand million nodes)");
-    uint32_t id = ++store.made;
-    uint32_t chunk = id / NodeStore<Node>::kPerChunk;
+    check_owner(fact_tree_owner, "new_node");
+    if (store.made.value == UINT32_MAX) {
+        end_out_of_memory("the fact tree (four thousand million nodes)");
+    }
+    NodeId<Node> id{++store.made.value};
+    uint32_t chunk = id.value / NodeStore<Node>::kPerChunk;
     if (chunk >= store.chunks.size()) {
         unsigned char* start = take_chunk();
-        POOL_MARK_USED(start, sizeof(NodeChunkHead));
+        MEMORY_MARK_USED(start, sizeof(NodeChunkHead));
         new (start) NodeChunkHead{chunk, {}};
         store.chunks.push_back(start);
     }
     Node* node = node_at(store, id);
-    POOL_MARK_USED(node, sizeof(Node));
+    MEMORY_MARK_USED(node, sizeof(Node));
     return new (node) Node{};
 }
 
 template <typename Node>
 void forget_nodes(NodeStore<Node>& store) {
     std::vector<unsigned char*>().swap(store.chunks);
-    store.made = 0;
+    store.made = NodeId<Node>{};
 }
 }  // namespace
 
@@ -72,12 +84,13 @@ ObjectNode* new_object_node() {
 }
 
 void release_all_nodes() {
+    check_owner(fact_tree_owner, "release_all_nodes");
     forget_nodes(subject_nodes);
     forget_nodes(verb_nodes);
     forget_nodes(object_nodes);
     for (void* block : blocks) {
         // The system's allocator owns the bytes again, as it handed them out.
-        POOL_MARK_USED(block, kBlockBytes);
+        MEMORY_MARK_USED(block, kBlockBytes);
         std::free(block);
     }
     std::vector<void*>().swap(blocks);

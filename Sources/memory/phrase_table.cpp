@@ -2,7 +2,8 @@
 // of their ids in buckets of one cache line (linear probing from bucket to bucket, a
 // power of two of them, at most 80% full); beside each id its bucket keeps a byte of
 // its hash, so that a probe reads one line and a record only when that byte agrees.
-// A record is a header (hash, loose form, the tree's number) and the phrase's bytes;
+// A record is a header (hash, loose form, number among the loose forms, size) and the
+// phrase's bytes;
 // a phrase's id is where its record stands, in 4-byte units: a chunk's number and the
 // unit within it.
 #include "phrase_table.h"
@@ -13,15 +14,19 @@
 
 #include "io/byte_sink.h"
 #include "io/console.h"
-#include "io/out_of_memory.h"
-#include "words/pool.h"
+#include "io/thread_ownership.h"
+#include "memory/hash_mix.h"
+#include "system_memory/large_array.h"
+#include "system_memory/out_of_memory.h"
+#include "system_memory/pool.h"
+#include "system_memory/prefetch.h"
 
 namespace {
 struct Record {
-    uint32_t hash;      // of its words in order (phrase_hash)
-    uint32_t loose;     // id of its loose form; its own id when it has no filler word
-    uint32_t subjects;  // the tree's number: see subjects_of_loose_form
-    uint32_t size;      // bytes of its words, each followed by a NUL; they follow the header
+    uint32_t hash;          // of its words in order (phrase_hash)
+    uint32_t loose;         // id of its loose form; its own id when it has no filler word
+    uint32_t loose_number;  // a loose form's loose_form_number; 0 for any other phrase
+    uint32_t size;          // bytes of its words, each followed by a NUL; they follow the header
 };
 static_assert(sizeof(Record) % sizeof(uint32_t) == 0 && alignof(Record) == sizeof(uint32_t));
 
@@ -33,7 +38,7 @@ constexpr uint32_t kChunkUnits = kPoolBlockBytes / sizeof(uint32_t);
 static_assert(kChunkUnits <= kUnitMask + 1, "a unit's place fits its bits");
 constexpr size_t kMostChunks = size_t{1} << (32 - kUnitBits);
 
-Pool chunk_pool;
+Pool chunk_pool;  // the phrase table owner's, as the table is
 // Chunk number -> its first unit, for every chunk there can be: the array never
 // moves, so a thread that reads records it was handed may do so while another adds
 // records (and chunks). Its pages are given by the system as they are first used.
@@ -43,6 +48,7 @@ std::vector<void*> own_chunks;        // the chunks taken from the system, to re
 uint32_t current_chunk = 0;           // the pooled chunk that new records go to
 uint32_t current_used = kChunkUnits;  // its units handed out: full before the first record
 uint32_t records = 0;
+uint32_t loose_forms = 0;
 
 // The id table. A bucket's slots fill from the first on, and a probe goes on to the
 // next bucket only past a full one, so a free slot ends every probe.
@@ -69,15 +75,6 @@ uint8_t tag_of(uint32_t hash) {
     return tag == kFree ? 1 : tag;
 }
 
-uint64_t mix(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
-}
-
 // The hash of a list of words, or with `loose` set of those of them that are no
 // filler words, which is the hash of the loose form; so a phrase without filler
 // words hashes as its loose form does. One multiplication a word, and a thorough mix
@@ -88,7 +85,7 @@ uint32_t hash_words(const Word* words, bool loose) {
         if (loose && is_filler_word(word)) continue;
         hash = (hash + word->hash) * 0x9E3779B97F4A7C15ull;
     }
-    return static_cast<uint32_t>(mix(hash));
+    return static_cast<uint32_t>(mix_bits(hash));
 }
 
 bool has_filler_word(const Word* words) {
@@ -231,7 +228,7 @@ uint32_t add_record(const Word* words, uint32_t hash, bool loose, uint32_t loose
     }
     uint32_t id = take_units(units_of(size));
     Record* record = new (chunks[id >> kUnitBits] + (id & kUnitMask))
-        Record{hash, loose_id != 0 ? loose_id : id, 0, size};
+        Record{hash, loose_id != 0 ? loose_id : id, loose_id != 0 ? 0 : ++loose_forms, size};
     char* bytes = reinterpret_cast<char*>(record + 1);
     for (const Word* word = words; word != nullptr; word = word->next) {
         if (loose && is_filler_word(word)) continue;
@@ -251,7 +248,8 @@ PhraseText phrase_bytes(Phrase phrase) {
 }
 
 PhraseKey phrase_key(uint32_t exact) {
-    if (!buckets.empty()) __builtin_prefetch(&buckets[exact & (buckets.size() - 1)]);
+    check_owner(phrase_table_owner, "phrase_key");
+    if (!buckets.empty()) prefetch(&buckets[exact & (buckets.size() - 1)]);
     return PhraseKey{exact, 0};
 }
 
@@ -264,19 +262,21 @@ uint32_t phrase_hash_of_words(const Word* words) {
 }
 
 void look_ahead(PhraseKey& key) {
+    check_owner(phrase_table_owner, "look_ahead");
     if (buckets.empty()) return;
     const Bucket& bucket = buckets[key.exact & (buckets.size() - 1)];
     uint8_t tag = tag_of(key.exact);
     for (int i = 0; i < kBucketSlots && bucket.tags[i] != kFree; ++i) {
         if (bucket.tags[i] == tag) {
             key.likely = bucket.ids[i];
-            __builtin_prefetch(record_of(key.likely));
+            prefetch(record_of(key.likely));
             return;
         }
     }
 }
 
 Phrase intern_phrase(const Word* words, const PhraseKey& hash) {
+    check_owner(phrase_table_owner, "intern_phrase");
     if (hash.likely != 0) {
         const Record* record = record_of(hash.likely);
         if (record->hash == hash.exact && holds(record, words, false)) return Phrase{hash.likely};
@@ -293,12 +293,18 @@ Phrase intern_phrase(const Word* words, const PhraseKey& hash) {
     return Phrase{add_record(words, hash.exact, false, loose_id)};
 }
 
+Phrase intern_phrase(const Word* words) {
+    check_owner(phrase_table_owner, "intern_phrase");
+    return intern_phrase(words, phrase_key(words));
+}
+
 Phrase find_phrase(const Word* words) {
+    check_owner(phrase_table_owner, "find_phrase");
     return Phrase{find_words(words, hash_words(words, false), false)};
 }
 
 void prefetch_phrase(Phrase phrase) {
-    __builtin_prefetch(record_of(phrase.id));
+    prefetch(record_of(phrase.id));
 }
 
 uint32_t phrase_hash(Phrase phrase) {
@@ -310,12 +316,14 @@ Phrase loose_form(Phrase phrase) {
 }
 
 AskedPhrase ask_phrase(const Word* words) {
+    check_owner(phrase_table_owner, "ask_phrase");
     Phrase exact{find_words(words, hash_words(words, false), false)};
     if (exact.id != 0) return AskedPhrase{exact, loose_form(exact)};
     return AskedPhrase{exact, Phrase{find_words(words, hash_words(words, true), true)}};
 }
 
 void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count) {
+    check_owner(phrase_table_owner, "ask_phrases");
     constexpr int kMost = 4;
     PhraseKey keys[kMost];
     for (int first = 0; first < count; first += kMost) {
@@ -339,8 +347,7 @@ void ask_phrases(const Word* const* lists, AskedPhrase* asked, int count) {
         for (int i = 0; i < n; ++i) {
             if (asked[first + i].exact.id != 0) continue;
             keys[i] = PhraseKey{hash_words(batch[i], true), 0};
-            if (!buckets.empty())
-                __builtin_prefetch(&buckets[keys[i].exact & (buckets.size() - 1)]);
+            if (!buckets.empty()) prefetch(&buckets[keys[i].exact & (buckets.size() - 1)]);
         }
         for (int i = 0; i < n; ++i) {
             if (asked[first + i].exact.id != 0) continue;
@@ -356,10 +363,6 @@ uint32_t loose_hash(const Word* words) {
 PhraseMatch compare_phrase(Phrase stored, const AskedPhrase& asked) {
     if (stored == asked.exact) return kMatchExact;
     return phrase_matches(stored, asked) ? kMatchLoose : kMatchNone;
-}
-
-uint32_t& subjects_of_loose_form(Phrase loose) {
-    return record_of(loose.id)->subjects;
 }
 
 WordList phrase_words(Phrase phrase) {
@@ -411,11 +414,17 @@ void write_phrase(Phrase phrase, ByteSink& out) {
     }
 }
 
+uint32_t loose_form_number(Phrase loose) {
+    return record_of(loose.id)->loose_number;
+}
+
 uint32_t phrase_count() {
+    check_owner(phrase_table_owner, "phrase_count");
     return records;
 }
 
 void clear_phrases() {
+    check_owner(phrase_table_owner, "clear_phrases");
     for (void* memory : own_chunks) std::free(memory);
     std::vector<void*>().swap(own_chunks);
     std::free(chunks);
@@ -425,5 +434,6 @@ void clear_phrases() {
     current_chunk = 0;
     current_used = kChunkUnits;
     records = 0;
+    loose_forms = 0;
     buckets.release();
 }

@@ -4,10 +4,9 @@
 // facts costs its bytes once, and two stored phrases are equal exactly when their
 // Phrases are. Phrases are only added; free_memory empties the table with the tree.
 //
-// One thread at a time stores and looks up phrases. Meanwhile other threads may read
-// what the table keeps of the phrases that thread handed them (phrase_bytes,
-// phrase_hash, loose_form, subjects_of_loose_form): a phrase's record never moves,
-// and of it only the tree's number changes, which the tree's thread alone uses.
+// The table's owner alone stores phrases and looks them up by their words; which
+// thread that is, and what the others may read meanwhile, is written in
+// io/thread_ownership.h. A phrase's record never changes or moves once it is stored.
 #pragma once
 
 #include <cstdint>
@@ -77,12 +76,10 @@ void look_ahead(PhraseKey& key);
 // The stored phrase of the words of `words`, which is stored first when it is new
 // (with its loose form); `key` is phrase_key(words). Changes nothing of `words`.
 // Never fails: when the system has no memory left it spends a reading's reserve or
-// ends the run (io/out_of_memory.h); the table of ids may then stay as large as it
+// ends the run (system_memory/out_of_memory.h); the table of ids may then stay as large as it
 // is, fuller than usual, while it has room.
 Phrase intern_phrase(const Word* words, const PhraseKey& key);
-inline Phrase intern_phrase(const Word* words) {
-    return intern_phrase(words, phrase_key(words));
-}
+Phrase intern_phrase(const Word* words);
 
 // The stored phrase of the words of `words`; none when the table does not hold it.
 Phrase find_phrase(const Word* words);
@@ -116,9 +113,10 @@ inline bool phrase_matches(Phrase stored, const AskedPhrase& asked) {
     return asked.loose.id != 0 && loose_form(stored) == asked.loose;
 }
 
-// A number that the fact tree keeps with each loose form: the last subject node made
-// whose phrase has it (0 while there is none). Only the tree's index reads it.
-uint32_t& subjects_of_loose_form(Phrase loose);
+// The number of a loose form (a phrase that is its own loose form) among the loose
+// forms, counted from 1 in the order they were stored, so that a user of the table
+// can keep something for each loose form in an array of its own.
+uint32_t loose_form_number(Phrase loose);
 
 // A new list of Words holding the phrase's words, which the caller owns.
 WordList phrase_words(Phrase phrase);

@@ -7,6 +7,7 @@
 
 #include "io/console.h"
 #include "memory/fact_index.h"
+#include "memory/fact_tree.h"
 #include "memory/node_store.h"
 
 void print_fact_line(const FactRef& fact) {
@@ -80,7 +81,7 @@ int recall(const Word* subject, const Word* verb, const Word* object, FactRef& f
     return matches_found.empty() ? 0 : 1;
 }
 
-int show_fact(uint32_t number, FactRef& fact) {
+int show_fact(FactNumber number, FactRef& fact) {
     FactRef found = find_fact_by_number(number);
     if (found.object != nullptr) {
         fact = found;
@@ -91,12 +92,12 @@ int show_fact(uint32_t number, FactRef& fact) {
     return 0;
 }
 
-FactRef find_numbered_fact(uint32_t number) {
+FactRef find_numbered_fact(FactNumber number) {
     return find_fact_by_number(number);
 }
 
 uint64_t count_facts() {
-    return object_nodes.made;
+    return object_nodes.made.value;
 }
 
 void list_memory() {
@@ -120,7 +121,7 @@ uint64_t list_memory_until(bool (*stop)()) {
                 console_print(") ");
                 print_phrase(o->phrase);
                 console_print(" ");
-                console_print_unsigned(o->number);
+                console_print_unsigned(o->number.value);
                 console_print(" ");
                 for (LinkList list : {kLinkWhy, kLinkSo}) {
                     LinkSpan links = fact_links(o, list);
@@ -128,7 +129,7 @@ uint64_t list_memory_until(bool (*stop)()) {
                     console_print(" ");
                     if (links.count != 0) {
                         console_print("(");
-                        console_print_unsigned(links.entries[0]);
+                        console_print_unsigned(links.entries[0].value);
                         console_print(") ");
                     }
                 }
@@ -169,9 +170,8 @@ void take_subject_facts(SharingSearch& search, const AskedPhrase& asked) {
     // A subject's chain holds the subjects of one loose form, nearly always one or two.
     constexpr int kSubjectsMost = 16;
     int seen = 0;
-    for (uint32_t id = subjects_of_loose_form(asked.loose); id != 0 && seen < kSubjectsMost;
-         ++seen) {
-        SubjectNode* subject = subject_at(id);
+    for (SubjectNode* subject = latest_subject_of_loose_form(asked.loose);
+         subject != nullptr && seen < kSubjectsMost; ++seen) {
         if (matches(subject, asked)) {
             for (VerbNode* v = subject->verbs; v != nullptr && !search.full(kSharedSubject);
                  v = v->next) {
@@ -181,7 +181,7 @@ void take_subject_facts(SharingSearch& search, const AskedPhrase& asked) {
                 }
             }
         }
-        id = index_of(subject).next_same_loose;
+        subject = earlier_subject_of_same_loose_form(subject);
     }
 }
 }  // namespace

@@ -18,11 +18,11 @@ int recall(const Word* subject, const Word* verb, const Word* object, FactRef& f
 // Prints the first fact in tree order that bears `number` and points `fact` at it,
 // giving 1; or prints "I don't know.\n" and gives 0, leaving `fact` as it was. No
 // fact bears 0, the number of the facts that have none.
-int show_fact(uint32_t number, FactRef& fact);
+int show_fact(FactNumber number, FactRef& fact);
 
 // The first fact in tree order that bears `number`, printing nothing; all members
 // null when none does (and for 0). Costs the same whatever the size of the tree.
-FactRef find_numbered_fact(uint32_t number);
+FactRef find_numbered_fact(FactNumber number);
 
 // The number of facts in the tree, counted without a walk.
 uint64_t count_facts();

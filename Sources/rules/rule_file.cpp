@@ -8,8 +8,8 @@
 #include "io/damaged_files.h"
 #include "io/data_files.h"
 #include "io/markers.h"
-#include "io/out_of_memory.h"
 #include "io/token_reader.h"
+#include "system_memory/out_of_memory.h"
 
 RuleNode* special_commands = nullptr;
 RuleNode* special_answers = nullptr;

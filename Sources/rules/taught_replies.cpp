@@ -15,7 +15,8 @@
 #include "io/console.h"
 #include "io/data_files.h"
 #include "io/file_names.h"
-#include "io/out_of_memory.h"
+#include "io/threads.h"
+#include "system_memory/out_of_memory.h"
 #include "words/phrase_match.h"
 
 extern char** environ;
@@ -26,15 +27,14 @@ extern char** environ;
 // when Ctrl-C interrupted the typing.
 static int read_taught_sentence(WordList& list, bool question_closes, bool& too_long) {
     char token[kWordMax + 1];
-    size_t count = 0;
+    SentenceCap cap;
     for (;;) {
         int64_t got = read_console_token(token, sizeof token);
         if (got < 0) return got == kTokenInterrupted ? kTeachingInterrupted : 0;
         if (std::strcmp(token, ".") == 0) return 1;
         if (question_closes && std::strcmp(token, "?") == 0) return 1;
-        if (count < kSentenceWordsMax) {
+        if (cap.admit()) {
             append_word(list, token);
-            ++count;
         } else {
             too_long = true;
         }
@@ -61,8 +61,7 @@ int teach_rule(RuleNode*& list, const char* second_prompt) {
     if (too_long) {
         free_words(keys);
         free_words(words);
-        print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
-                    " words was dropped, and nothing was taught");
+        report_dropped_sentence(", and nothing was taught");
         return 1;
     }
     RuleNode* rule =
@@ -139,10 +138,7 @@ void run_command(const Word* words) {
     // ignores for itself.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t all_signals;
-    sigfillset(&all_signals);
-    posix_spawnattr_setsigdefault(&attributes, &all_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    give_default_signal_handling(attributes);
     char shell[] = "/bin/sh";
     char* arguments[] = {shell, script_name, nullptr};
     // While the command runs, an interrupt or quit typed at the terminal is meant for

@@ -4,10 +4,12 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "io/byte_sink.h"
 #include "io/console.h"
-#include "words/pool.h"
+#include "io/thread_ownership.h"
+#include "system_memory/pool.h"
 
 // Every Word is taken from and given back to the pool singly, in every build: under
 // AddressSanitizer the pool marks released Words as free, so a use after release is
@@ -16,10 +18,12 @@ namespace {
 Pool word_pool;
 
 Word* take_word() {
+    check_owner(word_pool_owner, "take_word");
     return static_cast<Word*>(pool_take(word_pool, sizeof(Word)));
 }
 
 void give_back_word(Word* word) {
+    check_owner(word_pool_owner, "give_back_word");
     pool_give_back(word_pool, word, sizeof(Word));
 }
 
@@ -35,6 +39,7 @@ size_t live_word_count() {
 }
 
 int release_word_pool() {
+    check_owner(word_pool_owner, "release_word_pool");
     if (word_pool.live != 0) return 0;
     pool_release(word_pool);
     return 1;
@@ -174,8 +179,14 @@ void free_words(WordList& list) {
 }
 
 void discard_all_words() {
+    check_owner(word_pool_owner, "discard_all_words");
     forget_tails();
     pool_release(word_pool);
+}
+
+void report_dropped_sentence(const char* consequence) {
+    print_error("a sentence of more than " + std::to_string(kSentenceWordsMax) +
+                " words was dropped" + consequence);
 }
 
 int words_equal(const Word* a, const Word* b) {

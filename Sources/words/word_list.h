@@ -1,7 +1,8 @@
 // Word lists: the singly linked phrase that carries every sentence, key and fact
 // part. A list owns its Words; appending copies the text into a new Word. Words come
-// from a pool of large blocks (words/pool.h), so a Word costs its 32 bytes and no
-// allocator header; under AddressSanitizer a use of a released Word is reported.
+// from a pool of large blocks (system_memory/pool.h), so a Word costs its 32 bytes
+// and no allocator header; under AddressSanitizer a use of a released Word is
+// reported.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,29 @@ constexpr int kWordMax = 19;
 // The most words a sentence (typed, taught or read from a text) may hold, so that no
 // input, however long its sentences, needs more than a bounded amount of memory.
 constexpr size_t kSentenceWordsMax = 1000000;
+
+// The cap of kSentenceWordsMax words on one sentence, for every kind of sentence: a
+// word past it is left out, and the sentence counts as too long (`cut`) until the
+// cap is started again for the next sentence.
+struct SentenceCap {
+    size_t words = 0;  // words held since the start
+    bool cut = false;  // a word was left out since the start
+
+    void start() { *this = SentenceCap{}; }
+    // Whether the sentence may hold one more word; counts it when it may.
+    bool admit() {
+        if (words >= kSentenceWordsMax) {
+            cut = true;
+            return false;
+        }
+        ++words;
+        return true;
+    }
+};
+
+// The line on standard error that says a sentence of more than kSentenceWordsMax
+// words was dropped, with `consequence` (", and nothing was taught") at its end.
+void report_dropped_sentence(const char* consequence = "");
 
 struct Word {
     char text[kWordMax + 1];  // the word's bytes, NUL-terminated and NUL-filled

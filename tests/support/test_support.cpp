@@ -23,6 +23,7 @@
 #include "conversation/conversation_loop.h"
 #include "conversation/start_shut.h"
 #include "io/console.h"
+#include "io/threads.h"
 #include "io/token_reader.h"
 
 extern char** environ;
@@ -295,10 +296,7 @@ LiveRun::LiveRun() {
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t all_signals;
-    sigfillset(&all_signals);
-    posix_spawnattr_setsigdefault(&attributes, &all_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    give_default_signal_handling(attributes);
     char program[] = FACTCHAT_BINARY;
     char* arguments[] = {program, nullptr};
     pid_t pid = -1;

@@ -13,13 +13,13 @@ class EmptyTreeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         out_.capture = &printed_;
         console_out = &out_;
     }
     void TearDown() override {
         free_memory();
-        next_number = 0;
+        next_number = FactNumber{};
         console_out = nullptr;
     }
 
