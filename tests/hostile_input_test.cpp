@@ -96,24 +96,6 @@ const char kLauncherVariable[] = "FACTCHAT_HOSTILE_LAUNCHER_FD";
     _exit(0);
 }();
 
-// A temporary file outside the working directory, already unlinked.
-int anonymous_file() {
-    char name[] = "/tmp/factchat-hostile-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    unlink(name);
-    return fd;
-}
-
-std::string read_all(int fd) {
-    std::string bytes;
-    lseek(fd, 0, SEEK_SET);
-    char block[1 << 16];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
-    return bytes;
-}
-
 // Runs the real program in the working directory with `input` as its console, as
 // root or as nobody, and measures it. Its standard input and output are unlinked
 // files elsewhere, so the directory holds only what the program leaves there.
@@ -156,11 +138,11 @@ ProgramRun run_real(std::string input, bool as_nobody) {
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (std::sscanf(read_all(report).c_str(), "%ld %d", &run.peak_kb, &run.status) != 2) {
+    if (std::sscanf(read_from_start(report).c_str(), "%ld %d", &run.peak_kb, &run.status) != 2) {
         ADD_FAILURE() << "the launcher reported nothing; its status " << wait_status;
     }
-    run.out = read_all(out);
-    run.err = read_all(err);
+    run.out = read_from_start(out);
+    run.err = read_from_start(err);
     close(in);
     close(out);
     close(err);

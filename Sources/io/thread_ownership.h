@@ -37,6 +37,10 @@
 //   main thread waits for them to finish.
 //   Never touch: anything else; they change nothing of the tree, the phrase table or
 //     the Word pool.
+// Any thread may allocate with the helpers of system_memory/ (out_of_memory.h,
+// huge_blocks.h, large_array.h) and ask whether a reading ran short of memory
+// (memory_short): their reserves are kept under a lock or in atomics. A pool is one
+// thread's, its user's.
 // Batches go from one of a reading's threads to the next through queues under a
 // lock, and a thread touches a batch only between taking it from one queue and
 // putting it in the next. Every other thread is started with io/threads.h.
