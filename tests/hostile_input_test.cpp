@@ -385,9 +385,13 @@ const Case kCases[] = {
          const char* const kMix[] = {"the",   "eaten", "\"",   ",",   "who", "and",  "dog",
                                      "is",    "so",    "that", "ran", "up",  "when", "anna's",
                                      "which", "not",   "to",   "go",  "big", "said"};
+         // Half the sentence mixes the words, the other half repeats five of them in
+         // runs of 100,000, where a cut that looked far ahead or behind at every word
+         // would take hours.
+         const char* const kRuns[] = {"eaten", "\"", "who", ",", "and"};
          std::string sentence;
          for (int i = 0; i < 999998; ++i) {
-             sentence += kMix[(i * 7 + i / 13) % 20];
+             sentence += i < 500000 ? kMix[(i * 7 + i / 13) % 20] : kRuns[(i - 500000) / 100000];
              sentence += ' ';
          }
          write_file("notes.txt", "john " + sentence + ".");
