@@ -402,7 +402,7 @@ const Case kCases[] = {
          expect_next_run_keeps_files();
      },
      false,
-     60,
+     30,
      kSanitized ? 1024 * 1024 : 600 * 1024,
      kExitNormal,
      {},
