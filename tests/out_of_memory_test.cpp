@@ -82,6 +82,7 @@ std::set<std::string> facts_of(const std::string& memory_file) {
     std::istringstream lines(run.out);
     std::string line;
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == ',') line.pop_back();  // every fact but the last
         size_t good = line.find(", \"good\": ");
         if (good == std::string::npos) continue;
         size_t end = line.find(',', good + 2);
@@ -163,6 +164,37 @@ TEST_F(OutOfMemory, AReadingThatRunsOutStopsAndTheRunSaves) {
     EXPECT_EQ(foreign, 0u) << "every other fact is one that the whole reading learns";
     EXPECT_NE(read_file("memory.ia").find("\njohn\n"), std::string::npos);
 
+    const std::string saved = read_file("memory.ia");
+    ProgramRun next = run_limited("anna\nbye .\n", 0);
+    EXPECT_EQ(next.status, kExitNormal) << next.err;
+    EXPECT_EQ(read_file("memory.ia"), saved);
+}
+
+// The same with the text cut by grammar, whose second stage runs on the thread that
+// stores the phrases: the reading stops, keeping only facts that the whole reading
+// by grammar learns.
+TEST_F(OutOfMemory, AReadingByGrammarThatRunsOutStopsAndTheRunSaves) {
+    for (const char* name : {"forms.ia", "tags.ia"})
+        fs::copy_file(std::string(FACTCHAT_SOURCE_DIR "/data/") + name, name);
+    const std::string typed = "anna\njohn is happy .\nread a file . text.txt\nbye .\n";
+    ProgramRun whole = run_limited(typed, 0, FACTCHAT_BINARY, {"--natural"});
+    ASSERT_EQ(whole.status, kExitNormal) << whole.err;
+    fs::rename("memory.ia", "whole.ia");
+    ProgramRun run = run_limited(typed, 250 * kMB, FACTCHAT_BINARY, {"--natural"});
+    EXPECT_EQ(run.status, kExitOutOfMemory);
+    const std::string suffix =
+        " while reading text.txt; the reading stopped, keeping what was learnt\n";
+    ASSERT_GT(run.err.size(), suffix.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - suffix.size()), suffix) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(temporaries(), "");
+    const std::set<std::string> kept = facts_of("memory.ia");
+    const std::set<std::string> all = facts_of("whole.ia");
+    EXPECT_GT(kept.size(), 10000u);
+    EXPECT_LT(kept.size(), all.size());
+    size_t foreign = 0;
+    for (const std::string& fact : kept) foreign += all.count(fact) == 0;
+    EXPECT_EQ(foreign, 0u) << "every fact is one that the whole reading learns";
     const std::string saved = read_file("memory.ia");
     ProgramRun next = run_limited("anna\nbye .\n", 0);
     EXPECT_EQ(next.status, kExitNormal) << next.err;
