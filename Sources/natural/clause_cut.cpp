@@ -841,7 +841,9 @@ bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t
         if (earlier == from) s = from;
     }
     for (uint32_t i = lo; i < s; ++i) {
-        if (!is_mark(i) && !is_joining_word(i)) clause.ending.push_back(i);
+        // a joining word inside them stays ("with the House and Senate leaders"); at
+        // their ends the trim of the object drops it
+        if (!is_mark(i) && !(i == lo && is_joining_word(i))) clause.ending.push_back(i);
     }
     append_range(clause.subject, s, end);
     for (uint32_t i = end; i < hi; ++i) {

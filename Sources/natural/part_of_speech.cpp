@@ -511,6 +511,9 @@ PartOfSpeech guess_tag(const Token& token, bool first) {
             }
         }
     }
+    // A long word in "-ly" opening the sentence is mostly an adverb ("Historically"),
+    // a shorter one as often a name ("Kelly").
+    if (first && length >= 8 && ends_with(text, length, "ly")) return kRB;
     if (first && text[0] >= 'A' && text[0] <= 'Z') return kNNP;
     if (length > 4 && ends_with(text, length, "ing")) return kVBG;
     if (length > 3 && ends_with(text, length, "ed")) return kVBD;
