@@ -12,7 +12,7 @@ Workloads, each in a fresh directory with the shipped data files:
               is that of S statements less that of one, over S - 1, and the peak
               memory per fact of the memory that results
 
-Usage: bench/natural_cut.py [--book-mb 50] [--sizes 1000000] [--statements 100000]
+Usage: bench/natural_cut.py [--book-mb 50] [--sizes 1000000] [--statements 300000]
                             [--repeat 5] [--binary build/factchat]
 Build first (cmake --preset default && cmake --build build).
 """
@@ -121,7 +121,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--book-mb", type=int, default=50)
     parser.add_argument("--sizes", default="1000000")
-    parser.add_argument("--statements", type=int, default=100000)
+    parser.add_argument("--statements", type=int, default=300000)
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "factchat"))
     args = parser.parse_args()
