@@ -278,6 +278,13 @@ std::string english_question(const std::string& s, const std::string& v, const s
     return s + " " + v + " " + o + " ?";
 }
 
+// Appends `word` to `text`, a blank between words. Built up by appends, not by
+// `a + b`, which GCC 12 at -O3 takes for an overlapping copy (a false -Wrestrict).
+void join_word(std::string& text, const char* word) {
+    if (!text.empty()) text += ' ';
+    text += word;
+}
+
 void BM_TakeQuestion(benchmark::State& state) {
     build_tree(static_cast<size_t>(state.range(0)));
     load_shipped_lexicon();
@@ -294,17 +301,11 @@ void BM_TakeQuestion(benchmark::State& state) {
         for (VerbNode* v = s->verbs; v != nullptr; v = v->next) {
             for (ObjectNode* o = v->objects; o != nullptr; o = o->next) {
                 std::string object;
-                for_each_word(o->phrase, [&](const char* w) {
-                    object += (object.empty() ? "" : " ") + std::string(w);
-                });
+                for_each_word(o->phrase, [&](const char* w) { join_word(object, w); });
                 if (object.rfind("the thing", 0) != 0) continue;
                 std::string subject, verb;
-                for_each_word(s->phrase, [&](const char* w) {
-                    subject += (subject.empty() ? "" : " ") + std::string(w);
-                });
-                for_each_word(v->phrase, [&](const char* w) {
-                    verb += (verb.empty() ? "" : " ") + std::string(w);
-                });
+                for_each_word(s->phrase, [&](const char* w) { join_word(subject, w); });
+                for_each_word(v->phrase, [&](const char* w) { join_word(verb, w); });
                 int kind = static_cast<int>(questions.size() % 4);
                 if (questions.size() % 8 == 7) object = "the nothing stored";
                 questions.push_back(english

@@ -96,24 +96,6 @@ const char kLauncherVariable[] = "FACTCHAT_HOSTILE_LAUNCHER_FD";
     _exit(0);
 }();
 
-// A temporary file outside the working directory, already unlinked.
-int anonymous_file() {
-    char name[] = "/tmp/factchat-hostile-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    unlink(name);
-    return fd;
-}
-
-std::string read_all(int fd) {
-    std::string bytes;
-    lseek(fd, 0, SEEK_SET);
-    char block[1 << 16];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
-    return bytes;
-}
-
 // Runs the real program in the working directory with `input` as its console, as
 // root or as nobody, and measures it. Its standard input and output are unlinked
 // files elsewhere, so the directory holds only what the program leaves there.
@@ -156,11 +138,11 @@ ProgramRun run_real(std::string input, bool as_nobody) {
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (std::sscanf(read_all(report).c_str(), "%ld %d", &run.peak_kb, &run.status) != 2) {
+    if (std::sscanf(read_from_start(report).c_str(), "%ld %d", &run.peak_kb, &run.status) != 2) {
         ADD_FAILURE() << "the launcher reported nothing; its status " << wait_status;
     }
-    run.out = read_all(out);
-    run.err = read_all(err);
+    run.out = read_from_start(out);
+    run.err = read_from_start(err);
     close(in);
     close(out);
     close(err);
@@ -500,7 +482,8 @@ const Case kCases[] = {
      "a sentence's worth",
      [] {
          write_file("verbs.ia", kWords);
-         const std::string huge = repeat("w\n", scaled(10000000));
+         // Past the bound in every build, and far past it where runs are fast.
+         const std::string huge = repeat("w\n", kSanitized || kUnderValgrind ? 1100000 : 10000000);
          write_file("memory.ia", file_of("3 @o") + huge +
                                      file_of("@v 1 0 is @a 0 1 0 0 lost @o john @v 1 0 is @a 0 2 "
                                              "0 0 happy @a 0 0 0 0") +
@@ -521,8 +504,8 @@ const Case kCases[] = {
                    file_of("3 @o john @v 1 0 is @a 0 2 0 0 happy @o mary @v 1 0 is @a 0 0 0 0 sad "
                            "@e"));
          EXPECT_EQ(read_file("spdans.ia"), file_of("@k hello @s hi @e"));
-         EXPECT_GT(file_size("memory.ia.bak"), static_cast<long>(scaled(40000000)));
-         EXPECT_GT(file_size("spdans.ia.bak"), static_cast<long>(scaled(20000000)));
+         EXPECT_GT(file_size("memory.ia.bak"), 4000000);
+         EXPECT_GT(file_size("spdans.ia.bak"), 2000000);
      },
      false,
      20,

@@ -67,16 +67,6 @@ TEST(IoFaults, ShortAndInterruptedWritesSaveTheWholeFile) {
     }
 }
 
-// Every name in the working directory with its bytes.
-std::map<std::string, std::string> directory_contents() {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        std::string name = entry.path().filename().string();
-        contents[name] = read_file(name);
-    }
-    return contents;
-}
-
 // `count` facts "sN is here" in a memory file of several of the reader's blocks.
 std::string large_memory(int count) {
     std::string tokens = std::to_string(count + 1);

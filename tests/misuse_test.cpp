@@ -44,16 +44,6 @@ bool is_regular_file(const std::string& name) {
     return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Every name in the working directory with its bytes.
-std::map<std::string, std::string> directory_contents() {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        std::string name = entry.path().filename().string();
-        contents[name] = read_file(name);
-    }
-    return contents;
-}
-
 // While one run talks in a directory, a second one says so in one line on standard
 // error and ends with a status of its own at once, printing and writing nothing;
 // the first goes on unharmed, and once it has ended, or was killed, the next run

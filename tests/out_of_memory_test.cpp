@@ -35,27 +35,6 @@ constexpr bool kLimitsFit = false;
 constexpr bool kLimitsFit = true;
 #endif
 
-// A file outside the working directory, already unlinked, holding `bytes`.
-int anonymous_file(const std::string& bytes = "") {
-    char name[] = "/tmp/factchat-limited-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    unlink(name);
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-std::string read_all(int fd) {
-    std::string bytes;
-    lseek(fd, 0, SEEK_SET);
-    char block[1 << 16];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
-    close(fd);
-    return bytes;
-}
-
 // A run of a real program in the working directory under an address-space limit
 // (none for 0), set in the child before the program starts.
 ProgramRun run_limited(const std::string& input, rlim_t limit,
@@ -86,8 +65,10 @@ ProgramRun run_limited(const std::string& input, rlim_t limit,
     waitpid(child, &wait_status, 0);
     ProgramRun run;
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
-    run.out = read_all(out);
-    run.err = read_all(err);
+    run.out = read_from_start(out);
+    run.err = read_from_start(err);
+    close(out);
+    close(err);
     return run;
 }
 

@@ -146,15 +146,20 @@ class Person:
         self.master, self.terminal = os.openpty()
         self.pid = os.fork()
         if self.pid == 0:
-            os.setsid()
-            fcntl.ioctl(self.terminal, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(self.terminal, fd)
-            os.chdir(directory)
-            os.environ.pop("NO_COLOR", None)
-            os.environ["TERM"] = "xterm"
-            os.environ.update(environment or {})
-            os.execv(BINARY, [BINARY] + list(arguments))
+            # The child never returns into the test: should anything before or in
+            # the exec fail, it ends at once instead of running the tests again.
+            try:
+                os.setsid()
+                fcntl.ioctl(self.terminal, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(self.terminal, fd)
+                os.chdir(directory)
+                os.environ.pop("NO_COLOR", None)
+                os.environ["TERM"] = "xterm"
+                os.environ.update(environment or {})
+                os.execv(BINARY, [BINARY] + list(arguments))
+            finally:
+                os._exit(127)
         self.resize(COLUMNS)
         self.output = b""
         self.mark = 0

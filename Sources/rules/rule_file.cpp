@@ -29,9 +29,7 @@ void free_rule(RuleNode* node) {
     free_words(node->words);
     std::free(node);
 }
-}  // namespace
 
-namespace {
 // A phrase being read into a list: at most a sentence's worth of words is kept, as no
 // rule the program taught holds more; a longer one is damage, and its rule is dropped.
 // Its words belong to whoever holds it last.

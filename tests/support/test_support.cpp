@@ -57,6 +57,15 @@ std::string read_file(const std::string& name) {
     return content.str();
 }
 
+std::map<std::string, std::string> directory_contents() {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        contents[name] = read_file(name);
+    }
+    return contents;
+}
+
 bool file_exists(const std::string& name) {
     struct stat info;
     return lstat(name.c_str(), &info) == 0;
@@ -125,8 +134,7 @@ std::string converse_on(Input& in, int* status) {
     return printed;
 }
 
-// A file outside the working directory, already unlinked, holding `bytes`.
-static int anonymous_file(const std::string& bytes = "") {
+int anonymous_file(const std::string& bytes) {
     char name[] = "/tmp/factchat-run-XXXXXX";
     int fd = mkstemp(name);
     if (fd < 0) std::abort();
@@ -138,7 +146,7 @@ static int anonymous_file(const std::string& bytes = "") {
     return fd;
 }
 
-static std::string read_from_start(int fd) {
+std::string read_from_start(int fd) {
     std::string bytes;
     lseek(fd, 0, SEEK_SET);
     char block[4096];

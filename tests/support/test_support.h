@@ -2,6 +2,7 @@
 // consoles, runs of the real executable, and a readable form of raw bytes.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct CapturedConsole {
 void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
+
+// Every name in the working directory with its bytes.
+std::map<std::string, std::string> directory_contents();
+
+// A file outside the working directory, already unlinked, holding `bytes` and read
+// from its start; and the bytes of a descriptor from its start (it stays open).
+int anonymous_file(const std::string& bytes = "");
+std::string read_from_start(int fd);
 
 // The temporaries in the working directory (names holding ".tmp"), sorted and each
 // followed by a blank; empty when a run left none behind.

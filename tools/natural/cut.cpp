@@ -95,8 +95,10 @@ PartOfSpeech tag_for(const Token& token, const std::string& category) {
 // Retags the tokens by a parse of their words; words it cannot align keep their tags.
 void retag_by_parse(Dictionary dictionary, Parse_Options options, std::vector<Token>& tokens) {
     std::string text;
-    for (const Token& t : tokens)
-        text += (text.empty() ? "" : " ") + std::string(t.word->text + t.start, t.length);
+    for (const Token& t : tokens) {
+        if (!text.empty()) text += ' ';
+        text.append(t.word->text + t.start, t.length);
+    }
     Sentence sentence = sentence_create(text.c_str(), dictionary);
     if (sentence == nullptr) return;
     sentence_split(sentence, options);
@@ -129,8 +131,10 @@ void retag_by_parse(Dictionary dictionary, Parse_Options options, std::vector<To
 
 std::string text_of(const Word* list) {
     std::string out;
-    for (; list != nullptr; list = list->next)
-        out += (out.empty() ? "" : " ") + std::string(list->text);
+    for (; list != nullptr; list = list->next) {
+        if (!out.empty()) out += ' ';
+        out += list->text;
+    }
     return out;
 }
 
