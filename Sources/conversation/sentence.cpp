@@ -1,7 +1,6 @@
 // The dialogue's sentence and the pronouns put into it.
 #include "sentence.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "conversation/guide.h"
@@ -63,51 +62,6 @@ bool take_special_rule() {
     }
     free_words(sentence);
     return true;
-}
-
-constexpr SentenceRules kSentenceRules[2] = {
-    // kTypedSentence
-    {{"this", "This", "he", "she", "it", "He", "She", "It"},
-     {"his", "her", "its", "His", "Her", "Its"}},
-    // kTextSentence: lower case only, and "that" as well
-    {{"this", "that", "he", "she", "it"}, {"his", "her", "its"}},
-};
-
-namespace {
-// The bytes that the words of a row start with, as 256 bits: a token that starts
-// with none of them, as most do, is no pronoun without a comparison.
-struct FirstBytes {
-    uint64_t bits[4];
-    constexpr bool has(unsigned char byte) const { return (bits[byte >> 6] >> (byte & 63)) & 1; }
-};
-constexpr FirstBytes first_bytes_of(const SentenceRules& rules) {
-    FirstBytes first{};
-    for (const auto* words : {&rules.pronouns, &rules.possessives}) {
-        for (const char* word : *words) {
-            if (word == nullptr) break;
-            auto byte = static_cast<unsigned char>(word[0]);
-            first.bits[byte >> 6] |= uint64_t{1} << (byte & 63);
-        }
-    }
-    return first;
-}
-constexpr FirstBytes kFirstBytes[2] = {first_bytes_of(kSentenceRules[0]),
-                                       first_bytes_of(kSentenceRules[1])};
-
-bool is_one_of(const char* token, const char* const (&words)[8]) {
-    for (const char* word : words) {
-        if (word == nullptr) return false;
-        if (word[0] == token[0] && std::strcmp(word, token) == 0) return true;
-    }
-    return false;
-}
-}  // namespace
-
-PronounKind pronoun_kind(const char* token, SentenceSource source) {
-    if (!kFirstBytes[source].has(static_cast<unsigned char>(token[0]))) return kNoPronoun;
-    const SentenceRules& rules = kSentenceRules[source];
-    if (is_one_of(token, rules.pronouns)) return kSubjectPronoun;
-    return is_one_of(token, rules.possessives) ? kPossessivePronoun : kNoPronoun;
 }
 
 void append_pronoun_subject(Phrase subject, bool possessive) {
