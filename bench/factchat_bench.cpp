@@ -1,13 +1,15 @@
 // Micro-benchmarks of the hot operations: phrase comparison, the verb lexicon's
-// lookup, insertion into and recall from a large tree, whole questions as recall
-// reads them and read as English, and loading and saving the memory file. Trees of 10,000 to
-// 1,000,000 facts are built from a fixed seed, so every run measures the same work; a per-fact cost
-// that stays flat as the tree grows is what the indexes are for.
+// lookup, insertion into and recall from a large tree, whole statements and questions
+// as the design cuts them and as --natural reads them, the two cuts of a text, and
+// loading and saving the memory file. Trees of 10,000 to 1,000,000 facts are built
+// from a fixed seed, so every run measures the same work; a per-fact cost that stays
+// flat as the tree grows is what the indexes are for.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,6 +21,7 @@
 #include "analysis/verb_lexicon.h"
 #include "conversation/questions.h"
 #include "conversation/sentence.h"
+#include "conversation/statements.h"
 #include "io/console.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
@@ -412,6 +415,58 @@ void BM_LoadMemory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A typed statement of one to three clauses, stored into a tree of N facts, cut at
+// its first listed verb (0) or by its grammar (1), as --natural cuts it.
+void BM_TakeStatement(benchmark::State& state) {
+    build_tree(static_cast<size_t>(state.range(0)));
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
+    free_verbs();
+    load_verbs();
+    free_verb_forms();
+    load_verb_forms();
+    load_tags();
+    std::filesystem::current_path(here);
+    cut_by_grammar = state.range(1) == 1;
+    base_form_of = cut_by_grammar ? base_form_from_table : nullptr;
+    std::strcpy(user_name, "bench");
+    std::strcpy(user_possessive, "bench's");
+    static const char* const kSubjects[] = {"my sister",    "the cook", "tom", "the match",
+                                            "my neighbour", "the kids", "i",   "our teacher"};
+    static const char* const kClauses[] = {"starts at noon",          "wrote a letter",
+                                           "sent a card to her aunt", "made breakfast",
+                                           "likes to cook",           "turned off the lights",
+                                           "works at the hospital",   "was late again",
+                                           "plays tennis every week", "fixed the old bike"};
+    static const char* const kJoins[] = {" and ", " , so ", " but "};
+    std::mt19937 random(9);
+    std::vector<std::string> statements;
+    for (int i = 0; i < 4096; ++i) {
+        std::string text = std::string(kSubjects[random() % 8]) + " " + kClauses[random() % 10];
+        for (unsigned k = random() % 3; k > 0; --k) {
+            text += std::string(kJoins[random() % 3]) + kSubjects[random() % 8] + " " +
+                    kClauses[random() % 10] + " " + std::to_string(random() % 100000);
+        }
+        statements.push_back(text);
+    }
+    QuietConsole console;
+    FactRef current;
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sentence = phrase_of(statements[next++ % statements.size()]);
+        state.ResumeTiming();
+        take_statement(".", current);
+    }
+    cut_by_grammar = false;
+    base_form_of = nullptr;
+    tree_size = 0;  // it grew: the next benchmark builds its own
+    free_tags();
+    free_verb_forms();
+    free_verbs();
+}
+BENCHMARK(BM_TakeStatement)->ArgsProduct({{10000, 1000000}, {0, 1}});
 
 // The sentences of one megabyte of tools/make_text.py, cut at every period, for the
 // two cuts of a text: the verb lexicon's and the grammar's.

@@ -1,7 +1,8 @@
 // Fuzz target: a whole conversation on arbitrary console bytes, started with a
 // verb lexicon, a table of verb forms, a memory of a few facts and one special
 // command and answer; when the first byte is odd, questions are read as English
-// too (--natural). The
+// too (--natural), and when its second bit is set as well, a little part-of-speech
+// data is there, so that statements and texts are cut by their grammar. The
 // run must end with status 1; unless the input can put marker tokens into what is
 // learnt (an 0xA3 byte, or a text file read), the files it saves must load
 // complete and save again to the same bytes. Every file that "read a file ." opens
@@ -21,6 +22,7 @@
 #include "io/file_names.h"
 #include "io/token_reader.h"
 #include "natural/english_questions.h"
+#include "natural/part_of_speech.h"
 #include "words/word_list.h"
 
 namespace {
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_scratch_file(kCommandsFile, kCommands);
     write_scratch_file(kAnswersFile, kAnswers);
     write_scratch_file(kFormsFile, kForms);
+    if (size > 0 && (data[0] & 3) == 3) write_scratch_file(kTagsFile, kFuzzTags);
     reset_program_state();
     natural_on = size > 0 && (data[0] & 1) != 0;
 

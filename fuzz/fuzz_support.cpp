@@ -30,6 +30,12 @@ const char kFuzzVerbs[] =
     "is 1 0\nlikes 2 0\nhas 2 1\nbeen 1 3\nare 1 0\nam 1 0\nwas 1 1\nrunning 5 4\n"
     "\xA3$#e#$\xA3\n";
 
+const char kFuzzTags[] =
+    "the DT\na DT\nis VBZ\nwas VBD\nlikes VBZ|NNS\nlike VB|IN|VBP\nand CC\nbut CC\nso RB|IN\n"
+    "who WP\nwhich WDT\nthat IN|WDT|DT\ni PRP\nhe PRP\nit PRP\nto TO\nin IN\n, ,\n"
+    "starts VBZ|NNS\nmatch NN|VB\nhappy JJ\nwent VBD\nup RP|RB|IN\nnot RB\n"
+    "\xA3$#e#$\xA3\nNNS VBZ PREVBIGRAM DT NN - check\nIN VBP PREVTAG PRP - - check\n"
+    "NN VB PREVTAG TO - - check\n\xA3$#e#$\xA3\n";
 int spawn_attempts = 0;
 void (*open_observer)(const char* path, int flags) = nullptr;
 

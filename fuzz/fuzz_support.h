@@ -29,6 +29,10 @@ bool contains(const uint8_t* data, size_t size, const char* needle);
 // (time 4), closed by its end marker.
 extern const char kFuzzVerbs[];
 
+// A little part-of-speech data for the cut by grammar: a few words with their tags and
+// a few rules, each section closed by its end marker.
+extern const char kFuzzTags[];
+
 // Stops the fuzzer with a message when an invariant does not hold; the message
 // names the invariant so that a finding says what broke.
 #define FUZZ_CHECK(condition)                                                \

@@ -1,4 +1,5 @@
-// Fuzz target: a text file of arbitrary bytes read with the text reader. The work
+// Fuzz target: a text file of arbitrary bytes read with the text reader, cut by
+// grammar with a little part-of-speech data when its first byte is odd. The work
 // file must be the text with every period on a line of its own plus the ending; the
 // reading, which cuts the text on a thread of its own, must learn what cutting it
 // on one thread learns; it must leave the sentence empty unless the text holds the
@@ -22,6 +23,8 @@
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/phrase_table.h"
+#include "natural/clause_cut.h"
+#include "natural/part_of_speech.h"
 #include "words/word_list.h"
 
 // The tree and the sentence as text: every fact with its judgement, in list order.
@@ -60,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_scratch_file(kVerbsFile, kFuzzVerbs);
     write_scratch_file("notes.txt", data, size);
     load_verbs();
+    if (size > 0 && (data[0] & 1) != 0) {
+        write_scratch_file(kTagsFile, kFuzzTags);
+        FUZZ_CHECK(!load_tags().damaged);
+        cut_by_grammar = true;
+    }
     std::strcpy(user_name, "anna");
     std::strcpy(user_possessive, "anna's");
 

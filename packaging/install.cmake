@@ -1,11 +1,12 @@
-# What `cmake --install` puts where: the two programs, the verb lexicon and the
-# table of verb forms that a working directory without them falls back on, the manual pages, and the README,
+# What `cmake --install` puts where: the two programs, the verb lexicon, the table
+# of verb forms and the part-of-speech data that a working directory without them
+# falls back on, the manual pages, and the README,
 # licence, copyright and data notices (the README with its links pointing at the
 # installed names, and the picture it shows). Manual pages and the changelog are
 # compressed at build time, without time stamps, as Debian wants them.
 install(TARGETS factchat factchat-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/verbs.ia ${CMAKE_SOURCE_DIR}/data/forms.ia
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/factchat)
+  ${CMAKE_SOURCE_DIR}/data/tags.ia DESTINATION ${CMAKE_INSTALL_DATADIR}/factchat)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(FACTCHAT_COMPRESSED_DOCUMENTS)
@@ -40,7 +41,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOC
   RENAME README.data.md)
 
 # For the Debian package only (see package.cmake): lintian's override, with its
-# reason, for the bytes of the end marker that closes the lexicon and the forms.
+# reason, for the bytes of the end marker that closes the lexicon, the forms and the
+# part-of-speech data.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME factchat
   COMPONENT debian EXCLUDE_FROM_ALL)

@@ -235,6 +235,7 @@ TEST_F(CommandLine, NaturalSaysInOneLineWhenNoTableOfVerbFormsCanBeRead) {
         {Here::nothing, false, "", not_found},  // only --natural needs it
     };
     write_file("verbs.ia", kTestVerbs);
+    write_file("tags.ia", read_file(FACTCHAT_SOURCE_DIR "/data/tags.ia"));
     for (const Case& c : cases) {
         std::filesystem::remove_all("forms.ia");
         std::remove("memory.ia");
@@ -244,7 +245,8 @@ TEST_F(CommandLine, NaturalSaysInOneLineWhenNoTableOfVerbFormsCanBeRead) {
         if (c.natural) arguments.push_back("--natural");
         ProgramRun run = run_with_arguments(FACTCHAT_BINARY, arguments, input);
         EXPECT_EQ(run.status, kExitNormal);
-        EXPECT_EQ(run.out, std::string(kBanner) + "\nYour name:\n>>>>" + c.answer + ">>")
+        EXPECT_EQ(run.out, std::string(c.natural ? kGrammarBanner : kBanner) +
+                               "\nYour name:\n>>>>" + c.answer + ">>")
             << visible(run.out);
         EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << visible(run.err);
         if (*c.says != '\0') {
@@ -256,28 +258,92 @@ TEST_F(CommandLine, NaturalSaysInOneLineWhenNoTableOfVerbFormsCanBeRead) {
     }
 }
 
-TEST_F(CommandLine, NaturalChangesNothingThatIsLearntOrSaved) {
-    std::filesystem::create_directories("with");
-    std::filesystem::create_directories("without");
+// Without the part-of-speech data, --natural says so in one line and cuts statements
+// as without it: a lone comma ends a sentence, "match" ends the subject. A damaged
+// file or one that cannot be read is not used either.
+TEST_F(CommandLine, NaturalWithoutUsablePartOfSpeechDataCutsAsWithout) {
     const std::string input =
-        "anna\njohn likes jazz , so he is happy . does john like jazz ? why ?\nbye .\n";
-    for (const char* directory : {"with", "without"}) {
-        write_file(std::string(directory) + "/verbs.ia", kTestVerbs);
-        write_file(std::string(directory) + "/forms.ia", "likes like " + marker('e'));
+        "anna\nthe match starts at noon , so he is happy . does the match start ? why ?\nbye .\n";
+    write_file("verbs.ia", read_file(FACTCHAT_SOURCE_DIR "/data/verbs.ia"));
+    write_file("forms.ia", read_file(FACTCHAT_SOURCE_DIR "/data/forms.ia"));
+    const std::string tags = read_file(FACTCHAT_SOURCE_DIR "/data/tags.ia");
+    enum class Here { nothing, directory, damaged };
+    struct Case {
+        Here here;  // what stands at tags.ia in the working directory
+        const char* says;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {Here::nothing, "factchat: no part-of-speech data (tags.ia here, or ", kBanner},
+        {Here::directory, "factchat: cannot read tags.ia", kBanner},
+        // found before the banner, known to be damaged only once read
+        {Here::damaged, "factchat: tags.ia: damaged part-of-speech data", kGrammarBanner},
+    };
+    std::filesystem::create_directories("usual");
+    for (const char* name : {"verbs.ia", "forms.ia"})
+        std::filesystem::copy_file(name, std::string("usual/") + name);
+    ProgramRun usual = run_with_arguments(FACTCHAT_BINARY, {"-C", "usual"}, input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::filesystem::remove_all("tags.ia");
+        std::remove("memory.ia");
+        if (c.here == Here::directory) std::filesystem::create_directory("tags.ia");
+        if (c.here == Here::damaged) write_file("tags.ia", tags.substr(0, tags.size() / 2));
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, {"--natural"}, input);
+        EXPECT_EQ(run.status, kExitNormal);
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << visible(run.err);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << visible(run.err);
+        EXPECT_NE(run.err.find("cut at their first listed verb"), std::string::npos);
+        // The comma stored the first fact, so "he" stood for its subject; the question
+        // finds the match's fact as without --natural, and it has no reasons.
+        const std::string start = std::string(c.banner) + "\nYour name:\n>>\n>>>>";
+        EXPECT_EQ(run.out, start + "the    match  starts    at  noon  \n>>I don't know.\n>>")
+            << visible(run.out);
+        EXPECT_EQ(read_file("memory.ia"), read_file("usual/memory.ia"));
     }
-    ProgramRun natural = run_with_arguments(FACTCHAT_BINARY, {"-C", "with", "--natural"}, input);
-    ProgramRun usual = run_with_arguments(FACTCHAT_BINARY, {"-C", "without"}, input);
+}
+
+// What --natural learns by grammar is stored in the same memory file: run without it
+// in the same directory, the memory loads and is saved back byte for byte, and its
+// facts are found as any others.
+TEST_F(CommandLine, AMemoryLearntByGrammarLoadsAndSavesBackWithoutNatural) {
+    for (const char* name : {"verbs.ia", "forms.ia", "tags.ia"})
+        write_file(name, read_file(std::string(FACTCHAT_SOURCE_DIR "/data/") + name));
+    write_file("notes.txt",
+               "Last year, my brother moved to Lisbon. He found a flat which has a garden, and "
+               "his wife started a bakery.\n");
+    const std::string taught =
+        "anna\nthe match starts at noon .\nlena wrote a letter and sent a card .\n"
+        "the bus was full , so i walked .\nso i was late and my boss was angry .\n"
+        "that is why the traffic was bad .\ngood .\nread a file . notes.txt\nbye .\n";
+    ProgramRun natural = run_with_arguments(FACTCHAT_BINARY, {"--natural"}, taught);
     EXPECT_EQ(natural.status, kExitNormal);
-    EXPECT_EQ(usual.status, kExitNormal);
     EXPECT_EQ(natural.err, "");
-    // The fact found becomes current, so "why ?" asks for its reasons, which it has
-    // none of; without --natural the current fact is still the one learnt last.
-    const std::string start = std::string(kBanner) + "\nYour name:\n>>\n>>>>";
-    EXPECT_EQ(natural.out, start + "john    likes    jazz  \n>>I don't know.\n>>")
-        << visible(natural.out);
-    EXPECT_EQ(usual.out, start + "I don't know\n>>john    likes    jazz  \n>>")
-        << visible(usual.out);
-    EXPECT_EQ(read_file("with/memory.ia"), read_file("without/memory.ia"));
+    const std::string learnt = read_file("memory.ia");
+    // One fact a clause, linked by the openings and by the "so" inside a sentence.
+    ProgramRun listed = run_with_arguments(FACTCHAT_BINARY, {}, "anna\n^\nbye .\n");
+    EXPECT_EQ(listed.status, kExitNormal);
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(read_file("memory.ia"), learnt);
+    const std::string listing = listed.out;
+    for (const char* line : {
+             "the  match  \t(type:5 time:0) starts  \t(good:0) at  noon   0 0 0 \n",
+             "\t\t(type:5 time:1) sent  \t(good:0) a  card   0 0 0 \n",
+             "the  bus  \t(type:1 time:1) was  \t(good:0) full   1 0 1 (2) \n",
+             "anna  \t(type:5 time:1) walked  \t(good:0)  2 1 (1) 2 (3) \n",
+             "\t(type:1 time:1) was  \t(good:0) late   3 1 (2) 0 \n",
+             "anna's  boss  \t(type:1 time:1) was  \t(good:0) angry   4 2 (2) 0 \n",
+             "the  traffic  \t(type:1 time:1) was  \t(good:1) bad   5 0 1 (4) \n",
+             "my  brother  \t(type:5 time:1) moved  \t(good:0) to  Lisbon  Last  year   0 0 0 \n",
+             "a  flat  \t(type:2 time:0) has  \t(good:0) a  garden   0 0 0 \n",
+             "my  brother  's  wife  \t(type:5 time:1) started  \t(good:0) a  bakery   0 0 0 \n",
+         }) {
+        EXPECT_NE(listing.find(line), std::string::npos) << visible(line) << visible(listing);
+    }
+    ProgramRun asked = run_with_arguments(FACTCHAT_BINARY, {}, "anna\nwho sent a card ?\nbye .\n");
+    EXPECT_NE(asked.out.find(">>lena    sent    a  card  \n>>"), std::string::npos)
+        << visible(asked.out);
+    EXPECT_EQ(read_file("memory.ia"), learnt);
 }
 
 TEST_F(CommandLine, TheExporterPrintsTheSameVersion) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "conversation/exit_status.h"
+#include "conversation/start_shut.h"
 #include "support/test_support.h"
 
 namespace {
@@ -74,17 +75,22 @@ struct ProgramRun {
 // again as a launcher: before main, while its memory is still small, it forks the
 // program, waits for it and writes "peak_kb status" to the descriptor named here.
 const char kLauncherVariable[] = "FACTCHAT_HOSTILE_LAUNCHER_FD";
+// Set when the program is to be started with --natural.
+const char kNaturalVariable[] = "FACTCHAT_HOSTILE_NATURAL";
 
 [[maybe_unused]] const bool kIsLauncher = [] {
     const char* report = std::getenv(kLauncherVariable);
     if (report == nullptr) return false;
     int report_fd = std::atoi(report);
     unsetenv(kLauncherVariable);
+    bool natural = std::getenv(kNaturalVariable) != nullptr;
+    unsetenv(kNaturalVariable);
     pid_t child = fork();
     if (child == 0) {
         close(report_fd);
         char program[] = FACTCHAT_BINARY;
-        char* arguments[] = {program, nullptr};
+        char option[] = "--natural";
+        char* arguments[] = {program, natural ? option : nullptr, nullptr};
         execv(program, arguments);
         _exit(121);
     }
@@ -99,7 +105,7 @@ const char kLauncherVariable[] = "FACTCHAT_HOSTILE_LAUNCHER_FD";
 // Runs the real program in the working directory with `input` as its console, as
 // root or as nobody, and measures it. Its standard input and output are unlinked
 // files elsewhere, so the directory holds only what the program leaves there.
-ProgramRun run_real(std::string input, bool as_nobody) {
+ProgramRun run_real(std::string input, bool as_nobody, bool natural = false) {
     int in = anonymous_file();
     int out = anonymous_file();
     int err = anonymous_file();
@@ -123,6 +129,7 @@ ProgramRun run_real(std::string input, bool as_nobody) {
             _exit(120);
         }
         setenv(kLauncherVariable, std::to_string(report).c_str(), 1);
+        if (natural) setenv(kNaturalVariable, "1", 1);
         if (kSanitized) {
             // Freed memory held back for use-after-free checks would hide the
             // program's own peak.
@@ -218,6 +225,7 @@ struct Case {
     // ("could not save memory.ia").
     int status = kExitNormal;
     std::vector<std::string> complaints = {};
+    bool natural = false;  // started with --natural
 };
 
 const std::string E = marker('e'), K = marker('k'), S = marker('s'), O = marker('o');
@@ -364,6 +372,41 @@ const Case kCases[] = {
          EXPECT_NE(run.out.find(">>fine  \n>>"), std::string::npos);
      },
      false, 30, kSanitized ? 512 * 1024 : 300 * 1024},  // the sentence and its copies are held
+
+    {"MillionWordSentencesByGrammar",
+     "with --natural, a statement, a question and a sentence of a text file of a million "
+     "words each, of words that make runs of participles, quotes, commas, relative words and "
+     "joined clauses",
+     "the grammar cuts each in a time that grows linearly with the sentence and in bounded "
+     "memory; what is learnt saves and loads whole",
+     [] {
+         for (const char* name : {"verbs.ia", "forms.ia", "tags.ia"})
+             write_file(name, read_file(std::string(FACTCHAT_SOURCE_DIR "/data/") + name));
+         const char* const kMix[] = {"the",   "eaten", "\"",   ",",   "who", "and",  "dog",
+                                     "is",    "so",    "that", "ran", "up",  "when", "anna's",
+                                     "which", "not",   "to",   "go",  "big", "said"};
+         // Half the sentence mixes the words, the other half repeats five of them in
+         // runs of 100,000, where a cut that looked far ahead or behind at every word
+         // would take hours.
+         const char* const kRuns[] = {"eaten", "\"", "who", ",", "and"};
+         std::string sentence;
+         for (int i = 0; i < 999998; ++i) {
+             sentence += i < 500000 ? kMix[(i * 7 + i / 13) % 20] : kRuns[(i - 500000) / 100000];
+             sentence += ' ';
+         }
+         write_file("notes.txt", "john " + sentence + ".");
+         return "anna john " + sentence + ". who " + sentence + "? read a file . notes.txt bye .\n";
+     },
+     [](const ProgramRun& run) {
+         EXPECT_EQ(run.out.rfind(kGrammarBanner, 0), 0u) << "started with --natural";
+         expect_next_run_keeps_files();
+     },
+     false,
+     30,
+     kSanitized ? 1024 * 1024 : 600 * 1024,
+     kExitNormal,
+     {},
+     true},
 
     {"SentencesPastAMillionWords",
      "a statement, a question, taught keys and a taught command line of a million and one "
@@ -692,7 +735,7 @@ TEST_P(HostileInput, IsSurvived) {
     const Case& c = GetParam();
     SCOPED_TRACE(std::string(c.what) + "\nmust keep: " + c.keeps);
     ScratchDirectory scratch;
-    ProgramRun run = run_real(c.prepare(), c.as_nobody);
+    ProgramRun run = run_real(c.prepare(), c.as_nobody, c.natural);
     EXPECT_EQ(run.status, c.status);
     std::string complaints;
     for (const std::string& line : c.complaints) complaints += line + "|";

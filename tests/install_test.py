@@ -35,6 +35,7 @@ LAYOUT = [
     "share/doc/factchat/copyright",
     "share/doc/factchat/memory.svg",
     "share/factchat/forms.ia",
+    "share/factchat/tags.ia",
     "share/factchat/verbs.ia",
     "share/man/man1/factchat-export.1.gz",
     "share/man/man1/factchat.1.gz",
@@ -200,6 +201,30 @@ class Installed(unittest.TestCase):
         self.assertTrue(run.stdout.endswith(b">>>>I don't know\n>>"), run.stdout)
         self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
         self.assertIn(os.path.join(bare, "share/factchat/forms.ia").encode(), run.stderr)
+
+    def test_cuts_statements_by_grammar_with_the_installed_part_of_speech_data(self):
+        program = os.path.join(self.prefix, "bin/factchat")
+        talk = b"anna\nthe match starts at noon .\nwhen does the match start ?\nbye .\n"
+        run = subprocess.run([program, "--natural"], input=talk,
+                             cwd=self.empty_directory("talk-grammar"), capture_output=True,
+                             timeout=30)
+        self.assertEqual((run.returncode, run.stderr), (1, b""))
+        self.assertTrue(run.stdout.endswith(b">>>>the  match    starts    at  noon  \n>>"),
+                        run.stdout)
+        # Without it, one line says so, and statements are cut at their first listed
+        # verb, as without --natural: "match" ends the subject, and the question read
+        # as English finds it so.
+        bare = os.path.join(self.scratch, "bare-tags")
+        shutil.copytree(self.prefix, bare, symlinks=True)
+        os.remove(os.path.join(bare, "share/factchat/tags.ia"))
+        run = subprocess.run([os.path.join(bare, "bin/factchat"), "--natural"], input=talk,
+                             cwd=self.empty_directory("talk-bare-tags"), capture_output=True,
+                             timeout=30)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+        self.assertIn(os.path.join(bare, "share/factchat/tags.ia").encode(), run.stderr)
+        self.assertTrue(run.stdout.endswith(b">>>>the    match  starts    at  noon  \n>>"),
+                        run.stdout)
 
     def test_says_so_in_one_line_when_no_lexicon_is_anywhere(self):
         bare = os.path.join(self.scratch, "bare")

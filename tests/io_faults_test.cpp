@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversation/exit_status.h"
+#include "conversation/start_shut.h"
 #include "support/test_support.h"
 
 namespace {
@@ -138,6 +139,7 @@ TEST(IoFaults, AFailedReadOfTheVerbFormsLeavesThemOut) {
         ScratchDirectory scratch;
         write_file("verbs.ia", kTestVerbs);
         write_file("forms.ia", read_file(FACTCHAT_SOURCE_DIR "/data/forms.ia"));  // many blocks
+        write_file("tags.ia", read_file(FACTCHAT_SOURCE_DIR "/data/tags.ia"));
         ProgramRun run =
             run_with_arguments(FACTCHAT_BINARY, {"--natural"}, input, fault_environment(rule));
         EXPECT_NE(faults_made(), "");
@@ -145,12 +147,36 @@ TEST(IoFaults, AFailedReadOfTheVerbFormsLeavesThemOut) {
         EXPECT_EQ(run.err,
                   "factchat: could not read forms.ia: Input/output error; questions meet verbs "
                   "only in the forms typed\n");
-        EXPECT_EQ(run.out, std::string(kBanner) + "\nYour name:\n>>>>I don't know\n>>");
+        EXPECT_EQ(run.out, std::string(kGrammarBanner) + "\nYour name:\n>>>>I don't know\n>>");
 
         ProgramRun plain = run_with_arguments(FACTCHAT_BINARY, {}, input, fault_environment(rule));
         EXPECT_EQ(faults_made(), "");
         EXPECT_EQ(plain.status, kExitNormal);
         EXPECT_EQ(plain.err, "");
+    }
+}
+
+// A failed read of the part-of-speech data leaves all of it out, says so in one line,
+// and the run goes on cutting statements as without --natural: a lone comma ends the
+// first sentence, and "match", a verb of the lexicon, ends its subject.
+TEST(IoFaults, AFailedReadOfThePartOfSpeechDataCutsAsWithoutNatural) {
+    const std::string input = "anna the match starts at noon , and so on . bye .\n";
+    for (const char* rule : {"read:tags.ia:1:EIO", "read:tags.ia:5:EIO", "read:tags.ia:20+:EIO"}) {
+        SCOPED_TRACE(rule);
+        ScratchDirectory scratch;
+        for (const char* name : {"verbs.ia", "forms.ia", "tags.ia"})
+            write_file(name, read_file(std::string(FACTCHAT_SOURCE_DIR "/data/") + name));
+        ProgramRun run =
+            run_with_arguments(FACTCHAT_BINARY, {"--natural"}, input, fault_environment(rule));
+        EXPECT_NE(faults_made(), "");
+        EXPECT_EQ(run.status, kExitNormal);
+        EXPECT_EQ(run.err,
+                  "factchat: could not read tags.ia: Input/output error; statements are cut at "
+                  "their first listed verb, as without --natural\n");
+        EXPECT_EQ(run.out, std::string(kGrammarBanner) + "\nYour name:\n>>\n>>>>");
+        EXPECT_NE(read_file("memory.ia").find("\nthe\n" + marker('v') + "\n5\n0\nmatch\nstarts\n"),
+                  std::string::npos)
+            << visible(read_file("memory.ia"));
     }
 }
 

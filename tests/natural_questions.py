@@ -3,11 +3,14 @@
 
 Every case runs in a scratch directory of its own with the shipped data files: the
 statements, then the question, piped to the program (with the options given by
---args). The fact that answers a case is found with the program itself: the facts
-that the statements up to the answering one leave in memory.ia, less those that
-the statements before it leave (read with factchat-export). A case with an answer
-is answered when that fact's line is among the lines printed for the question; a
-case without one ("a: -") is answered right when no fact line is printed.
+--args). The fact that answers a case is found with the program itself, run with
+the same options: the facts that the statements up to the answering one leave in
+memory.ia, less those that the statements before it leave (read with
+factchat-export). An answering statement of several clauses names its fact after
+"=>" ("a: lena wrote a letter and sent a card . => lena | sent | a card"), which
+must be one of those it leaves. A case with an answer is answered when that fact's
+line is among the lines printed for the question; a case without one ("a: -") is
+answered right when no fact line is printed.
 
 Usage: tests/natural_questions.py SET_FILE [--binary build/factchat]
            [--export build/factchat-export] [--args "--natural"] [--misses]
@@ -40,7 +43,7 @@ def read_cases(path):
         if case["statements"] or case["question"]:
             if case["question"] is None or not has_answer:
                 sys.exit(f"{path}:{case['line']}: a case needs q: and a:")
-            if case["answer"] is not None and case["answer"] not in case["statements"]:
+            if case["answer"] is not None and case["answer"][0] not in case["statements"]:
                 sys.exit(f"{path}:{case['line']}: the answer is none of the statements")
             cases.append(case)
         case = {"statements": [], "question": None, "answer": None, "line": number}
@@ -61,7 +64,8 @@ def read_cases(path):
         elif kind == "q":
             case["question"] = text
         elif kind == "a":
-            case["answer"] = None if text == "-" else text
+            statement, _, fact = text.partition(" => ")
+            case["answer"] = None if text == "-" else (statement, fact or None)
             has_answer = True
         else:
             sys.exit(f"{path}:{number}: unknown line: {line}")
@@ -91,9 +95,15 @@ def fact_line(fact):
                      for part in ("subject", "verb", "object"))
 
 
-def facts_left(args, parent, name, statements):
+def fact_line_of_parts(parts):
+    """The fact line of "subject | verb | object"."""
+    return fact_line(dict(zip(("subject", "verb", "object"),
+                              (part.split() for part in parts.split("|")))))
+
+
+def facts_left(args, options, parent, name, statements):
     directory = fresh_directory(parent, name)
-    talk(args.binary, [], directory, statements)
+    talk(args.binary, options, directory, statements)
     memory = os.path.join(directory, "memory.ia")
     if not os.path.exists(memory):
         return set()
@@ -134,11 +144,18 @@ def main():
                 left += right
             else:
                 asked += 1
-                k = case["statements"].index(case["answer"])
-                before = facts_left(args, parent, f"{number}-before", case["statements"][:k])
-                after = facts_left(args, parent, f"{number}-after", case["statements"][:k + 1])
+                statement, named = case["answer"]
+                k = case["statements"].index(statement)
+                before = facts_left(args, options, parent, f"{number}-before",
+                                    case["statements"][:k])
+                after = facts_left(args, options, parent, f"{number}-after",
+                                   case["statements"][:k + 1])
                 new = after - before
-                expected = next(iter(new)) if len(new) == 1 else None
+                if named is not None:
+                    expected = fact_line_of_parts(named)
+                    expected = expected if expected in new else None
+                else:
+                    expected = next(iter(new)) if len(new) == 1 else None
                 unlearnt += expected is None
                 right = expected is not None and expected in printed
                 found += right
@@ -156,7 +173,7 @@ def main():
             print(f"\n{args.set}:{case['line']}: {case['question']}")
             print("  want: " + (repr(expected) if case["answer"] is not None else "nothing")
                   + ("" if expected is not None or case["answer"] is None
-                     else f" (not learnt: {case['answer']})"))
+                     else f" (not learnt: {' => '.join(filter(None, case['answer']))})"))
             for line in lines:
                 print("  got:  " + repr(line))
     if args.at_least is not None and 100.0 * answered < args.at_least * total:

@@ -270,11 +270,11 @@ def read_history(name):
     return [decode(line) for line in lines[1:] if line != ""]
 
 
-def run_piped(directory, input_bytes):
+def run_piped(directory, input_bytes, arguments=()):
     """factchat on plain pipes: gives what it printed and its exit status. Some inputs
     read a large file, which takes long under valgrind or a sanitizer."""
-    done = subprocess.run([BINARY], cwd=directory, input=input_bytes, capture_output=True,
-                          timeout=READING_WAIT)
+    done = subprocess.run([BINARY, *arguments], cwd=directory, input=input_bytes,
+                          capture_output=True, timeout=READING_WAIT)
     return done.stdout, done.returncode
 
 
@@ -896,8 +896,12 @@ class ExplainingAtATerminal(unittest.TestCase):
             for entry in os.listdir(self.directory.path):
                 if entry.endswith(".txt"):
                     shutil.copy(self.directory.file(entry), piped.file(entry))
+            for entry in ("forms.ia", "tags.ia"):
+                if os.path.exists(self.directory.file(entry)):
+                    shutil.copy(self.directory.file(entry), piped.file(entry))
             typed = [name] if name is not None else []
-            run_piped(piped.path, b"".join(line + b"\n" for line in typed + list(lines)))
+            run_piped(piped.path, b"".join(line + b"\n" for line in typed + list(lines)),
+                      arguments)
             for file in ("memory.ia", "spdans.ia", "commands.ia"):
                 self.assertEqual(self.directory.read(file), piped.read(file), file)
         finally:
@@ -940,8 +944,9 @@ class ExplainingAtATerminal(unittest.TestCase):
             '--   john | is | happy shares "happy"; ask: who is happy ?'])
 
     def test_a_question_read_as_english_shows_its_reading(self):
-        # The verb forms lie beside the lexicon in the sources.
-        shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), self.directory.file("forms.ia"))
+        # The verb forms and the part-of-speech data lie beside the lexicon in the sources.
+        for name in ("forms.ia", "tags.ia"):
+            shutil.copy(os.path.join(os.path.dirname(VERBS), name), self.directory.file(name))
         screen = self.talk([b"sara likes jazz .", b"my uncle lives in porto .",
                             b"does sara like jazz ?", b"where does my uncle live ?",
                             b"who is happy ?", b"sara likes ?"], arguments=("--natural",))
@@ -956,6 +961,32 @@ class ExplainingAtATerminal(unittest.TestCase):
         # What recall answers shows recall's cut, as without --natural.
         self.assertEqual(self.after(screen, "sara likes ?"),
                          ["sara    likes    jazz  ", "-- asked: sara | likes | _"])
+
+    def test_a_statement_cut_by_grammar_shows_each_fact(self):
+        for name in ("forms.ia", "tags.ia"):
+            shutil.copy(os.path.join(os.path.dirname(VERBS), name), self.directory.file(name))
+        with open(self.directory.file("notes.txt"), "w") as file:
+            file.write("Last year, my brother moved to Lisbon. He found a flat and his wife "
+                       "started a bakery. Hello.\n")
+        screen = self.talk([b"lena wrote a letter and sent a card .",
+                            b"the bus was full , so i walked .",
+                            b"close the door please .", b"hello, there .",
+                            b"read a file . notes.txt"], arguments=("--natural",))
+        self.assertEqual(self.after(screen, "lena wrote a letter and sent a card ."),
+                         ["-- learnt: lena | wrote | a letter; learnt: lena | sent | a card"])
+        self.assertEqual(self.after(screen, "the bus was full , so i walked ."),
+                         ["-- learnt: the bus | was | full; learnt: anna | walked | (nothing), "
+                          "linked as following from the bus | was | full"])
+        self.assertEqual(self.after(screen, "close the door please ."),
+                         ['-- not learnt: "close the door please" has no verb with a subject '
+                          'before it, as in: dogs bark .'])
+        # A comma attached to a word leaves the sentence open no more than one apart.
+        self.assertEqual(self.after(screen, "hello, there ."),
+                         ['-- not learnt: "hello, there" has no verb with a subject before '
+                          'it, as in: dogs bark .'])
+        summary = self.after(screen, "read a file . notes.txt")[-1]
+        self.assertRegex(summary, r"^-- read notes\.txt: 3 facts learnt \(3 new\) from 2 "
+                                  r"sentences, 1 sentence not understood, \d+\.\d s$")
 
     def test_a_question_with_nothing_shared_and_with_nothing_known(self):
         screen = self.talk([b"who is happy ?", b"john is happy .", b"who likes mary ?"])
@@ -1271,8 +1302,9 @@ class ReadmeAtATerminal(unittest.TestCase):
 
     def check_session(self, session):
         directory = Directory()
-        # As installed, with the verb forms beside the lexicon.
-        shutil.copy(os.path.join(os.path.dirname(VERBS), "forms.ia"), directory.file("forms.ia"))
+        # As installed, with the verb forms and the part-of-speech data beside the lexicon.
+        for name in ("forms.ia", "tags.ia"):
+            shutil.copy(os.path.join(os.path.dirname(VERBS), name), directory.file(name))
         arguments = []
         try:
             for row in session:

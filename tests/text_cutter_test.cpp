@@ -29,7 +29,7 @@ std::string words_text(const Word*& words, uint32_t count) {
 }
 
 // One line per step: "store S|V|O tTYPE/TIME", "judge N", "not understood N",
-// "too long", "end marker [WORDS] N", "end".
+// "too long", "end marker [WORDS] N", "end", "sentence [WORDS]".
 std::string describe(const TextSteps& batch) {
     std::string text;
     const Word* words = batch.words.data();
@@ -58,6 +58,9 @@ std::string describe(const TextSteps& batch) {
                 break;
             case kStepEnd:
                 text += "end";
+                break;
+            case kStepSentence:  // cut by grammar only, which these cases are not
+                text += "sentence [" + words_text(words, step.subject_words) + "]";
                 break;
         }
         text += "\n";

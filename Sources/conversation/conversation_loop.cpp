@@ -16,6 +16,7 @@
 #include "io/console.h"
 #include "io/markers.h"
 #include "memory/recall.h"
+#include "natural/clause_cut.h"
 #include "rules/taught_replies.h"
 
 namespace {
@@ -57,8 +58,10 @@ Next dispatch(const char* token, FactRef& current) {
     bool pronoun_allowed = have_current && pronoun_may_stand_for(current.subject->phrase);
     bool full_stop = is_token(token, ".");
     bool question = is_token(token, "?");
+    // Cut by grammar, a lone comma is a word of the sentence, which joins its clauses.
+    bool comma = !cut_by_grammar && is_token(token, ",");
     // A sentence too long to be held whole is no sentence of any kind.
-    if ((full_stop || question || is_token(token, ",")) && drop_too_long_sentence()) {
+    if ((full_stop || question || comma) && drop_too_long_sentence()) {
         return kPrompt;
     }
     if (full_stop && starts_with("bye")) {
@@ -93,7 +96,7 @@ Next dispatch(const char* token, FactRef& current) {
         follow_links(kLinkSo, current);
         return kPrompt;
     }
-    if (full_stop || is_token(token, ",")) {
+    if (full_stop || comma) {
         take_statement(token, current);
         return kPrompt;
     }

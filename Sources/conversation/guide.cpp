@@ -28,6 +28,7 @@
 #include "io/interrupt.h"
 #include "io/token_reader.h"
 #include "memory/recall.h"
+#include "natural/clause_cut.h"
 #include "rules/rule_file.h"
 #include "rules/taught_replies.h"
 
@@ -241,11 +242,12 @@ double seconds_since(Clock::time_point start, Clock::time_point now) {
 }
 
 // Whether a word ends in a ".", "," or "?" of its own, as "happy." does.
+// Cut by grammar, a "," ends no sentence, attached or not.
 bool carries_mark(const char* word) {
     size_t length = std::strlen(word);
     if (length < 2) return false;
     char last = word[length - 1];
-    return last == '.' || last == ',' || last == '?';
+    return last == '.' || (last == ',' && !cut_by_grammar) || last == '?';
 }
 
 void write_terminal(const std::string& bytes) {
@@ -522,14 +524,50 @@ void guide_not_learnt(bool have_current) {
     }
 }
 
-void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous) {
+namespace {
+// "learnt: FACT", with the link of the statement's opening.
+std::string learnt_text(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous) {
     std::string text = (is_new ? "learnt: " : "already known: ") + fact_text(fact);
     if (link == kGuideSoLink) {
         text += ", linked as following from " + fact_text(previous);
     } else if (link == kGuideThatIsWhyLink) {
         text += ", linked as the reason for " + fact_text(previous);
     }
+    return text;
+}
+}  // namespace
+
+void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous) {
+    note(learnt_text(fact, is_new, link, previous));
+}
+
+void guide_learnt_facts(const LearntFact* facts, size_t count, GuideLink link,
+                        const FactRef& previous) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        const LearntFact& learnt = facts[i];
+        if (i > 0) text += "; ";
+        text += learnt_text(learnt.fact, learnt.is_new, link, previous);
+        if (learnt.reason.object != nullptr) {
+            text += link == kGuideNoLink ? ", linked" : " and";
+            text += " as following from " + fact_text(learnt.reason);
+        }
+    }
     note(text);
+}
+
+void guide_not_cut(bool have_current) {
+    std::string first = first_word(guide.typed);
+    if (is_help(guide.typed)) {
+        note_help();
+    } else if (!have_current && (first == "good" || first == "bad")) {
+        guide_nothing_talked_about(first == "good" ? "good ." : "bad .");
+    } else if (guide.typed.empty()) {
+        note("not learnt: there are no words before the sentence's end");
+    } else {
+        note("not learnt: " + quoted(guide.typed) +
+             " has no verb with a subject before it, as in: dogs bark .");
+    }
 }
 
 namespace {
@@ -819,8 +857,10 @@ void guide_end_reading(const TextCounts& counts) {
     double seconds = seconds_since(reading.start, Clock::now());
     std::string text = reading.stopped ? "Ctrl-C stopped reading " : "read ";
     text += reading.name + ": " + counted(counts.learnt, "fact", "facts") + " learnt (" +
-            count_text(counts.new_facts) + " new), " +
-            counted(counts.not_understood, "sentence", "sentences") + " not understood, " +
+            count_text(counts.new_facts) + " new)";
+    // Cut by grammar a sentence gives a fact a clause.
+    if (cut_by_grammar) text += " from " + counted(counts.sentences, "sentence", "sentences");
+    text += ", " + counted(counts.not_understood, "sentence", "sentences") + " not understood, " +
             seconds_text(seconds);
     if (reading.stopped) text += "; what was learnt stays";
     note(text);

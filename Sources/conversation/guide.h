@@ -88,6 +88,20 @@ void guide_keep_typed();
 void guide_not_learnt(bool have_current);
 void guide_learnt(const FactRef& fact, bool is_new, GuideLink link, const FactRef& previous);
 
+// The same for a statement cut by its grammar, which gives a fact per clause: each
+// fact stored, in order, whether it was new, and the fact it was linked to as
+// following from it (`reason`, all null for none) by a "so" inside the sentence.
+// One fact alone, not linked inside, gets the note of guide_learnt. guide_not_cut
+// explains a statement that gave no fact, as guide_not_learnt does.
+struct LearntFact {
+    FactRef fact;
+    bool is_new;
+    FactRef reason;
+};
+void guide_learnt_facts(const LearntFact* facts, size_t count, GuideLink link,
+                        const FactRef& previous);
+void guide_not_cut(bool have_current);
+
 // What a question asked of the memory: the three parts it was cut into, whether the
 // second try with subject and object exchanged ran, and whether either try found a
 // fact. The parts are read only; a reading of its own may fill it in the same way.

@@ -19,7 +19,9 @@
 #include "io/file_names.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
+#include "natural/clause_cut.h"
 #include "natural/english_questions.h"
+#include "natural/part_of_speech.h"
 #include "rules/rule_file.h"
 #include "system_memory/out_of_memory.h"
 
@@ -27,6 +29,39 @@ const char kBanner[] =
     "factchat learns what you tell it. End every sentence with \".\", \",\" or \"?\" "
     "typed as a word of its own (john is happy .  who is happy ?); type \"bye .\" to "
     "save and quit.\n";
+const char kGrammarBanner[] =
+    "factchat learns what you tell it. End every sentence with \".\" or \"?\" typed as "
+    "a word of its own (john is happy .  who is happy ?); type \"bye .\" to save and "
+    "quit.\n";
+
+namespace {
+// Loads the part-of-speech data under --natural and turns the cut by grammar on when
+// it was read whole. A file that the system failed to read, or a damaged one, is not
+// used in part, as it would cut otherwise than the whole: statements are then cut
+// at their first listed verb, as without --natural, and one line says so.
+void load_grammar() {
+    free_tags();
+    cut_by_grammar = false;
+    base_form_of = nullptr;
+    if (!natural_on) return;
+    TagsLoad tags = load_tags();
+    const char* consequence =
+        "; statements are cut at their first listed verb, as without --natural";
+    if (tags.read_failed) {
+        print_error(std::string("could not read ") +
+                    (tags.file != nullptr ? tags.file : kTagsFile) + ": " + read_failure +
+                    consequence);
+    } else if (tags.damaged) {
+        free_tags();
+        print_error(std::string(tags.file) +
+                    ": damaged part-of-speech data (records that cannot be read, or no end)" +
+                    consequence);
+    } else if (tags.file != nullptr) {
+        cut_by_grammar = true;
+        base_form_of = base_form_from_table;
+    }
+}
+}  // namespace
 
 const char kNamePrompt[] = "Your name:";
 
@@ -158,6 +193,7 @@ StartUp start_up() {
         print_error(std::string("could not read ") + (forms != nullptr ? forms : kFormsFile) +
                     ": " + read_failure + "; questions meet verbs only in the forms typed");
     }
+    load_grammar();
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();
@@ -221,6 +257,8 @@ ShutDown shut_down() {
     free_split_lists();
     free_verbs();
     free_verb_forms();
+    free_tags();
+    cut_by_grammar = false;
     free_rules(special_commands);
     free_rules(special_answers);
     forget_english_questions();
@@ -238,6 +276,8 @@ void reset_program_state() {
     free_split_lists();
     free_verbs();
     free_verb_forms();
+    free_tags();
+    cut_by_grammar = false;
     free_rules(special_commands);
     free_rules(special_answers);
     forget_file_damage();

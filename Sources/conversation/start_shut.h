@@ -4,6 +4,9 @@
 
 // One line that greets a newcomer and says how to type sentences and how to quit.
 extern const char kBanner[];
+// The same for a run that cuts statements by their grammar, where a lone "," is a
+// word of the sentence.
+extern const char kGrammarBanner[];
 // "Your name:"
 extern const char kNamePrompt[];
 
@@ -24,7 +27,9 @@ enum StartUp {
 
 // Asks the name, removes the temporaries that killed runs left of the data files
 // when this run holds the directory's lock (io/directory_lock.h), then loads
-// verbs.ia, commands.ia, spdans.ia and memory.ia, in that order. When the system
+// verbs.ia, commands.ia, spdans.ia and memory.ia, in that order (under --natural
+// or at a terminal forms.ia after verbs.ia, and under --natural tags.ia after it;
+// those two only warn when they cannot be read). When the system
 // fails a read of one of them, says so in one line on standard error, naming the
 // file and the reason, loads nothing more and gives kStartReadFailed: what was
 // loaded is only part of a file that is still there, and saving it would replace

@@ -98,12 +98,6 @@ bool write_work_file(Input& text, bool& stopped) {
     return finish_atomic_file(work) == 1;  // on failure no part of the copy is left
 }
 
-// How many of the batch's words `step` takes.
-uint32_t words_of(const TextStep& step) {
-    if (step.kind == kStepStore) return step.subject_words + step.verb_words + step.object_words;
-    return step.kind == kStepEndMarker ? step.subject_words : 0;
-}
-
 // The phrases of a fact to store, linked in the batch's words, and the keys that
 // start their lookups in the phrase table.
 struct LinkedFact {
@@ -135,7 +129,7 @@ void visit_store_steps(TextSteps& batch, Visit visit) {
     Word* words = batch.words.data();
     for (TextStep& step : batch.steps) {
         if (step.kind == kStepStore) visit(step, words);
-        words += words_of(step);
+        words += text_step_words(step);
     }
 }
 
@@ -176,6 +170,7 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
             case kStepStore: {
                 prefetch_next(at + 1);
                 ++counts.learnt;
+                if (step.value == 0) ++counts.sentences;
                 prefetch_fact_nodes(step.stored);
                 InsertResult stored = insert_phrases(
                     step.stored.phrases, FactCodes{step.type, step.time, 0}, FactRef{}, last_fact);
@@ -202,8 +197,10 @@ void apply_steps(TextSteps& batch, FactRef& last_fact, TextCounts& counts) {
             case kStepEnd:
                 free_words(sentence);
                 break;
+            case kStepSentence:  // resolved before
+                break;
         }
-        words += words_of(step);
+        words += text_step_words(step);
     }
 }
 
@@ -237,9 +234,10 @@ struct BatchQueue {
 
 struct ReadingAhead {
     Input* work = nullptr;
-    BatchQueue to_cut;     // batches applied, to cut into again
-    BatchQueue to_intern;  // batches cut, whose phrases are to be stored
-    BatchQueue to_store;   // batches whose facts are to be stored
+    TextResolver resolver;  // the phrase-storing thread's, while it runs
+    BatchQueue to_cut;      // batches applied, to cut into again
+    BatchQueue to_intern;   // batches cut, whose phrases are to be stored
+    BatchQueue to_store;    // batches whose facts are to be stored
     TextSteps batches[kBatchesInFlight];
 };
 
@@ -267,7 +265,10 @@ void* store_phrases_ahead(void* argument) {
     for (;;) {
         TextSteps* batch = ahead.to_intern.take();
         // Once memory ran short no batch is stored any more (see below).
-        if (!memory_short()) store_phrases(*batch);
+        if (!memory_short()) {
+            resolve_text_steps(*batch, ahead.resolver);
+            store_phrases(*batch);
+        }
         bool ended = batch->ended;
         ahead.to_store.put(batch);
         // Of the three threads this one has most time to spare: the page faults of
@@ -286,11 +287,13 @@ void learn_text_tokens(Input& work) {
 
 void learn_text_tokens(Input& work, TextCounts& counts) {
     TextCutter cutter;
+    TextResolver resolver;
     TextSteps batch;
     FactRef last_fact;
     do {
         batch.clear();
         cut_text(work, cutter, batch);
+        resolve_text_steps(batch, resolver);
         store_phrases(batch);
         apply_steps(batch, last_fact, counts);
     } while (!batch.ended && !memory_short());  // out of memory: it stops, keeping the facts
@@ -317,7 +320,10 @@ void learn_text_tokens_ahead(Input& work, TextCounts& counts) {
         // facts stored. memory_short() never turns false during a reading, so a batch
         // whose phrases were not stored is never applied.
         if (!memory_short()) {
-            if (!interning_apart) store_phrases(*batch);
+            if (!interning_apart) {
+                resolve_text_steps(*batch, ahead.resolver);
+                store_phrases(*batch);
+            }
             apply_steps(*batch, last_fact, counts);
         }
         ended = batch->ended;

@@ -17,8 +17,10 @@ enum TextReading {
 
 // What one reading learnt, sentence by sentence.
 struct TextCounts {
-    uint64_t learnt = 0;          // sentences stored as facts, new or already known
+    uint64_t learnt = 0;          // facts stored, new or already known: one a sentence,
+                                  // or one a clause when cut by grammar
     uint64_t new_facts = 0;       // of them, facts that were not known before
+    uint64_t sentences = 0;       // sentences that gave them
     uint64_t not_understood = 0;  // sentences with words that could not be split
 };
 

@@ -14,15 +14,22 @@
 //     and a phrase is handed over only once it is stored. It stores no phrase and
 //     looks none up by its words meanwhile.
 // A reading's cutting thread (conversation/text_reader.cpp) cuts trans.ia into
-//   batches of steps.
-//   Owns: the work file's Input and its refill; its cutter; the batch in its hands.
-//   Reads: the verb lexicon, which nothing changes once it is loaded.
+//   batches of steps, by grammar under --natural.
+//   Owns: the work file's Input and its refill; its cutter, with the room of the cut
+//     by grammar (that and the tagger's own room are the thread's); the batch in its
+//     hands.
+//   Reads: the verb lexicon, and under --natural the part-of-speech data and the
+//     table of verb forms, which nothing changes once they are loaded.
 //   Never touches: the Word pool (a batch holds its Words as values), the phrase
 //     table (not even a lookup: the phrase-storing thread changes it meanwhile), the
 //     tree, the console.
 // A reading's phrase-storing thread stores the phrases of each batch and hands each
-//   fact its phrases.
-//   Owns, from its start to its end: the phrase table and the pool of its records.
+//   fact its phrases; under --natural it first cuts the batch's sentences that the
+//   cutting thread left to it (conversation/text_cutter.h, resolve_text_steps).
+//   Owns, from its start to its end: the phrase table and the pool of its records;
+//     the resolver of the cut by grammar, with its room and the tagger's.
+//   Reads: as the cutting thread does, the lexicon, the part-of-speech data and the
+//     table of verb forms.
 //   Fills the reserve of huge blocks, which every thread takes from under its lock.
 //   Never touches: the Word pool, the tree, the console.
 // The memory file's record-making threads (io/ordered_writer.h) each make the runs

@@ -11,6 +11,7 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"
+#include "natural/part_of_speech.h"
 
 std::string installed_data_path(const char* name) {
     std::error_code error;
@@ -54,4 +55,23 @@ void choose_verb_forms(bool warn) {
                      "install factchat\n",
                      installed_forms_file.c_str());
     }
+}
+
+bool choose_tags(bool warn) {
+    installed_tags_file = installed_data_path(kTagsFile);
+    if (tags_file_to_read() != nullptr) return true;
+    if (!warn) return false;
+    if (path_to_keep(kTagsFile)) {
+        std::fprintf(stderr,
+                     "factchat: cannot read tags.ia, the part-of-speech data, so statements are "
+                     "cut at their first listed verb, as without --natural; replace it with a "
+                     "readable one\n");
+    } else {
+        std::fprintf(stderr,
+                     "factchat: no part-of-speech data (tags.ia here, or %s), so statements are "
+                     "cut at their first listed verb, as without --natural; copy data/tags.ia of "
+                     "the sources here, or install factchat\n",
+                     installed_tags_file.c_str());
+    }
+    return false;
 }

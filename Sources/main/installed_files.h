@@ -23,3 +23,9 @@ void choose_lexicon();
 // table can be read at all: questions read as English then meet verbs only in the
 // forms typed.
 void choose_verb_forms(bool warn);
+
+// Points the part-of-speech data of the cut by grammar at the installed copy for a
+// working directory without "tags.ia". With `warn`, says so in one line on standard
+// error when none can be read at all: statements and texts are then cut at their
+// first listed verb, as without --natural. Gives whether a file can be read.
+bool choose_tags(bool warn);

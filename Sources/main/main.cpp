@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     choose_lexicon();
     natural_on = options.natural;
     choose_verb_forms(options.natural);
+    // Under --natural with the part-of-speech data a lone "," is a word of the
+    // sentence, which the banner says.
+    const bool by_grammar = options.natural && choose_tags(options.natural);
+    const char* banner = by_grammar ? kGrammarBanner : kBanner;
 
     // A reader that goes away must not kill the run before what it learnt is saved.
     std::signal(SIGPIPE, SIG_IGN);
@@ -89,9 +93,9 @@ int main(int argc, char** argv) {
         catch_interrupts();
     }
     if (guide_on) {
-        guide_print_banner(kBanner);
+        guide_print_banner(banner);
     } else {
-        console_print(kBanner);
+        console_print(banner);
     }
     if (guide_on) guide_introduce();
     int status = run_conversation();

@@ -7,9 +7,27 @@
 
 #include <cstring>
 
+#include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
 
 BaseFormLookup base_form_of = nullptr;
+bool cut_by_grammar = false;
+
+bool base_form_from_table(const Word* form, Word& base) {
+    BaseForms bases = base_forms_of(form->text);
+    if (bases.count == 1 && std::strcmp(bases.text[0], form->text) == 0) return false;
+    int chosen = 0;
+    for (int i = 0; i < bases.count; ++i) {
+        Word candidate{};
+        set_word_text(&candidate, bases.text[i]);
+        if (verb_index(&candidate) != 0) {
+            chosen = i;
+            break;
+        }
+    }
+    set_word_text(&base, bases.text[chosen]);
+    return true;
+}
 
 namespace {
 
@@ -37,12 +55,16 @@ struct Clause {
     std::vector<uint32_t> ending;  // words before the subject, and a leading subordinate
                                    // clause: they end the object
     int group = -1;
+    bool follows = false;  // joined to the clause before by "so"
 };
 
 struct Work {
     std::vector<Token>* tokens = nullptr;
-    std::vector<int> verbs;        // the verb lexicon's position of each token, 0 for none
-    std::vector<uint8_t> classes;  // the WordClass of each token
+    std::vector<int> verbs;                 // the verb lexicon's position of each token, 0 for none
+    std::vector<uint8_t> classes;           // the WordClass of each token
+    std::vector<uint8_t> finite_after;      // see find_finite_verbs_after
+    std::vector<uint32_t> relative_ending;  // room of cut_tagged_clauses
+    std::vector<uint32_t> ending;
     std::vector<Group> groups;
     size_t group_count = 0;
     std::vector<Clause> clauses;
@@ -420,10 +442,11 @@ bool is_possessive_word(uint32_t i) {
     return tag(i) == kPRPS && std::strchr(token(i).word->text, '\'') != nullptr;
 }
 
-// A subordinating word that is never a preposition.
+// A subordinating word that is never a preposition, or the "so" of "so that".
 bool opens_inner_clause(uint32_t i) {
     static const char* const kWords[] = {"when",   "if",     "because", "while",   "although",
                                          "though", "unless", "whether", "whenever"};
+    if (word_class(i) == kSo) return word_class(i + 1) == kThat;
     if (!is_subordinator(i)) return false;
     for (const char* word : kWords) {
         if (token_is(token(i), word)) return true;
@@ -516,14 +539,36 @@ bool listed_past(uint32_t i) {
     return work.verbs[i] != 0 && verb_time[work.verbs[i]] == 1;
 }
 
+// Notes for each token whether a finite verb comes after it before the next comma or
+// semicolon, from the last token to the first, so that asking costs nothing however
+// long the sentence.
+void find_finite_verbs_after() {
+    uint32_t n = token_count();
+    work.finite_after.assign(n, 0);
+    bool seen = false;
+    for (uint32_t j = n; j-- > 0;) {
+        work.finite_after[j] = seen;
+        PartOfSpeech t = tag(j);
+        if (t == kComma || word_class(j) == kSemicolon) seen = false;
+        if (t == kVBZ || t == kVBP || t == kVBD || t == kMD) seen = true;
+    }
+}
+
 // Whether a finite verb comes after token i before the next comma or semicolon: then
 // a participle at i describes the noun before it ("legislation sponsored by ...
 // provides").
 bool finite_verb_follows(uint32_t i) {
-    for (uint32_t j = i + 1; j < token_count(); ++j) {
-        PartOfSpeech t = tag(j);
-        if (t == kComma || word_class(j) == kSemicolon) return false;
-        if (t == kVBZ || t == kVBP || t == kVBD || t == kMD) return true;
+    return work.finite_after[i] != 0;
+}
+
+// Whether the data gives the word an adjective's tag before a past tense's: then a
+// noun after it is what it describes ("and related equipment", not "and made
+// breakfast").
+bool adjective_before_past(uint32_t i) {
+    const Token& t = token(i);
+    for (uint8_t k = 0; k < t.known_tags; ++k) {
+        if (t.tags[k] == kVBD) return false;
+        if (t.tags[k] == kJJ) return true;
     }
     return false;
 }
@@ -531,6 +576,7 @@ bool finite_verb_follows(uint32_t i) {
 // Whether verb token i can open a verb group where it stands.
 bool opens_group(uint32_t i) {
     PartOfSpeech t = tag(i);
+    if (!is_verb_tag(t) || t == kVBG) return false;
     uint32_t before = i == 0 ? kNone : i - 1;
     while (before != kNone && tag(before) == kQuote) before = before == 0 ? kNone : before - 1;
     if (before != kNone && word_class(before) == kHyphen) return false;  // "flat - footed"
@@ -564,7 +610,7 @@ bool opens_group(uint32_t i) {
                    (is_noun_tag(tag(before)) || tag(before) == kPRP ||
                     ((is_joiner(before) || is_adverb(before)) && work.group_count > 0 &&
                      listed_past(i) &&
-                     !(has_tag(i, kJJ) && i + 1 < token_count() &&
+                     !(adjective_before_past(i) && i + 1 < token_count() &&
                        (tag(i + 1) == kNN || tag(i + 1) == kNNS))));  // "and related equipment"
         default:
             return false;
@@ -671,6 +717,7 @@ void read_group(uint32_t s, Group& group) {
 
 void find_groups() {
     work.group_count = 0;
+    find_finite_verbs_after();
     uint32_t n = token_count();
     for (uint32_t i = 0; i < n;) {
         bool opens = opens_group(i);
@@ -722,6 +769,7 @@ Clause& new_clause(int group) {
     clause.object.clear();
     clause.ending.clear();
     clause.group = group;
+    clause.follows = false;
     return clause;
 }
 
@@ -861,6 +909,14 @@ bool opens_as_preposition(uint32_t i) {
     return false;
 }
 
+// Makes `word` hold the first `length` bytes of `from`'s text.
+void set_word_prefix(Word& word, const Word& from, size_t length) {
+    char text[kWordMax + 1];
+    std::memcpy(text, from.text, length);
+    text[length] = '\0';
+    set_word_text(&word, text);
+}
+
 // The tokens of a fact part, as Words: a word whose mark was split off is written
 // whole when its mark is in the part too, else without it.
 uint32_t emit(const std::vector<uint32_t>& part, std::vector<Word>& words) {
@@ -873,7 +929,7 @@ uint32_t emit(const std::vector<uint32_t>& part, std::vector<Word>& words) {
                       token(part[k + 1]).mark && token(part[k + 1]).word == t.word);
         Word w = *t.word;
         w.next = nullptr;
-        if (!whole) set_word_text(&w, std::string(t.word->text, t.length).c_str());
+        if (!whole) set_word_prefix(w, *t.word, t.length);
         words.push_back(w);
         ++count;
     }
@@ -906,8 +962,7 @@ void verb_codes(const Group& group, int32_t& type, int32_t& time) {
     const Token& main = token(group.main);
     Word form = *main.word;
     form.next = nullptr;
-    if (main.length != std::strlen(form.text))
-        set_word_text(&form, std::string(form.text, main.length).c_str());
+    if (main.length != std::strlen(form.text)) set_word_prefix(form, *main.word, main.length);
     Word base{};
     if (!base_form_of(&form, base)) return;
     int v = verb_index(&base);
@@ -938,7 +993,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
             work.verbs[i] = verb_index(t.word);
         } else {
             Word w{};
-            set_word_text(&w, std::string(t.word->text, t.length).c_str());
+            set_word_prefix(w, *t.word, t.length);
             work.verbs[i] = verb_index(&w);
         }
     }
@@ -952,7 +1007,8 @@ void cut_tagged_clauses(ClauseCut& cut) {
     size_t current = 0;
     bool relative_open = false;
     uint32_t described = 0, described_end = 0;
-    std::vector<uint32_t> relative_ending;
+    std::vector<uint32_t>& relative_ending = work.relative_ending;
+    relative_ending.clear();
     bool subordinate_waiting = false;
     size_t subordinate_clause = 0;
     uint32_t previous_end = 0;
@@ -1037,6 +1093,12 @@ void cut_tagged_clauses(ClauseCut& cut) {
                 append_range(work.clauses[current].object, lo, cut_at);
                 size_t before = current;
                 Clause& clause = new_clause(static_cast<int>(k));
+                // "..., so anna walked": what follows from the clause before; not "so
+                // that", which says what it was for.
+                for (uint32_t i = cut_at; i <= joiner; ++i) {
+                    clause.follows =
+                        clause.follows || (word_class(i) == kSo && word_class(i + 1) != kThat);
+                }
                 // "... and in 2012 belonged to ...": a preposition's phrase and no
                 // subject of its own
                 if (prepositional_only(joiner + 1, hi)) {
@@ -1117,7 +1179,8 @@ void cut_tagged_clauses(ClauseCut& cut) {
             append_range(object, 0, clause.subject.front());
             trim(object);
         }
-        std::vector<uint32_t> ending = clause.ending;
+        std::vector<uint32_t>& ending = work.ending;
+        ending.assign(clause.ending.begin(), clause.ending.end());
         trim(ending);
         object.insert(object.end(), ending.begin(), ending.end());
         trim(clause.subject);
@@ -1127,6 +1190,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
         fact.verb_words = emit(group.verb, cut.words);
         fact.object_words = emit(object, cut.words);
         verb_codes(group, fact.type, fact.time);
+        fact.follows = clause.follows && !cut.facts.empty();
         cut.facts.push_back(fact);
     }
 }

@@ -15,13 +15,15 @@
 #include "words/word_list.h"
 
 // One fact: how many of the cut's words, in turn, are its subject, verb phrase and
-// object, and the verb phrase's codes.
+// object, the verb phrase's codes, and whether its clause follows from the fact
+// before it, joined to that one's clause by "so" ("the bus was full, so anna walked").
 struct ClauseFact {
     uint32_t subject_words;
     uint32_t verb_words;
     uint32_t object_words;
     int32_t type;
     int32_t time;
+    bool follows;
 };
 
 // What a cut gives, and the room it works in, kept from one sentence to the next so
@@ -38,6 +40,16 @@ struct ClauseCut {
 // when it knows none. Null (the default): no base forms are known.
 using BaseFormLookup = bool (*)(const Word* form, Word& base);
 extern BaseFormLookup base_form_of;
+
+// The lookup of the table of verb forms (analysis/verb_forms.h), which start-up
+// hooks in under --natural: of a form's base forms, the first that the verb lexicon
+// lists, else the first; false for a word the table lists as no form. Reads the
+// table and the lexicon only, so the cutting thread of a reading may call it.
+bool base_form_from_table(const Word* form, Word& base);
+
+// Whether typed statements and the sentences of texts are cut by their grammar:
+// --natural with the part-of-speech data loaded whole. Set by start-up.
+extern bool cut_by_grammar;
 
 // Cuts `sentence` (after pronouns and person rewriting) into `cut.facts` and
 // `cut.words`, emptied first. `name`, the user's name, may be null. A sentence

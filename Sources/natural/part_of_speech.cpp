@@ -89,7 +89,26 @@ struct Rule {
     Template context;
     bool check;  // the new tag must be one the data gives the word, if it knows it
     Argument arguments[3];
+    // The tag the word before must have when the template asks for one, else
+    // kTagCount: most rules ask that, and it rules them out at once.
+    PartOfSpeech before;
 };
+
+// The tag that the rule's template asks of the word before, or kTagCount.
+PartOfSpeech tag_asked_before(const Rule& rule) {
+    switch (rule.context) {
+        case kPrevTag:
+        case kSurroundTag:
+            return rule.arguments[0].tag;
+        case kPrevBigram:
+        case kPrevBigramNextTag:
+        case kWordPrevTag:
+        case kPrevWordPrevTag:
+            return rule.arguments[1].tag;
+        default:
+            return kTagCount;
+    }
+}
 
 // Whether the rule asks about the word it changes, as its first argument: such rules
 // are tried only on tokens of that word.
@@ -317,6 +336,7 @@ bool read_rules(Input& input) {
             whole = false;
             continue;
         }
+        rule.before = tag_asked_before(rule);
         uint32_t index = static_cast<uint32_t>(data.rules.size());
         if (names_own_word(rule.context)) {
             data.rules_of_word[rule.arguments[0].word - 1].push_back(index);
@@ -537,6 +557,7 @@ void apply_rules(std::vector<Token>& tokens) {
     for (size_t i = 0; i < count; ++i) {
         Token& token = tokens[i];
         if (token.mark) continue;
+        const PartOfSpeech before = i > 0 ? tokens[i - 1].tag : kTagCount;
         const std::vector<uint32_t>& own =
             token.rule_word == 0 ? kNoRules : data.rules_of_word[token.rule_word - 1];
         // The rules for the token's tag, in file order: those for any word merged with
@@ -558,6 +579,7 @@ void apply_rules(std::vector<Token>& tokens) {
                 if (index < after) continue;
                 const Rule& rule = data.rules[index];
                 if (rule.from != token.tag) continue;
+                if (rule.before != kTagCount && rule.before != before) continue;
                 if (rule.check && token.known_tags > 0 && !tag_in(token, rule.to)) continue;
                 if (!rule_holds(rule, tokens, count, static_cast<ptrdiff_t>(i))) continue;
                 token.tag = rule.to;
@@ -598,35 +620,56 @@ void free_tags() {
     data.word_slots.clear();
 }
 
-TagsLoad load_tags_from(const char* name) {
-    free_tags();
+namespace {
+// Reads the data from `input`, opened on `name`, in place of what was loaded before.
+TagsLoad load_tags_of(Input& input, const char* name) {
     TagsLoad load;
-    Input input;
-    if (!open_file_input(input, name)) return load;
     load.file = name;
     data.texts.push_back('\0');  // offset 0 marks a free slot
     bool ended = false;
     bool whole = read_words(input, ended);
     if (ended) whole = read_rules(input) && whole;
+    load.read_failed = read_failed(input);
     close_file_input(input);
-    load.words = data.words;
-    load.rules = data.rules.size();
-    load.damaged = !whole || !ended;
+    if (load.read_failed) {
+        free_tags();  // a part of the file would tag otherwise than the whole
+    } else {
+        load.words = data.words;
+        load.rules = data.rules.size();
+        load.damaged = !whole || !ended;
+    }
     return load;
+}
+}  // namespace
+
+TagsLoad load_tags_from(const char* name) {
+    free_tags();
+    Input input;
+    if (!open_file_input(input, name)) {
+        TagsLoad load;
+        load.read_failed = read_failed(input);
+        return load;
+    }
+    return load_tags_of(input, name);
+}
+
+const char* tags_file_to_read() {
+    Input input;
+    const char* name = open_here_or_installed(input, kTagsFile, installed_tags_file);
+    close_file_input(input);
+    return name;
 }
 
 TagsLoad load_tags() {
-    Input probe;
-    if (open_file_input(probe, kTagsFile)) {
-        close_file_input(probe);
-        return load_tags_from(kTagsFile);
+    free_tags();
+    Input input;
+    const char* name = open_here_or_installed(input, kTagsFile, installed_tags_file);
+    if (name == nullptr) {
+        TagsLoad load;
+        load.read_failed = read_failed(input);
+        return load;
     }
-    // Something unreadable by that name is the user's own data, not a missing one.
-    if (path_to_keep(kTagsFile) || installed_tags_file.empty()) {
-        free_tags();
-        return TagsLoad{};
-    }
-    return load_tags_from(installed_tags_file.c_str());
+    return load_tags_of(input, name);
 }
 
 bool token_is(const Token& token, const char* text) {

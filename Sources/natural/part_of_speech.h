@@ -77,6 +77,8 @@ struct TagsLoad {
     size_t words = 0;            // words kept
     size_t rules = 0;            // rules kept
     bool damaged = false;        // records were left out, or an end marker was missing
+    bool read_failed = false;    // the system failed a read (reason: read_failure of
+                                 // io/data_files.h): then nothing is loaded
 };
 
 // Reads the data file ("tags.ia" in the working directory, else installed_tags_file)
@@ -86,8 +88,12 @@ struct TagsLoad {
 // of an unknown template or with words missing) is left out, and reading stops at the
 // end of the file, after 4,000,000 words or 100,000 rules; any of these marks the
 // load damaged. Without a file nothing is loaded and tagging uses only the guesses
-// for unknown words.
+// for unknown words; nor after a read that the system failed, which is no damage.
+// Something unreadable named "tags.ia" in the working directory is the user's own
+// file: the installed copy does not stand in for it.
 TagsLoad load_tags();
+// The file load_tags would read, or null when there is none it can open.
+const char* tags_file_to_read();
 // Reads the data from `name` instead; for tests and tools.
 TagsLoad load_tags_from(const char* name);
 // Empties the loaded data.

@@ -5,11 +5,15 @@
 #include "question_reading.h"
 
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 
+#include "analysis/person_rewrite.h"
 #include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
 #include "natural/auxiliaries.h"
+#include "natural/clause_cut.h"
+#include "natural/part_of_speech.h"
 
 namespace {
 bool is_word(const Word* word, const char* text) {
@@ -181,10 +185,76 @@ bool cut_like_statement(const Word* const* words, int count, int verb_at, Englis
     return false;
 }
 
+// The words of the readings cut by grammar: copies, which stay until the next
+// question is read.
+std::deque<Word> grammar_words;
+
+// The word that stands for the subject asked while a question is cut by grammar
+// ("who likes jazz" is cut as "it likes jazz"): a pronoun, which the tagger never
+// takes for anything else.
+constexpr char kAskedSubject[] = "it";
+
+// Cuts words in a statement's order by their grammar, as statements are cut under
+// --natural, into the reading: the first fact of the cut. With `subject` not null,
+// only a fact whose subject is those `subject_count` words will do. Gives whether
+// there was such a fact.
+// With `verb_at` not negative, the word there is taken for a base form that opens
+// the verb group, as after do-support ("does the tap drip": the tagger reads a noun
+// after a noun), when it can be one.
+bool cut_like_statement_by_grammar(const Word* const* words, int count, const Word* const* subject,
+                                   int subject_count, EnglishReading& reading, int verb_at = -1) {
+    static ClauseCut cut;
+    static Word values[kReadingWordsMax];
+    for (int i = 0; i < count; ++i) std::memcpy(&values[i], words[i], sizeof(Word));
+    Word name{};
+    set_word_text(&name, user_name);
+    const Word* chain = link_word_values(values, static_cast<size_t>(count));
+    const Word* user = user_name[0] != '\0' ? &name : nullptr;
+    if (verb_at < 0) {
+        cut_clauses(chain, user, cut);
+    } else {
+        tag_sentence(chain, user, cut.tokens);
+        bool forced = false;
+        for (Token& token : cut.tokens) {
+            if (token.word != &values[verb_at] || token.mark) continue;
+            bool can_be_verb = is_known_verb_form(values[verb_at].text);
+            for (uint8_t k = 0; k < token.known_tags; ++k)
+                can_be_verb = can_be_verb || token.tags[k] == kVB || token.tags[k] == kVBP;
+            if (!can_be_verb) return false;
+            token.tag = kVB;
+            forced = true;
+        }
+        if (!forced) return false;
+        cut_tagged_clauses(cut);
+    }
+    if (cut.facts.empty()) return false;
+    const ClauseFact& fact = cut.facts.front();
+    if (fact.verb_words == 0) return false;
+    if (subject != nullptr) {
+        if (static_cast<int>(fact.subject_words) != subject_count) return false;
+        for (int i = 0; i < subject_count; ++i) {
+            if (std::strcmp(cut.words[static_cast<size_t>(i)].text, subject[i]->text) != 0)
+                return false;
+        }
+    }
+    reading.subject.count = reading.verb.count = reading.object.count = 0;
+    ReadingWords* parts[] = {&reading.subject, &reading.verb, &reading.object};
+    uint32_t counts[] = {fact.subject_words, fact.verb_words, fact.object_words};
+    size_t at = 0;
+    for (int part = 0; part < 3; ++part) {
+        for (uint32_t i = 0; i < counts[part]; ++i, ++at) {
+            grammar_words.push_back(cut.words[at]);
+            grammar_words.back().next = nullptr;
+            parts[part]->add(&grammar_words.back());
+        }
+    }
+    return true;
+}
+
 bool same_words(const ReadingWords& a, const ReadingWords& b) {
     if (a.count != b.count) return false;
     for (int i = 0; i < a.count; ++i) {
-        if (a.word[i] != b.word[i]) return false;
+        if (std::strcmp(a.word[i]->text, b.word[i]->text) != 0) return false;
     }
     return true;
 }
@@ -203,11 +273,24 @@ void add_reading(const EnglishReading& reading, std::vector<EnglishReading>& out
 // The subject asked: the rest is a verb phrase and its object ("who likes jazz",
 // "who is lazy"), the auxiliary, when there is one, a verb of it.
 void add_subject_reading(const Question& question, const char* question_word,
-                         const Word* const* rest, int count, bool fallback,
+                         const Word* const* rest, int count, bool fallback, bool grammar,
                          std::vector<EnglishReading>& out) {
     EnglishReading reading = start_reading(question, question_word);
     reading.asked = AskedPart::subject;
     reading.fallback = fallback;
+    if (grammar) {
+        // Cut with a pronoun in the subject's place.
+        static Word asked_subject{};
+        set_word_text(&asked_subject, kAskedSubject);
+        const Word* statement[kReadingWordsMax];
+        statement[0] = &asked_subject;
+        for (int i = 0; i < count; ++i) statement[i + 1] = rest[i];
+        const Word* subject[] = {&asked_subject};
+        if (!cut_like_statement_by_grammar(statement, count + 1, subject, 1, reading)) return;
+        reading.subject.count = 0;
+        out.push_back(reading);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         bool verb = i == 0 || is_lexicon_verb(rest[i]);
         (verb ? reading.verb : reading.object).add(rest[i]);
@@ -218,7 +301,7 @@ void add_subject_reading(const Question& question, const char* question_word,
 // The subject given, after an auxiliary in front: the auxiliary put back after each
 // word that may end the subject, one reading for each cut that comes of it.
 void add_inverted_readings(const Question& question, const char* question_word,
-                           const Word* auxiliary, const Word* const* rest, int count,
+                           const Word* auxiliary, const Word* const* rest, int count, bool grammar,
                            std::vector<EnglishReading>& out) {
     bool do_support = auxiliary_of(auxiliary->text) == Auxiliary::do_support;
     size_t first = out.size();
@@ -234,13 +317,36 @@ void add_inverted_readings(const Question& question, const char* question_word,
             break;
         }
     }
+    // By grammar, the cut decides where the subject ends when the auxiliary is
+    // do-support, and with another one, each place it is put back at must give a
+    // fact of the words before it.
+    // After do-support a cut that finds no verb is tried again with each word after
+    // the first taken for the verb, the words before it the subject.
+    if (grammar) last_end = do_support ? 1 : count;
+    bool forcing = false;
     for (int end = 1; end <= last_end; ++end) {
         int n = 0;
         for (int i = 0; i < end; ++i) statement[n++] = rest[i];
         if (!do_support) statement[n++] = auxiliary;
         for (int i = end; i < count; ++i) statement[n++] = rest[i];
         EnglishReading reading = start_reading(question, question_word);
-        if (!cut_like_statement(statement, n, end, reading)) continue;
+        bool cut = false;
+        if (!grammar) {
+            cut = cut_like_statement(statement, n, end, reading);
+        } else if (!do_support) {
+            cut = cut_like_statement_by_grammar(statement, n, rest, end, reading);
+        } else if (!forcing) {
+            cut = cut_like_statement_by_grammar(statement, n, nullptr, 0, reading);
+            if (!cut && count > 1) {
+                forcing = true;  // from here on, each place in turn
+                last_end = count - 1;
+                end = 0;
+                continue;
+            }
+        } else {
+            cut = cut_like_statement_by_grammar(statement, n, rest, end, reading, end);
+        }
+        if (!cut) continue;
         if (reading.subject.count == 0) continue;
         const Word* last_verb = reading.verb.word[reading.verb.count - 1];
         if (question.word == QuestionWord::none) {
@@ -258,11 +364,40 @@ void add_inverted_readings(const Question& question, const char* question_word,
 
 // A statement's order with a question mark: subject, verbs, object, all given.
 void add_declarative_reading(const Question& question, const char* question_word,
-                             const Word* const* words, int count,
+                             const Word* const* words, int count, bool grammar,
                              std::vector<EnglishReading>& out) {
     EnglishReading reading = start_reading(question, question_word);
-    if (cut_like_statement(words, count, -1, reading) && reading.subject.count > 0) {
-        out.push_back(reading);
+    bool cut = grammar ? cut_like_statement_by_grammar(words, count, nullptr, 0, reading)
+                       : cut_like_statement(words, count, -1, reading);
+    if (cut && reading.subject.count > 0) out.push_back(reading);
+}
+
+// Appends the readings of the words after the question word and its phrase, each
+// cut by grammar or with the verb lexicon alone.
+void add_readings(const Question& question, const char* question_word, const Word* const* rest,
+                  int rest_count, bool grammar, std::vector<EnglishReading>& out) {
+    if (is_auxiliary_word(rest[0])) {
+        add_inverted_readings(question, question_word, rest[0], rest + 1, rest_count - 1, grammar,
+                              out);
+        // "who does the dishes": do-support before a subject and a verb is none.
+        bool do_support = auxiliary_of(rest[0]->text) == Auxiliary::do_support;
+        bool verb_follows = false;
+        for (int i = 1; i < rest_count; ++i)
+            verb_follows = verb_follows || is_lexicon_verb(rest[i]);
+        if (question.word != QuestionWord::none && !(do_support && verb_follows)) {
+            add_subject_reading(question, question_word, rest, rest_count, true, grammar, out);
+        } else if (question.word != QuestionWord::none && rest_count > 1 &&
+                   is_lexicon_verb(rest[1])) {
+            // "who did take my pen": the subject asked, do-support before its verb.
+            add_subject_reading(question, question_word, rest + 1, rest_count - 1, false, grammar,
+                                out);
+        }
+    } else if (question.word != QuestionWord::none) {
+        if (is_lexicon_verb(rest[0]) || is_known_verb_form(rest[0]->text)) {
+            add_subject_reading(question, question_word, rest, rest_count, false, grammar, out);
+        }
+    } else {
+        add_declarative_reading(question, question_word, rest, rest_count, grammar, out);
     }
 }
 }  // namespace
@@ -289,25 +424,16 @@ void read_english_question(const char* question_word, const Word* words,
     if (at >= count) return;
     const Word* const* rest = list + at;
     int rest_count = count - at;
-    if (is_auxiliary_word(rest[0])) {
-        add_inverted_readings(question, question_word, rest[0], rest + 1, rest_count - 1, out);
-        // "who does the dishes": do-support before a subject and a verb is none.
-        bool do_support = auxiliary_of(rest[0]->text) == Auxiliary::do_support;
-        bool verb_follows = false;
-        for (int i = 1; i < rest_count; ++i)
-            verb_follows = verb_follows || is_lexicon_verb(rest[i]);
-        if (question.word != QuestionWord::none && !(do_support && verb_follows)) {
-            add_subject_reading(question, question_word, rest, rest_count, true, out);
-        } else if (question.word != QuestionWord::none && rest_count > 1 &&
-                   is_lexicon_verb(rest[1])) {
-            // "who did take my pen": the subject asked, do-support before its verb.
-            add_subject_reading(question, question_word, rest + 1, rest_count - 1, false, out);
-        }
-    } else if (question.word != QuestionWord::none) {
-        if (is_lexicon_verb(rest[0]) || is_known_verb_form(rest[0]->text)) {
-            add_subject_reading(question, question_word, rest, rest_count, false, out);
-        }
-    } else {
-        add_declarative_reading(question, question_word, rest, rest_count, out);
+    grammar_words.clear();
+    if (!cut_by_grammar) {
+        add_readings(question, question_word, rest, rest_count, false, out);
+        return;
     }
+    // Cut as the statements were: by grammar first. The cuts of the verb lexicon,
+    // which facts learnt without --natural were cut by, come only when those find
+    // nothing.
+    add_readings(question, question_word, rest, rest_count, true, out);
+    size_t lexicon_first = out.size();
+    add_readings(question, question_word, rest, rest_count, false, out);
+    for (size_t i = lexicon_first; i < out.size(); ++i) out[i].fallback = true;
 }
