@@ -64,31 +64,6 @@ bool take_special_rule() {
     return true;
 }
 
-const SentenceRules kSentenceRules[] = {
-    // kTypedSentence
-    {{"this", "This", "he", "she", "it", "He", "She", "It"},
-     {"his", "her", "its", "His", "Her", "Its"}},
-    // kTextSentence: lower case only, and "that" as well
-    {{"this", "that", "he", "she", "it"}, {"his", "her", "its"}},
-};
-
-namespace {
-bool is_one_of(const char* token, const char* const (&words)[8]) {
-    for (const char* word : words) {
-        if (word == nullptr) return false;
-        // Most tokens differ at the first byte.
-        if (word[0] == token[0] && std::strcmp(word, token) == 0) return true;
-    }
-    return false;
-}
-}  // namespace
-
-PronounKind pronoun_kind(const char* token, SentenceSource source) {
-    const SentenceRules& rules = kSentenceRules[source];
-    if (is_one_of(token, rules.pronouns)) return kSubjectPronoun;
-    return is_one_of(token, rules.possessives) ? kPossessivePronoun : kNoPronoun;
-}
-
 void append_pronoun_subject(Phrase subject, bool possessive) {
     for_each_word(subject, [](const char* text) { append_sentence_word(text); });
     if (possessive) append_sentence_word("'s");

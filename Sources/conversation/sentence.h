@@ -2,6 +2,9 @@
 // and the pronouns that stand in it for the subject of the fact talked about.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "memory/phrase_table.h"
 #include "words/word_list.h"
 
@@ -36,11 +39,59 @@ struct SentenceRules {
     const char* pronouns[8];     // stand for the subject; null past the last
     const char* possessives[8];  // stand for the subject followed by "'s"
 };
-extern const SentenceRules kSentenceRules[2];
+inline constexpr SentenceRules kSentenceRules[2] = {
+    // kTypedSentence
+    {{"this", "This", "he", "she", "it", "He", "She", "It"},
+     {"his", "her", "its", "His", "Her", "Its"}},
+    // kTextSentence: lower case only, and "that" as well
+    {{"this", "that", "he", "she", "it"}, {"his", "her", "its"}},
+};
 
-// What a token is to the rules of `source`.
+// What a token is to the rules of `source`. Inline, as a text's cutter asks it of
+// every token: most start with a byte that no pronoun of the row starts with, and
+// are passed over without a comparison.
 enum PronounKind { kNoPronoun, kSubjectPronoun, kPossessivePronoun };
-PronounKind pronoun_kind(const char* token, SentenceSource source);
+inline PronounKind pronoun_kind(const char* token, SentenceSource source);
+
+namespace sentence_rules_detail {
+// The bytes that the words of a row start with, as 256 bits.
+struct FirstBytes {
+    uint64_t bits[4];
+    constexpr bool has(unsigned char byte) const { return (bits[byte >> 6] >> (byte & 63)) & 1; }
+};
+constexpr FirstBytes first_bytes_of(const SentenceRules& rules) {
+    FirstBytes first{};
+    for (const auto* words : {&rules.pronouns, &rules.possessives}) {
+        for (const char* word : *words) {
+            if (word == nullptr) break;
+            auto byte = static_cast<unsigned char>(word[0]);
+            first.bits[byte >> 6] |= uint64_t{1} << (byte & 63);
+        }
+    }
+    return first;
+}
+inline constexpr FirstBytes kFirstBytes[2] = {first_bytes_of(kSentenceRules[0]),
+                                              first_bytes_of(kSentenceRules[1])};
+
+inline bool is_one_of(const char* token, const char* const (&words)[8]) {
+    for (const char* word : words) {
+        if (word == nullptr) return false;
+        const char* a = token;
+        for (const char* b = word; *a == *b; ++a, ++b) {
+            if (*a == '\0') return true;
+        }
+    }
+    return false;
+}
+}  // namespace sentence_rules_detail
+
+inline PronounKind pronoun_kind(const char* token, SentenceSource source) {
+    using namespace sentence_rules_detail;
+    if (!kFirstBytes[source].has(static_cast<unsigned char>(token[0]))) return kNoPronoun;
+    const SentenceRules& rules = kSentenceRules[source];
+    if (is_one_of(token, rules.pronouns)) return kSubjectPronoun;
+    return is_one_of(token, rules.possessives) ? kPossessivePronoun : kNoPronoun;
+}
 
 // The longest subject, in words, that a pronoun stands for. A pronoun whose subject
 // is longer stays a word of its own: otherwise two pronouns in every sentence would
