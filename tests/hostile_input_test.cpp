@@ -376,7 +376,7 @@ const Case kCases[] = {
     {"MillionWordSentencesByGrammar",
      "with --natural, a statement, a question and a sentence of a text file of a million "
      "words each, of words that make runs of participles, quotes, commas, relative words and "
-     "joined clauses",
+     "joined clauses, and statements whose clauses share a subject of 300,000 words",
      "the grammar cuts each in a time that grows linearly with the sentence and in bounded "
      "memory; what is learnt saves and loads whole",
      [] {
@@ -395,7 +395,14 @@ const Case kCases[] = {
              sentence += ' ';
          }
          write_file("notes.txt", "john " + sentence + ".");
-         return "anna john " + sentence + ". who " + sentence + "? read a file . notes.txt bye .\n";
+         // Clauses that share one long subject, or describe one long noun, each of
+         // which would otherwise repeat it.
+         const std::string shared =
+             "the " + repeat("big ", 300000) + "dog ran" + repeat(" and ran", 150000) + " .";
+         const std::string described =
+             "the " + repeat("big ", 300000) + "dog" + repeat(" , who ran", 100000) + " is happy .";
+         return "anna john " + sentence + ". who " + sentence + "? " + shared + " " + described +
+                " read a file . notes.txt bye .\n";
      },
      [](const ProgramRun& run) {
          EXPECT_EQ(run.out.rfind(kGrammarBanner, 0), 0u) << "started with --natural";
@@ -403,7 +410,10 @@ const Case kCases[] = {
      },
      false,
      30,
-     kSanitized ? 1024 * 1024 : 600 * 1024,
+     // ThreadSanitizer's shadow of the cut's room is several times that room
+     kThreadSanitized ? 2048 * 1024
+     : kSanitized     ? 1024 * 1024
+                      : 600 * 1024,
      kExitNormal,
      {},
      true},

@@ -65,6 +65,7 @@ struct Work {
     std::vector<uint8_t> finite_after;      // see find_finite_verbs_after
     std::vector<uint32_t> relative_ending;  // room of cut_tagged_clauses
     std::vector<uint32_t> ending;
+    size_t shared_left = 0;  // see take_shared
     std::vector<Group> groups;
     size_t group_count = 0;
     std::vector<Clause> clauses;
@@ -777,6 +778,31 @@ void append_range(std::vector<uint32_t>& to, uint32_t lo, uint32_t hi) {
     for (uint32_t i = lo; i < hi; ++i) to.push_back(i);
 }
 
+// The longest phrase that a clause takes from another: the subject of the clause
+// before, for a clause without one of its own, or the noun that a relative clause
+// describes. A longer one, like a pronoun's subject (conversation/sentence.h), would
+// be repeated in every clause that takes it.
+constexpr size_t kSharedPhraseMax = 100;
+
+// Appends a phrase that a clause takes from another, while the sentence's budget of
+// such words lasts (as many as the sentence has words, and a thousand more), so that
+// no sentence, however its clauses share, gives more words than a few times its own.
+// Gives false, appending nothing, for a phrase too long or past the budget: the
+// clause then has no subject, or its object does not end in the described noun.
+bool take_shared_range(std::vector<uint32_t>& to, uint32_t lo, uint32_t hi) {
+    size_t count = hi > lo ? hi - lo : 0;
+    if (count > kSharedPhraseMax || count > work.shared_left) return false;
+    work.shared_left -= count;
+    append_range(to, lo, hi);
+    return true;
+}
+bool take_shared(std::vector<uint32_t>& to, const std::vector<uint32_t>& from) {
+    if (from.size() > kSharedPhraseMax || from.size() > work.shared_left) return false;
+    work.shared_left -= from.size();
+    to.insert(to.end(), from.begin(), from.end());
+    return true;
+}
+
 // Where the words before a subject end: after a comma that follows a time, a
 // preposition's phrase or an adverb ("last year,", "in the morning,").
 uint32_t after_opening_comma(uint32_t lo, uint32_t hi) {
@@ -1001,6 +1027,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
     }
     find_groups();
     work.clause_count = 0;
+    work.shared_left = n + 1000;
     if (work.group_count == 0) return;
 
     std::vector<uint32_t>& adverbs = cut.scratch;
@@ -1049,11 +1076,11 @@ void cut_tagged_clauses(ClauseCut& cut) {
                         }
                     }
                     if (r + 1 == hi) {
-                        append_range(clause.subject, d, d_end);
+                        take_shared_range(clause.subject, d, d_end);
                     } else {
                         clause.fact = read_subject(r + 1, hi, clause, adverbs);
                         clause.ending.clear();
-                        append_range(clause.ending, d, d_end);
+                        take_shared_range(clause.ending, d, d_end);
                     }
                 } else {
                     clause.fact = read_subject(first, hi, clause, adverbs);
@@ -1081,11 +1108,11 @@ void cut_tagged_clauses(ClauseCut& cut) {
                 append_range(work.clauses[current].object, lo, r);
                 Clause& clause = new_clause(static_cast<int>(k));
                 if (r + 1 == hi) {
-                    append_range(clause.subject, d, d_end);
+                    take_shared_range(clause.subject, d, d_end);
                 } else {
                     clause.fact = read_subject(r + 1, hi, clause, adverbs);
                     clause.ending.clear();
-                    append_range(clause.ending, d, d_end);
+                    take_shared_range(clause.ending, d, d_end);
                 }
                 clause.object.insert(clause.object.end(), adverbs.begin(), adverbs.end());
                 current = work.clause_count - 1;
@@ -1107,7 +1134,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
                     for (uint32_t i = joiner + 1; i < hi; ++i) {
                         if (!is_mark(i)) clause.ending.push_back(i);
                     }
-                    clause.subject = work.clauses[before].subject;
+                    take_shared(clause.subject, work.clauses[before].subject);
                     clause.fact =
                         work.clauses[before].fact || !work.clauses[before].subject.empty();
                 } else if (!read_subject(joiner + 1, hi, clause, adverbs)) {
@@ -1115,10 +1142,10 @@ void cut_tagged_clauses(ClauseCut& cut) {
                         // "bonds, which have been hammered ..., rose": the described
                         // noun's own verb group
                         relative_open = false;
-                        append_range(clause.subject, described, described_end);
+                        take_shared_range(clause.subject, described, described_end);
                         clause.ending = relative_ending;
                     } else {
-                        clause.subject = work.clauses[before].subject;
+                        take_shared(clause.subject, work.clauses[before].subject);
                         clause.fact =
                             work.clauses[before].fact || !work.clauses[before].subject.empty();
                     }
@@ -1141,7 +1168,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
                 relative_open = false;
                 append_range(work.clauses[current].object, lo, hi);
                 Clause& clause = new_clause(static_cast<int>(k));
-                append_range(clause.subject, described, described_end);
+                take_shared_range(clause.subject, described, described_end);
                 clause.ending = relative_ending;
                 current = work.clause_count - 1;
             } else {
