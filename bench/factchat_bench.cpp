@@ -1,6 +1,6 @@
 // Micro-benchmarks of the hot operations: phrase comparison, the verb lexicon's
 // lookup, insertion into and recall from a large tree, whole statements and questions
-// as the design cuts them and as --natural reads them, the two cuts of a text, and
+// cut at their first verb and as --natural reads them, the two cuts of a text, and
 // loading and saving the memory file. Trees of 10,000 to 1,000,000 facts are built
 // from a fixed seed, so every run measures the same work; a per-fact cost that stays
 // flat as the tree grows is what the indexes are for.

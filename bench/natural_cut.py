@@ -30,7 +30,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import scale  # noqa: E402  (the scale run's workloads and its way of timing a run)
 
-MODES = (("design", []), ("natural", ["--natural"]))
+MODES = (("default", []), ("natural", ["--natural"]))
 
 SUBJECTS = ["my sister", "the cook", "tom", "the match", "my neighbour", "the kids",
             "lena", "the bus driver", "our teacher", "the new shop", "my watch", "i"]
@@ -134,8 +134,8 @@ def main():
                 seconds, peak, facts = book[mode]
                 rows.append((f"read make_text {args.book_mb} MB", mode, f"{seconds:.2f} s",
                              f"{peak / 2**20:.0f} MiB", f"{facts:,}", f"{peak / facts:.0f}"))
-            ratio = book["natural"][0] / book["design"][0]
-            rows.append((f"read make_text {args.book_mb} MB", "natural / design",
+            ratio = book["natural"][0] / book["default"][0]
+            rows.append((f"read make_text {args.book_mb} MB", "natural / default",
                          f"{ratio:.2f}", "", "", ""))
         for n in (int(size) for size in args.sizes.split(",")):
             typed = measure_statements(args, base, n)
