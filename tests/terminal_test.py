@@ -590,7 +590,7 @@ def replies(lines, typed=()):
 
 class TypingADialogue(unittest.TestCase):
     def test_tokens_and_output_as_on_pipes(self):
-        # With --plain the screen is the design's. With notes the replies are the same,
+        # With --plain the screen is the dialogue's alone. With notes the replies are the same,
         # once the notes and prompts are taken out, and every typed line shows after
         # one prompt. Either way the same is stored.
         for arguments in (["--plain"], []):
@@ -1433,7 +1433,7 @@ class ReadingAtATerminal(unittest.TestCase):
 
 
 class AwayFromATerminal(unittest.TestCase):
-    def test_pipes_get_the_designs_bytes_and_no_note(self):
+    def test_pipes_get_the_dialogues_own_bytes_and_no_note(self):
         # The lines that give every kind of note at a terminal, ending without "bye .".
         lines = ["anna"] + [line for line, _ in NOTES_SESSION]
         expected = (

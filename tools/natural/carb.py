@@ -3,14 +3,14 @@
 benchmark scorer's tab format, one a line:
 sentence TAB confidence TAB verb phrase TAB subject TAB object.
 
-Usage: tools/natural/carb.py CUT_BINARY SENTENCES [--design] > extractions.tab
-       tools/natural/carb.py --reading FACTCHAT SENTENCES [--design] > extractions.tab
+Usage: tools/natural/carb.py CUT_BINARY SENTENCES [--default] > extractions.tab
+       tools/natural/carb.py --reading FACTCHAT SENTENCES [--default] > extractions.tab
 
 With CUT_BINARY (factchat-cut) the sentences are read as a text file's are
-(--text), each whole; --design cuts them as the default mode does. With
+(--text), each whole; --default cuts them as the default mode does. With
 --reading each sentence is learnt by the program itself, FACTCHAT (with
 factchat-export beside it), from a text file of its own by "read a file ." under
---natural (without it, given --design), in a directory of its own with the
+--natural (without it, given --default), in a directory of its own with the
 shipped data files: the real reading path, which ends a sentence at every period,
 puts the subject of the file's last fact for a pronoun and leaves out a fact
 learnt twice; the facts are those the memory file holds afterwards. A fact with an
@@ -69,9 +69,9 @@ def read_one(program, export, options, parent, number, sentence):
                      " ".join(fact["object"])) for fact in json.loads(exported)["facts"]]
 
 
-def read_each(program, lines, design):
+def read_each(program, lines, by_default):
     export = os.path.join(os.path.dirname(program), "factchat-export")
-    options = [] if design else ["--natural"]
+    options = [] if by_default else ["--natural"]
     with tempfile.TemporaryDirectory() as parent:
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
             runs = [pool.submit(read_one, program, export, options, parent, number, sentence)
@@ -80,14 +80,14 @@ def read_each(program, lines, design):
 
 
 def main():
-    arguments = [argument for argument in sys.argv[1:] if argument not in ("--design", "--reading")]
-    design = "--design" in sys.argv[1:]
+    arguments = [argument for argument in sys.argv[1:] if argument not in ("--default", "--reading")]
+    by_default = "--default" in sys.argv[1:]
     binary, sentences = os.path.abspath(arguments[0]), arguments[1]
     lines = [line.rstrip("\n") for line in open(sentences, encoding="utf-8")]
     if "--reading" in sys.argv[1:]:
-        out = read_each(binary, lines, design)
+        out = read_each(binary, lines, by_default)
     else:
-        out = cut_whole(binary, lines, ["--design"] if design else [])
+        out = cut_whole(binary, lines, ["--default"] if by_default else [])
     for line in out:
         print(line)
 

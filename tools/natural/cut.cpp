@@ -2,11 +2,11 @@
 // fact as a line "sentence TAB subject TAB verb phrase TAB object TAB type TAB time"
 // (a sentence without facts gives none). For measuring the cut on sets of sentences.
 //
-//   factchat-cut [--name NAME] [--text] [--tags | --design] < sentences
+//   factchat-cut [--name NAME] [--text] [--tags | --default] < sentences
 //
 // Reads tags.ia and verbs.ia from the working directory. With --name the typed
 // words are rewritten as a statement of the user NAME; with --text as a sentence of
-// a text file. --tags writes each sentence's tags instead, as word/TAG; --design cuts
+// a text file. --tags writes each sentence's tags instead, as word/TAG; --default cuts
 // each sentence as the default mode does, at its first listed verb, for comparison.
 // Built as factchat-cut-link-grammar (where Debian's liblink-grammar-dev is
 // installed), the tags are corrected by the link grammar parser's word categories
@@ -150,7 +150,7 @@ std::string text_of(const Word* word, uint32_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool dialogue = false, text = false, show_tags = false, design = false;
+    bool dialogue = false, text = false, show_tags = false, by_default = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
             dialogue = true;
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
             text = true;
         } else if (std::strcmp(argv[i], "--tags") == 0) {
             show_tags = true;
-        } else if (std::strcmp(argv[i], "--design") == 0) {
-            design = true;
+        } else if (std::strcmp(argv[i], "--default") == 0) {
+            by_default = true;
         } else {
             std::fprintf(stderr,
                          "usage: factchat-cut [--name NAME] [--text] [--tags] < sentences\n");
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         }
         if (dialogue) rewrite_dialogue(sentence);
         if (text) rewrite_text(sentence);
-        if (design) {
+        if (by_default) {
             int32_t type = 0, time = 0;
             if (take_statement_split(sentence, type, time) == 1) {
                 std::cout << line << '\t' << text_of(subject_words) << '\t' << text_of(verb_words)
