@@ -28,7 +28,7 @@
 #include "memory/recall.h"
 #include "natural/clause_cut.h"
 #include "natural/english_questions.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "words/phrase_match.h"
 
 namespace {

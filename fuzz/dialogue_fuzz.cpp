@@ -22,7 +22,7 @@
 #include "io/file_names.h"
 #include "io/token_reader.h"
 #include "natural/english_questions.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "words/word_list.h"
 
 namespace {

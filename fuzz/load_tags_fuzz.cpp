@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "io/token_reader.h"
 #include "natural/clause_cut.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "words/word_list.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "memory/fact_tree.h"
 #include "memory/phrase_table.h"
 #include "natural/clause_cut.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "words/word_list.h"
 
 // The tree and the sentence as text: every fact with its judgement, in list order.

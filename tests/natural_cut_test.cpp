@@ -14,7 +14,7 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/verb_lexicon.h"
 #include "natural/clause_cut.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "support/test_support.h"
 #include "words/word_list.h"
 

@@ -22,7 +22,7 @@
 #include "memory/fact_tree.h"
 #include "natural/clause_cut.h"
 #include "natural/english_questions.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "support/test_random.h"
 #include "support/test_support.h"
 

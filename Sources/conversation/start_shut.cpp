@@ -21,7 +21,7 @@
 #include "memory/memory_file.h"
 #include "natural/clause_cut.h"
 #include "natural/english_questions.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "rules/rule_file.h"
 #include "system_memory/out_of_memory.h"
 

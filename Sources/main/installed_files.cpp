@@ -11,7 +11,7 @@
 #include "io/data_files.h"
 #include "io/file_names.h"
 #include "main/build_info.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 
 std::string installed_data_path(const char* name) {
     std::error_code error;

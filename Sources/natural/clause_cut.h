@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "words/word_list.h"
 
 // One fact: how many of the cut's words, in turn, are its subject, verb phrase and

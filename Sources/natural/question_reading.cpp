@@ -13,7 +13,7 @@
 #include "analysis/verb_lexicon.h"
 #include "natural/auxiliaries.h"
 #include "natural/clause_cut.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 
 namespace {
 bool is_word(const Word* word, const char* text) {

@@ -22,7 +22,7 @@
 #include "analysis/sentence_split.h"
 #include "analysis/verb_lexicon.h"
 #include "natural/clause_cut.h"
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 #include "words/word_list.h"
 
 #ifdef FACTCHAT_LINK_GRAMMAR

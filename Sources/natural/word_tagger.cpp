@@ -1,7 +1,7 @@
 // Part-of-speech tagging: loading "tags.ia", guessing the tags of words it does not
 // list, and applying its contextual rules left to right, each rule seeing the tags
 // already corrected before it.
-#include "natural/part_of_speech.h"
+#include "natural/word_tagger.h"
 
 #include <cstring>
 
