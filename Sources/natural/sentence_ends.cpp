@@ -225,8 +225,10 @@ const char* expand_from(const char* begin, const char* from, const char* end, bo
             end = period;
             break;
         }
-        if (period_ends_sentence(begin, period, end)) {
-            size_t before = static_cast<size_t>(period - copied);
+        PeriodReading reading = read_period(begin, period, end);
+        if (reading != kInsideSentence) {
+            // An abbreviation's period stays in its word, and one of its own follows.
+            size_t before = static_cast<size_t>(period - copied) + (reading == kAbbreviationAndEnd);
             std::memcpy(out, copied, before);
             std::memcpy(out + before, "\n.\n", 3);
             out += before + 3;
@@ -241,7 +243,7 @@ const char* expand_from(const char* begin, const char* from, const char* end, bo
 
 }  // namespace
 
-bool period_ends_sentence(const char* begin, const char* period, const char* end) {
+PeriodReading read_period(const char* begin, const char* period, const char* end) {
     const char* low =
         static_cast<size_t>(period - begin) > kPeriodReach ? period - kPeriodReach : begin;
     const char* high =
@@ -251,11 +253,12 @@ bool period_ends_sentence(const char* begin, const char* period, const char* end
     const char* row_end = period + 1;
     while (row_end < high && *row_end == '.') ++row_end;
     const char* after = skip_closing(row_end, high);
-    if (after < high && starts_word(after, high)) return false;
+    if (after < high && starts_word(after, high)) return kInsideSentence;
     const char* next = skip_spaces(after, high);
     // A mark that would end or part the sentence itself, or a period standing alone
     // after an abbreviation's: the sentence goes on up to it.
-    if (next < high && std::strchr(",;:.?!", *next) != nullptr && *next != '\0') return false;
+    if (next < high && std::strchr(",;:.?!", *next) != nullptr && *next != '\0')
+        return kInsideSentence;
     for (const char* opened = next;
          (next = skip_spaces(skip_opening(opened, high), high)) != opened;)
         opened = next;
@@ -265,9 +268,11 @@ bool period_ends_sentence(const char* begin, const char* period, const char* end
     while (word > low && !is_space(static_cast<unsigned char>(word[-1]))) --word;
     word = skip_opening(word, row_start);
     const size_t length = static_cast<size_t>(row_start - word);
-    if (row_end - row_start > 1)
-        return !(length == 0 && (following == kLower || following == kDigit));
-    if (length == 0 || following == kNothing) return true;
+    if (row_end - row_start > 1) {
+        bool goes_on = length == 0 && (following == kLower || following == kDigit);
+        return goes_on ? kInsideSentence : kSentenceEnd;
+    }
+    if (length == 0) return kSentenceEnd;
 
     bool letters = false;
     bool inner_period = false;
@@ -275,24 +280,27 @@ bool period_ends_sentence(const char* begin, const char* period, const char* end
         letters = letters || is_letter(static_cast<unsigned char>(*p));
         inner_period = inner_period || *p == '.';
     }
-    AbbreviationKind kind = kNotAbbreviation;
-    if ((letters && inner_period) ||
-        (length == 1 && is_upper(static_cast<unsigned char>(*word)) && *word != 'I')) {
-        kind = kInside;  // an initialism, or an initial
-    } else {
-        kind = abbreviation_kind(word, length);
-    }
+    bool initial = length == 1 && is_upper(static_cast<unsigned char>(*word)) && *word != 'I';
+    AbbreviationKind kind = letters && inner_period ? kInside : abbreviation_kind(word, length);
+    if (initial) kind = kInside;
+    bool ends = true;
     switch (kind) {
         case kNotAbbreviation:
-            return true;
+            return kSentenceEnd;
         case kTitle:
-            return false;
+            ends = following == kNothing;
+            break;
         case kNameEnd:
-            return following == kCapital;
+            ends = following == kNothing || following == kCapital;
+            break;
         case kInside:
-            return following == kCapital && opens_sentence(next, high);
+            ends = following == kNothing || (following == kCapital && opens_sentence(next, high));
+            break;
     }
-    return true;
+    // An initial that ends a sentence is read as a word ("plan B."), an abbreviation
+    // keeps its period.
+    if (!ends) return kInsideSentence;
+    return initial ? kSentenceEnd : kAbbreviationAndEnd;
 }
 
 char* expand_sentence_ends(const char* text, size_t size, char* out) {

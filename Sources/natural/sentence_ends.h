@@ -10,16 +10,24 @@
 // How far a decision reads on either side of its period, in bytes.
 constexpr size_t kPeriodReach = 64;
 
-// Whether the period at `period` ends a sentence, in the text [begin, end) that
-// holds it. Reads only the bytes within kPeriodReach of it: the same for any
-// `begin` and `end` that are the text's own bounds or lie at least that far away.
+// What a period does in a text.
+enum PeriodReading {
+    kInsideSentence,      // nothing: the sentence goes on
+    kSentenceEnd,         // ends the sentence
+    kAbbreviationAndEnd,  // ends an abbreviation, and the sentence with it ("the U.S.")
+};
+
+// What the period at `period` does in the text [begin, end) that holds it. Reads only the bytes
+// within kPeriodReach of it: the same for any `begin` and `end` that are the text's own bounds or
+// lie at least that far away.
 // - A period followed by a letter or a digit, maybe after closing quotes or
 //   brackets ("3.5", "a.m", "U.S.'s"), is inside a word and ends nothing, nor does
 //   one before a ",", ";", ":", "?", "!" or another period ("the U.S. .").
 // - At a word's end (its opening quotes and brackets not counted), what stands
 //   after it decides, with the word: nothing more, or something other than a word,
-//   ends the sentence; a dash or "&" after it counts as a lower-case word. A title of a name written with a capital ("Mr.", "Dr.",
-//   "Gen.") ends none before a word. An abbreviation that may end a name or a list
+//   ends the sentence; a dash or "&" after it counts as a lower-case word. A title of a name
+//   written with a capital ("Mr.", "Dr.", "Gen.") ends none before a word. An abbreviation that may
+//   end a name or a list
 //   ("Inc.", "Jr.", "etc.") and one used inside a sentence ("No.", "Nov.",
 //   "Mass.", "St.") end none before a lower-case word or a digit; before a
 //   capitalised word the first does, the second only when that word is one that
@@ -31,12 +39,14 @@ constexpr size_t kPeriodReach = 64;
 //   whatever the letter case after it, as it does in lower-case text. A row of
 //   periods counts as one: standing alone before a lower-case word or a digit it
 //   ends nothing ("a discount ... after"), otherwise it ends the sentence.
-bool period_ends_sentence(const char* begin, const char* period, const char* end);
+// An abbreviation's or an initialism's period that ends the sentence is
+// kAbbreviationAndEnd, an initial's ("plan B.") kSentenceEnd.
+PeriodReading read_period(const char* begin, const char* period, const char* end);
 
-// Copies the `size` bytes of `text` to `out` with every period that ends a
-// sentence (period_ends_sentence, of `text` as the whole text) made "\n.\n", the
-// other bytes as they are; gives the end of what it wrote, at most three bytes for
-// each one read.
+// Copies the `size` bytes of `text` to `out` as read_period reads them (`text` the
+// whole text): a sentence end made "\n.\n", an abbreviation's end kept and
+// followed by "\n.\n", the other bytes as they are. Gives the end of what it
+// wrote, at most three bytes for each one read.
 char* expand_sentence_ends(const char* text, size_t size, char* out);
 
 // The same expansion of a text that comes block by block. A period within
