@@ -1,6 +1,7 @@
 // Fuzz target: a text file of arbitrary bytes read with the text reader, cut by
 // grammar with a little part-of-speech data when its first byte is odd. The work
-// file must be the text with every period on a line of its own plus the ending; the
+// file must be the text with every period (by grammar, every sentence end) on a
+// line of its own plus the ending; the
 // reading, which cuts the text on a thread of its own, must learn what cutting it
 // on one thread learns; it must leave the sentence empty unless the text holds the
 // end marker; the facts learnt must save to a memory file that loads complete and
@@ -24,6 +25,7 @@
 #include "memory/fact_tree.h"
 #include "memory/phrase_table.h"
 #include "natural/clause_cut.h"
+#include "natural/sentence_ends.h"
 #include "natural/word_tagger.h"
 #include "words/word_list.h"
 
@@ -86,12 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result == kTextRead);
     FUZZ_CHECK(printed == "\nFile name:\n");
 
+    // By grammar only the periods a person reads as sentence ends are expanded; the
+    // whole text expanded at once must equal the reader's copy block by block.
     std::string expected;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '.') {
-            expected += "\n.\n";
-        } else {
-            expected += static_cast<char>(data[i]);
+    if (cut_by_grammar) {
+        expected.resize(3 * size);
+        const char* text = reinterpret_cast<const char*>(data);
+        expected.resize(static_cast<size_t>(expand_sentence_ends(text, size, expected.data()) -
+                                            expected.data()));
+    } else {
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '.') {
+                expected += "\n.\n";
+            } else {
+                expected += static_cast<char>(data[i]);
+            }
         }
     }
     expected += "\n.\n";
