@@ -9,6 +9,7 @@
 
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
+#include "io/file_names.h"
 #include "io/token_reader.h"
 #include "natural/clause_cut.h"
 #include "natural/word_tagger.h"

@@ -7,6 +7,7 @@
 
 #include "analysis/verb_lexicon.h"
 #include "io/data_files.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "io/token_reader.h"
 
