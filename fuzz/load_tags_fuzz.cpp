@@ -35,15 +35,8 @@ void check_cut(WordList sentence, ClauseCut& cut) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
-    write_scratch_file(kTagsFile, data, size);
+    start_with_file(kTagsFile, data, size);
     TagsLoad load = load_tags();
     FUZZ_CHECK(load.file != nullptr && !load.read_failed);
     ClauseCut cut;
