@@ -135,20 +135,6 @@ TEST_F(ReadByGrammar, QuestionsStillFindFactsCutByTheVerbLexicon) {
         << visible(printed);
 }
 
-// The facts of the tree, "subject | verb | object good number", in tree order.
-std::vector<std::string> facts() {
-    std::vector<std::string> lines;
-    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
-        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                lines.push_back(text_of(s->phrase) + " | " + text_of(v->phrase) + " | " +
-                                text_of(o->phrase) + " " + std::to_string(o->good));
-            }
-        }
-    }
-    return lines;
-}
-
 struct Learnt {
     std::vector<std::string> tree;
     TextCounts counts;
@@ -177,7 +163,7 @@ Learnt learn_work(const std::string& work, bool ahead) {
         learn_text_tokens(input, learnt.counts);
     }
     close_input(input);
-    learnt.tree = facts();
+    learnt.tree = tree_facts();
     return learnt;
 }
 
@@ -190,10 +176,10 @@ TEST_F(ReadByGrammar, ATextGivesAFactPerClauseWithPronounsForTheLastFactsSubject
             kEnding,
         false);
     EXPECT_EQ(learnt.tree, (std::vector<std::string>{
-                               "my brother | moved | to lisbon last year 0",
-                               "my brother | found | a flat 0",
-                               "a flat | has | a garden 0",
-                               "my brother 's wife | started | a bakery 1",
+                               "my brother | moved | to lisbon last year | 0",
+                               "my brother | found | a flat | 0",
+                               "a flat | has | a garden | 0",
+                               "my brother 's wife | started | a bakery | 1",
                            }));
     EXPECT_EQ(learnt.counts.learnt, 4u);
     EXPECT_EQ(learnt.counts.sentences, 2u);
@@ -263,7 +249,7 @@ Learnt learn_in_turn(const std::string& work) {
             for (WordList& list : parts) free_words(list);
         }
     }
-    learnt.tree = facts();
+    learnt.tree = tree_facts();
     return learnt;
 }
 

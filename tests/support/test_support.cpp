@@ -423,6 +423,19 @@ std::string text_of(Phrase phrase) {
     return text;
 }
 
+std::vector<std::string> tree_facts() {
+    std::vector<std::string> lines;
+    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                lines.push_back(text_of(s->phrase) + " | " + text_of(v->phrase) + " | " +
+                                text_of(o->phrase) + " | " + std::to_string(o->good));
+            }
+        }
+    }
+    return lines;
+}
+
 std::string visible(const std::string& bytes) {
     std::string shown;
     for (unsigned char byte : bytes) {

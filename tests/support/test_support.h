@@ -172,6 +172,9 @@ int insert_words(const char* subject, const char* verb, const char* object, Fact
 WordList words(const char* text);
 std::string text_of(const Word* list);
 std::string text_of(Phrase phrase);
+// The whole fact tree, one "subject | verb | object | good" line per fact, in the
+// order of the tree's lists.
+std::vector<std::string> tree_facts();
 
 // Raw bytes with tabs, line ends and bytes outside printable ASCII made visible.
 std::string visible(const std::string& bytes);
