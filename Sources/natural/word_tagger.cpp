@@ -658,10 +658,7 @@ TagsLoad load_tags_from(const char* name) {
 }
 
 const char* tags_file_to_read() {
-    Input input;
-    const char* name = open_here_or_installed(input, kTagsFile, installed_tags_file);
-    close_file_input(input);
-    return name;
+    return here_or_installed(kTagsFile, installed_tags_file);
 }
 
 TagsLoad load_tags() {
