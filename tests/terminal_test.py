@@ -569,18 +569,24 @@ def without_notes(lines):
 PROMPTS = (">>", CONTINUATION, "Your name:", "You:", "I:", "Command:", "File name:")
 
 
+def without_prompts(line, prompts=PROMPTS):
+    """A line with every one of `prompts` at its start taken off, however many."""
+    stripped = True
+    while stripped:
+        stripped = False
+        for prompt in prompts:
+            if line.startswith(prompt):
+                line, stripped = line[len(prompt) :], True
+    return line
+
+
 def replies(lines, typed=()):
     """The lines of a dialogue with the prompts at their starts taken off, the lines
     typed (in their order) and the lines left empty taken out: what it replied."""
     typed = [line.decode() for line in typed]
     kept = []
     for line in lines:
-        stripped = True
-        while stripped:
-            stripped = False
-            for prompt in PROMPTS:
-                if line.startswith(prompt):
-                    line, stripped = line[len(prompt) :], True
+        line = without_prompts(line)
         if typed and line == typed[0]:
             typed.pop(0)
         elif line:
@@ -1283,13 +1289,7 @@ def typed_part(row):
     """What was typed on a session's line: the text after its prompts, or None."""
     if not row.startswith(TYPED_AFTER):
         return None
-    stripped = True
-    while stripped:
-        stripped = False
-        for prompt in TYPED_AFTER:
-            if row.startswith(prompt):
-                row, stripped = row[len(prompt) :], True
-    return row or None
+    return without_prompts(row, TYPED_AFTER) or None
 
 
 class ReadmeAtATerminal(unittest.TestCase):
