@@ -646,17 +646,6 @@ TagsLoad load_tags_of(Input& input, const char* name) {
 }
 }  // namespace
 
-TagsLoad load_tags_from(const char* name) {
-    free_tags();
-    Input input;
-    if (!open_file_input(input, name)) {
-        TagsLoad load;
-        load.read_failed = read_failed(input);
-        return load;
-    }
-    return load_tags_of(input, name);
-}
-
 const char* tags_file_to_read() {
     return here_or_installed(kTagsFile, installed_tags_file);
 }

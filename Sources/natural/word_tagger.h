@@ -93,8 +93,6 @@ struct TagsLoad {
 TagsLoad load_tags();
 // The file load_tags would read, or null when there is none it can open.
 const char* tags_file_to_read();
-// Reads the data from `name` instead; for tests and tools.
-TagsLoad load_tags_from(const char* name);
 // Empties the loaded data.
 void free_tags();
 
