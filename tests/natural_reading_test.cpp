@@ -13,6 +13,7 @@
 #include "analysis/person_rewrite.h"
 #include "analysis/verb_forms.h"
 #include "analysis/verb_lexicon.h"
+#include "conversation/exit_status.h"
 #include "conversation/start_shut.h"
 #include "conversation/text_cutter.h"
 #include "conversation/text_reader.h"
@@ -20,6 +21,7 @@
 #include "io/threads.h"
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
+#include "memory/memory_file.h"
 #include "natural/clause_cut.h"
 #include "natural/english_questions.h"
 #include "natural/word_tagger.h"
@@ -184,6 +186,43 @@ TEST_F(ReadByGrammar, ATextGivesAFactPerClauseWithPronounsForTheLastFactsSubject
     EXPECT_EQ(learnt.counts.learnt, 4u);
     EXPECT_EQ(learnt.counts.sentences, 2u);
     EXPECT_EQ(learnt.counts.not_understood, 1u);
+}
+
+// The program itself reads a text file under --natural: its sentences end where a
+// person reads an end, not at the periods of numbers, initialisms, titles and
+// abbreviations, and an abbreviation that ends a sentence keeps its period.
+TEST_F(ReadByGrammar, ARealReadingEndsATextsSentencesWhereAPersonReadsThem) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> learnt;
+    };
+    const Case cases[] = {
+        {"The price rose to 3.5 dollars. Ben sold 1.000 cars.",
+         {"The price | rose | to 3.5 dollars 0", "Ben | sold | 1.000 cars 0"}},
+        {"Mr. Smith moved to the U.S. last year. Dr. Brown works for Acme Inc. The company "
+         "makes tools.",
+         {"Mr. Smith | moved | to the U.S. last year 0", "Dr. Brown | works | for Acme Inc. 0",
+          "The company | makes | tools 0"}},
+        {"The meeting starts at 9 a.m. tomorrow. Lena lives on Main St. near the park.",
+         {"The meeting | starts | at 9 a.m. tomorrow 0",
+          "Lena | lives | on Main St. near the park 0"}},
+        {"George W. Bush visited the U.S. Army base. They moved to the U.S. The staff stayed.",
+         {"George W. Bush | visited | the U.S. Army base 0", "They | moved | to the U.S. 0",
+          "The staff | stayed |  0"}},
+        // In lower-case text every period at a word's end is an end.
+        {"anna sings songs. ben dances.\n", {"anna | sings | songs 0", "ben | dances |  0"}},
+    };
+    for (const Case& c : cases) {
+        std::remove("memory.ia");
+        write_file("notes.txt", c.text);
+        ProgramRun run = run_with_arguments(FACTCHAT_BINARY, {"--natural"},
+                                            "anna\nread a file . notes.txt\nbye .\n");
+        EXPECT_EQ(run.status, kExitNormal) << c.text;
+        EXPECT_EQ(run.err, "") << c.text;
+        reset_program_state();
+        ASSERT_EQ(load_memory(), 1) << c.text;
+        EXPECT_EQ(facts(), c.learnt) << c.text;
+    }
 }
 
 // What reading `work` must learn, sentence by sentence and as plainly as can be: at

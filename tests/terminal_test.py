@@ -227,6 +227,12 @@ class Person:
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not wait for keys")
             self._read(0.002)
+        if then_wait_for is not None:
+            # What the program wrote before it waited for these keys is no answer
+            # to them: an empty line's "\r\n" must not be found in the lines before.
+            while self._read(0) and select.select([self.master], [], [], 0)[0]:
+                pass
+            self.mark = len(self.output)
         os.write(self.master, keys)
         if then_wait_for is not None:
             self.wait_for(then_wait_for, timeout)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/memory_file.h"
+#include "natural/clause_cut.h"
+#include "natural/sentence_ends.h"
 #include "support/test_random.h"
 #include "support/test_support.h"
 
@@ -268,6 +271,19 @@ TEST_F(TextReader, WritesTransIaAsTheTextWithPeriodsOnLinesOfTheirOwn) {
     }
 }
 
+// `text` with every period made "\n.\n", as the default mode copies it.
+std::string expanded_at_every_period(const std::string& text) {
+    std::string made;
+    for (char byte : text) {
+        if (byte == '.') {
+            made += "\n.\n";
+        } else {
+            made += byte;
+        }
+    }
+    return made;
+}
+
 TEST_F(TextReader, WritesTransIaWholeAcrossManyBlocks) {
     // Periods on both sides of every 64 KiB boundary and long runs without one.
     std::string text;
@@ -282,20 +298,37 @@ TEST_F(TextReader, WritesTransIaWholeAcrossManyBlocks) {
         text[boundary - 1] = '.';
         text[boundary] = '.';
     }
-    std::string want;
-    for (char byte : text) {
-        if (byte == '.') {
-            want += "\n.\n";
-        } else {
-            want += byte;
-        }
-    }
-    want += kEnding;
+    const std::string want = expanded_at_every_period(text) + kEnding;
     write_file("big.txt", text);
     EXPECT_EQ(read("big.txt\n"), kTextRead);
     std::string written = read_file("trans.ia");
     ASSERT_EQ(written.size(), want.size());
     EXPECT_TRUE(written == want);
+}
+
+// Cut by grammar, trans.ia holds the sentence ends of the whole text, though it is
+// copied in blocks: abbreviations, numbers and periods on both sides of every 64 KiB
+// boundary and within a decision's reach of it.
+TEST_F(TextReader, WritesTransIaByGrammarWithTheSentenceEndsOfTheWholeText) {
+    const char* pieces[] = {"Mr. Smith ", "the U.S. ", "The ", "etc. ", "3.5 ",   "cars. ",
+                            "went home",  ". ",        "..",   "\n\n",  "No. 7 ", "e.g."};
+    std::string text;
+    TestRandom random{2718};
+    while (text.size() < 300000) text += pieces[random.below(std::size(pieces))];
+    for (size_t boundary = 65536; boundary + 100 < text.size(); boundary += 65536) {
+        text.replace(boundary - 2, 4, "U.S.");
+        text.replace(boundary + 40, 3, "A. ");
+    }
+    std::vector<char> whole(text.size() * 3);
+    char* end = expand_sentence_ends(text.data(), text.size(), whole.data());
+    const std::string want = std::string(whole.data(), end) + kEnding;
+    cut_by_grammar = true;
+    write_file("big.txt", text);
+    EXPECT_EQ(read("big.txt\n"), kTextRead);
+    std::string written = read_file("trans.ia");
+    ASSERT_EQ(written.size(), want.size());
+    EXPECT_TRUE(written == want);
+    EXPECT_NE(written, expanded_at_every_period(text) + kEnding);
 }
 
 TEST_F(TextReader, EndMarkerInTheTextStopsAndLeavesTheSentence) {

@@ -1,5 +1,6 @@
 // Text file reading. The first pass copies the text into trans.ia block by block,
-// turning every period into a line of its own; the second pass reads trans.ia back
+// turning every period into a line of its own (by grammar, every period that ends
+// a sentence); the second pass reads trans.ia back
 // as tokens and learns sentence after sentence, with pronouns standing for the
 // subject of the last fact learnt from the same file.
 #include "text_reader.h"
@@ -32,6 +33,8 @@
 #include "io/token_reader.h"
 #include "memory/fact_tree.h"
 #include "memory/reading_pipeline.h"
+#include "natural/clause_cut.h"
+#include "natural/sentence_ends.h"
 #include "system_memory/huge_blocks.h"
 #include "system_memory/out_of_memory.h"
 
@@ -70,8 +73,12 @@ bool write_work_file(Input& text, bool& stopped) {
     if (!begin_atomic_file(work, kWorkFile)) return false;
     // Blocks are read straight into `block`, expanded into `out` and handed to the
     // sink, which writes them as its chunks fill; the ending needs a few bytes more.
+    // By grammar a period near a block's end waits for the next block, which it
+    // is expanded with.
+    const bool by_grammar = cut_by_grammar;
+    SentenceEndStream waiting;
     std::vector<char> blocks(kCopyBlock);
-    std::vector<char> expanded(kCopyBlock * 3 + sizeof MARK_END + 3);
+    std::vector<char> expanded((kCopyBlock + kPeriodReach + 1) * 3 + sizeof MARK_END + 3);
     char* block = blocks.data();
     char* out = expanded.data();
     // Copy block by block; the token reader is not used in this pass.
@@ -85,16 +92,18 @@ bool write_work_file(Input& text, bool& stopped) {
             break;
         }
         if (got == 0) break;
-        char* out_end = expand_periods(block, static_cast<size_t>(got), out);
+        char* out_end = by_grammar ? expand_block(waiting, block, static_cast<size_t>(got), out)
+                                   : expand_periods(block, static_cast<size_t>(got), out);
         work.sink.append(out, static_cast<size_t>(out_end - out));
         if (guide_on && !guide_copying()) {
             stopped = true;
             break;
         }
     }
-    std::memcpy(out, "\n.\n", 3);
-    std::memcpy(out + 3, MARK_END, sizeof MARK_END - 1);
-    work.sink.append(out, 3 + sizeof MARK_END - 1);
+    char* ending = by_grammar ? finish_expansion(waiting, out) : out;
+    std::memcpy(ending, "\n.\n", 3);
+    std::memcpy(ending + 3, MARK_END, sizeof MARK_END - 1);
+    work.sink.append(out, static_cast<size_t>(ending - out) + 3 + sizeof MARK_END - 1);
     return finish_atomic_file(work) == 1;  // on failure no part of the copy is left
 }
 

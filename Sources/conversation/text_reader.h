@@ -30,7 +30,8 @@ extern const char kFileNamePrompt[];
 // Prints "\nFile name:", reads one console token as the file name (while notes are
 // on, "~/" at its start stands for the home directory), prints "\n",
 // copies the file into trans.ia with every "." made
-// a token of its own and learns every sentence that splits, with pronouns and
+// a token of its own (cut by grammar, every "." that ends a sentence as
+// natural/sentence_ends.h decides) and learns every sentence that splits, with pronouns and
 // judgements referring to the last fact learnt from the same file. Prints nothing
 // else and never changes the conversation's current fact. A MARK_END token in the
 // text ends the reading and leaves the words since the last sentence end in the
