@@ -198,19 +198,19 @@ TEST_F(ReadByGrammar, ARealReadingEndsATextsSentencesWhereAPersonReadsThem) {
     };
     const Case cases[] = {
         {"The price rose to 3.5 dollars. Ben sold 1.000 cars.",
-         {"The price | rose | to 3.5 dollars 0", "Ben | sold | 1.000 cars 0"}},
+         {"The price | rose | to 3.5 dollars | 0", "Ben | sold | 1.000 cars | 0"}},
         {"Mr. Smith moved to the U.S. last year. Dr. Brown works for Acme Inc. The company "
          "makes tools.",
-         {"Mr. Smith | moved | to the U.S. last year 0", "Dr. Brown | works | for Acme Inc. 0",
-          "The company | makes | tools 0"}},
+         {"Mr. Smith | moved | to the U.S. last year | 0", "Dr. Brown | works | for Acme Inc. | 0",
+          "The company | makes | tools | 0"}},
         {"The meeting starts at 9 a.m. tomorrow. Lena lives on Main St. near the park.",
-         {"The meeting | starts | at 9 a.m. tomorrow 0",
-          "Lena | lives | on Main St. near the park 0"}},
+         {"The meeting | starts | at 9 a.m. tomorrow | 0",
+          "Lena | lives | on Main St. near the park | 0"}},
         {"George W. Bush visited the U.S. Army base. They moved to the U.S. The staff stayed.",
-         {"George W. Bush | visited | the U.S. Army base 0", "They | moved | to the U.S. 0",
-          "The staff | stayed |  0"}},
+         {"George W. Bush | visited | the U.S. Army base | 0", "They | moved | to the U.S. | 0",
+          "The staff | stayed |  | 0"}},
         // In lower-case text every period at a word's end is an end.
-        {"anna sings songs. ben dances.\n", {"anna | sings | songs 0", "ben | dances |  0"}},
+        {"anna sings songs. ben dances.\n", {"anna | sings | songs | 0", "ben | dances |  | 0"}},
     };
     for (const Case& c : cases) {
         std::remove("memory.ia");
@@ -221,7 +221,7 @@ TEST_F(ReadByGrammar, ARealReadingEndsATextsSentencesWhereAPersonReadsThem) {
         EXPECT_EQ(run.err, "") << c.text;
         reset_program_state();
         ASSERT_EQ(load_memory(), 1) << c.text;
-        EXPECT_EQ(facts(), c.learnt) << c.text;
+        EXPECT_EQ(tree_facts(), c.learnt) << c.text;
     }
 }
 
