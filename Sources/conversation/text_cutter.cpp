@@ -133,20 +133,31 @@ void end_sentence_by_grammar(TextCutter& cutter, bool here, TextSteps& out) {
     words.clear();
 }
 
+// Reads the next token of at most a word's size into `token`, passing over longer
+// ones, while the batch has room, and gives its kind in `kind`. Gives false when the
+// batch is full, or when the text has ended: the unfinished sentence is dropped then.
+bool next_token(Input& work, char (&token)[kWordMax + 1], TextSteps& out, TokenKind& kind) {
+    while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
+        int64_t length = read_token(work, token, sizeof token);
+        if (length < 0) {
+            end_text_here(out);
+            return false;
+        }
+        if (length > kWordMax) continue;
+        kind = classify(token);
+        return true;
+    }
+    return false;
+}
+
 // The first stage of a text cut by grammar, as cut_text says.
 void cut_text_by_grammar(Input& work, TextCutter& cutter, TextSteps& out) {
     char token[kWordMax + 1];
     // Every other batch the sentences that need no earlier fact are cut here; the
     // others go to the second stage, which so shares the work.
     bool here = cutter.batches++ % 2 == 0;
-    while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
-        int64_t length = read_token(work, token, sizeof token);
-        if (length < 0) {
-            end_text_here(out);  // the unfinished sentence is dropped
-            return;
-        }
-        if (length > kWordMax) continue;
-        TokenKind kind = classify(token);
+    TokenKind kind;
+    while (next_token(work, token, out, kind)) {
         if (kind == kFullStopToken && !cutter.sentence.empty() && cutter.cap.cut) {
             out.steps.push_back(step_of(kStepTooLong));  // more than a pronoun can shorten
             cutter.sentence.clear();
@@ -201,14 +212,8 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
     }
     char token[kWordMax + 1];
     const Word possessive = word_value("'s");
-    while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
-        int64_t length = read_token(work, token, sizeof token);
-        if (length < 0) {
-            end_text_here(out);  // the unfinished sentence is dropped
-            return;
-        }
-        if (length > kWordMax) continue;
-        TokenKind kind = classify(token);
+    TokenKind kind;
+    while (next_token(work, token, out, kind)) {
         PronounKind pronoun = kind == kPlainToken ? pronoun_kind(token, kTextSentence) : kNoPronoun;
         bool stands_for = pronoun != kNoPronoun && cutter.have_last &&
                           pronoun_may_stand_for(cutter.last_subject.size());
