@@ -891,6 +891,16 @@ class ExplainingAtATerminal(unittest.TestCase):
     def tearDown(self):
         self.directory.remove()
 
+    def meet_with_memory(self, facts):
+        """A person at a run started on a memory of `facts`, once it has read it and
+        the name "anna" is typed."""
+        with open(self.directory.file("memory.ia"), "wb") as file:
+            file.write(memory_of(facts))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        return person
+
     def talk(self, lines, arguments=(), environment=None, columns=COLUMNS, name=b"anna"):
         """Types `lines` after the name, one by one, and ends with Ctrl-D; gives the
         screen. The same lines on pipes must leave the same data files."""
@@ -1012,11 +1022,7 @@ class ExplainingAtATerminal(unittest.TestCase):
         # Twenty thousand facts that share the verb phrase, and a question that finds
         # none of them: the first of them is offered, with a question that finds it.
         facts = [(b"s%d" % i, b"is", b"o%d" % i) for i in range(20000)]
-        with open(self.directory.file("memory.ia"), "wb") as file:
-            file.write(memory_of(facts))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        person = self.meet_with_memory(facts)
         person.type(b"is s5 o6 ?" + ENTER, then_wait_for="ask: s0 is ?")
         person.type(CTRL_D)
         self.assertEqual(person.finish(), 1)
@@ -1116,11 +1122,7 @@ class ExplainingAtATerminal(unittest.TestCase):
     def test_ctrl_c_stops_a_long_listing_at_once(self):
         total = 50000
         facts = [(b"s%d" % i, b"is", b"happy") for i in range(total)]
-        with open(self.directory.file("memory.ia"), "wb") as file:
-            file.write(memory_of(facts))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        person = self.meet_with_memory(facts)
         person.type(b"^" + ENTER, then_wait_for="s1  \t(type:1 time:0) is")
         os.write(person.master, CTRL_C)
         pressed = time.monotonic()
