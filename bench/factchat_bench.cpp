@@ -128,12 +128,37 @@ void BM_ComparePhrases(benchmark::State& state) {
 }
 BENCHMARK(BM_ComparePhrases)->DenseRange(0, 3);
 
-void BM_VerbIndex(benchmark::State& state) {
+// Runs `load` in the sources' data directory, as a run started there reads its files.
+template <typename Load>
+void in_data_directory(Load load) {
     std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
-    free_verbs();
-    load_verbs();
+    load();
     std::filesystem::current_path(here);
+}
+
+// Loads data/verbs.ia, and data/forms.ia and data/tags.ia when asked, in place of
+// what was loaded before.
+void load_shipped_data(bool forms, bool tags) {
+    in_data_directory([forms, tags] {
+        free_verbs();
+        load_verbs();
+        if (forms) {
+            free_verb_forms();
+            load_verb_forms();
+        }
+        if (tags) load_tags();
+    });
+}
+
+void free_shipped_data() {
+    free_tags();
+    free_verb_forms();
+    free_verbs();
+}
+
+void BM_VerbIndex(benchmark::State& state) {
+    load_shipped_data(false, false);
     WordList words = phrase_of("john has been running in the park with became");
     for (auto _ : state) {
         for (const Word* word = words; word != nullptr; word = word->next) {
@@ -235,17 +260,6 @@ void BM_Recall(benchmark::State& state) {
 }
 BENCHMARK(BM_Recall)->Arg(10000)->Arg(100000)->Arg(1000000);
 
-// Loads data/verbs.ia and data/forms.ia, as a run in the sources' data directory does.
-void load_shipped_lexicon() {
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
-    free_verbs();
-    load_verbs();
-    free_verb_forms();
-    load_verb_forms();
-    std::filesystem::current_path(here);
-}
-
 // A question as the person types it, for a fact of the tree: as recall reads
 // questions (range(1) 0: "S V O ?" and "who V O ?") or in everyday English, read as
 // English under --natural (range(1) 1: "does S like O ?", "what does S know ?", "who
@@ -290,7 +304,7 @@ void join_word(std::string& text, const char* word) {
 
 void BM_TakeQuestion(benchmark::State& state) {
     build_tree(static_cast<size_t>(state.range(0)));
-    load_shipped_lexicon();
+    load_shipped_data(true, false);
     bool english = state.range(1) == 1;
     natural_on = english;
     std::strcpy(user_name, "bench");
@@ -350,8 +364,7 @@ void BM_TakeQuestion(benchmark::State& state) {
     state.counters["unknown"] = per_question(unknown);  // the share answered "I don't know"
     natural_on = false;
     forget_english_questions();
-    free_verbs();
-    free_verb_forms();
+    free_shipped_data();
 }
 BENCHMARK(BM_TakeQuestion)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}});
 
@@ -359,7 +372,7 @@ BENCHMARK(BM_TakeQuestion)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}});
 // of N facts, as start-up under --natural does once the memory is loaded.
 void BM_PrepareEnglishQuestions(benchmark::State& state) {
     build_tree(static_cast<size_t>(state.range(0)));
-    load_shipped_lexicon();
+    load_shipped_data(true, false);
     for (auto _ : state) {
         state.PauseTiming();
         forget_english_questions();
@@ -367,8 +380,7 @@ void BM_PrepareEnglishQuestions(benchmark::State& state) {
         prepare_english_questions();
     }
     forget_english_questions();
-    free_verbs();
-    free_verb_forms();
+    free_shipped_data();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PrepareEnglishQuestions)
@@ -420,14 +432,7 @@ BENCHMARK(BM_LoadMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 // its first listed verb (0) or by its grammar (1), as --natural cuts it.
 void BM_TakeStatement(benchmark::State& state) {
     build_tree(static_cast<size_t>(state.range(0)));
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
-    free_verbs();
-    load_verbs();
-    free_verb_forms();
-    load_verb_forms();
-    load_tags();
-    std::filesystem::current_path(here);
+    load_shipped_data(true, true);
     cut_by_grammar = state.range(1) == 1;
     base_form_of = cut_by_grammar ? base_form_from_table : nullptr;
     std::strcpy(user_name, "bench");
@@ -462,9 +467,7 @@ void BM_TakeStatement(benchmark::State& state) {
     cut_by_grammar = false;
     base_form_of = nullptr;
     tree_size = 0;  // it grew: the next benchmark builds its own
-    free_tags();
-    free_verb_forms();
-    free_verbs();
+    free_shipped_data();
 }
 BENCHMARK(BM_TakeStatement)->ArgsProduct({{10000, 1000000}, {0, 1}});
 
@@ -491,25 +494,19 @@ std::vector<WordList> text_sentences() {
     return sentences;
 }
 
-void load_shipped_data() {
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
-    free_verbs();
-    load_verbs();
-    load_tags();
-    std::filesystem::current_path(here);
-}
-
-void count_text(benchmark::State& state, const std::vector<WordList>& sentences) {
+// Counts the sentences and words cut, and releases the sentences and the data.
+void finish_text(benchmark::State& state, std::vector<WordList>& sentences) {
     size_t words = 0;
     for (WordList sentence : sentences) words += static_cast<size_t>(count_words(sentence));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sentences.size()));
     state.counters["words/s"] = benchmark::Counter(static_cast<double>(state.iterations() * words),
                                                    benchmark::Counter::kIsRate);
+    for (WordList& sentence : sentences) free_words(sentence);
+    free_shipped_data();
 }
 
 void BM_CutStatementsOfText(benchmark::State& state) {
-    load_shipped_data();
+    load_shipped_data(false, true);
     std::vector<WordList> sentences = text_sentences();
     std::vector<Word> copy;
     for (auto _ : state) {
@@ -523,15 +520,12 @@ void BM_CutStatementsOfText(benchmark::State& state) {
             benchmark::DoNotOptimize(cut_statement(chain, parts, type, time));
         }
     }
-    count_text(state, sentences);
-    for (WordList& sentence : sentences) free_words(sentence);
-    free_tags();
-    free_verbs();
+    finish_text(state, sentences);
 }
 BENCHMARK(BM_CutStatementsOfText)->Unit(benchmark::kMillisecond);
 
 void BM_CutClausesOfText(benchmark::State& state) {
-    load_shipped_data();
+    load_shipped_data(false, true);
     std::vector<WordList> sentences = text_sentences();
     ClauseCut cut;
     for (auto _ : state) {
@@ -540,18 +534,14 @@ void BM_CutClausesOfText(benchmark::State& state) {
             benchmark::DoNotOptimize(cut.facts.size());
         }
     }
-    count_text(state, sentences);
-    for (WordList& sentence : sentences) free_words(sentence);
-    free_tags();
-    free_verbs();
+    finish_text(state, sentences);
 }
 BENCHMARK(BM_CutClausesOfText)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTags(benchmark::State& state) {
-    std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(FACTCHAT_SOURCE_DIR "/data");
-    for (auto _ : state) benchmark::DoNotOptimize(load_tags().words);
-    std::filesystem::current_path(here);
+    in_data_directory([&state] {
+        for (auto _ : state) benchmark::DoNotOptimize(load_tags().words);
+    });
     free_tags();
 }
 BENCHMARK(BM_LoadTags)->Unit(benchmark::kMillisecond);

@@ -260,22 +260,33 @@ def write_distinct_memory(path, n, workload, lexicon):
         out.write(b"\n".join(lines) + b"\n")
 
 
-def write_questions(path, q, facts, seed=11):
+def write_asking(path, q, facts, ask, seed):
+    """Writes a dialogue of `q` questions between the name and "bye .": each about a
+    fact drawn from `facts`, put by ask(rng, subject, verb, obj)."""
     rng = random.Random(seed)
     with open(path, "w") as out:
         out.write("bench\n")
         for _ in range(q):
             subject, verb, obj = rng.choice(facts)
-            roll = rng.random()
-            if roll < 0.55:
-                out.write(subject + " " + verb + " " + obj + " ?\n")
-            elif roll < 0.8:
-                out.write("who " + verb + " " + obj + " ?\n")
-            elif roll < 0.9:
-                out.write(subject + " " + verb + " ?\n")
-            else:  # nothing matches: both tries fail
-                out.write("what is the purple " + rng.choice(NOUNS) + " of " + subject + " ?\n")
+            out.write(ask(rng, subject, verb, obj) + "\n")
         out.write("bye .\n")
+
+
+def recall_question(rng, subject, verb, obj):
+    """A question as recall reads it."""
+    roll = rng.random()
+    if roll < 0.55:
+        return subject + " " + verb + " " + obj + " ?"
+    if roll < 0.8:
+        return "who " + verb + " " + obj + " ?"
+    if roll < 0.9:
+        return subject + " " + verb + " ?"
+    # nothing matches: both tries fail
+    return "what is the purple " + rng.choice(NOUNS) + " of " + subject + " ?"
+
+
+def write_questions(path, q, facts, seed=11):
+    write_asking(path, q, facts, recall_question, seed)
 
 
 def load_forms(path):
@@ -323,17 +334,14 @@ def english_question(subject, verb, obj, roll, verb_forms):
 
 
 def write_english_questions(path, q, facts, verb_forms, seed=13):
-    rng = random.Random(seed)
-    with open(path, "w") as out:
-        out.write("bench\n")
-        for _ in range(q):
-            subject, verb, obj = rng.choice(facts)
-            roll = rng.random()
-            if roll >= 0.9:  # nothing matches
-                obj = "the purple " + rng.choice(NOUNS)
-                roll = 0.5
-            out.write(english_question(subject, verb, obj, roll, verb_forms) + "\n")
-        out.write("bye .\n")
+    def ask(rng, subject, verb, obj):
+        roll = rng.random()
+        if roll >= 0.9:  # nothing matches
+            obj = "the purple " + rng.choice(NOUNS)
+            roll = 0.5
+        return english_question(subject, verb, obj, roll, verb_forms)
+
+    write_asking(path, q, facts, ask, seed)
 
 
 def memory_triples(path):

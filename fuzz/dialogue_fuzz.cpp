@@ -76,11 +76,6 @@ size_t count_of(const std::string& text, const std::string& piece) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear_scratch_directory();
     write_scratch_file(kVerbsFile, kFuzzVerbs);

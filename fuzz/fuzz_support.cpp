@@ -89,7 +89,7 @@ std::string absolute(const std::string& path, const std::string& base) {
 }
 }  // namespace
 
-void enter_scratch_directory(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::string base = fs::current_path().string();
     bool have_artifact_prefix = false;
     for (int i = 0; i < *argc; ++i) {
@@ -126,6 +126,7 @@ void enter_scratch_directory(int* argc, char*** argv) {
     scratch_path = pattern;
     fs::current_path(scratch_path);
     std::atexit(remove_scratch_directory);
+    return 0;
 }
 
 void clear_scratch_directory() {
@@ -133,6 +134,12 @@ void clear_scratch_directory() {
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch_path, error)) {
         fs::remove_all(entry.path(), error);
     }
+}
+
+void start_with_file(const char* name, const uint8_t* data, size_t size) {
+    clear_scratch_directory();
+    reset_program_state();
+    write_scratch_file(name, data, size);
 }
 
 void write_scratch_file(const char* name, const uint8_t* data, size_t size) {

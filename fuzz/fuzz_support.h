@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <string>
 
-// Creates the scratch directory (under /dev/shm when it exists, else $TMPDIR or
-// /tmp), makes every path argument of libFuzzer absolute so that corpora and crash
-// artifacts stay where the caller meant them, and changes into the directory. Call
-// once, from LLVMFuzzerInitialize. The directory is removed at exit.
-void enter_scratch_directory(int* argc, char*** argv);
+// Every target's LLVMFuzzerInitialize is the harness's: it creates the scratch
+// directory (under /dev/shm when it exists, else $TMPDIR or /tmp), makes every path
+// argument of libFuzzer absolute so that corpora and crash artifacts stay where the
+// caller meant them, and changes into the directory. The directory is removed at exit.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 // Empties the scratch directory, so that every input starts from the same files.
 void clear_scratch_directory();
+
+// Starts an input: the scratch directory emptied, program-wide state reset, and the
+// file `name` holding the input's bytes.
+void start_with_file(const char* name, const uint8_t* data, size_t size);
 
 // Writes a whole file in the scratch directory; aborts when it cannot.
 void write_scratch_file(const char* name, const uint8_t* data, size_t size);

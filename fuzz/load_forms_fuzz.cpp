@@ -12,15 +12,8 @@
 #include "io/token_reader.h"
 #include "words/word_list.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
-    write_scratch_file(kFormsFile, data, size);
+    start_with_file(kFormsFile, data, size);
     FUZZ_CHECK(load_verb_forms() == 1);
     // Every token of the file, as a word typed would hold it, is looked up.
     Input input;

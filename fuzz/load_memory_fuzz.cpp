@@ -4,22 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/damaged_files.h"
 #include "io/file_names.h"
 #include "memory/memory_file.h"
 #include "words/word_list.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
-    write_scratch_file(kMemoryFile, data, size);
+    start_with_file(kMemoryFile, data, size);
     int result = load_memory();
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(result == 1 || file_is_damaged(kMemoryFile));  // a file cut short is damaged

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "conversation/start_shut.h"
 #include "fuzz_support.h"
 #include "io/console.h"
 #include "io/file_names.h"
@@ -13,15 +12,8 @@
 #include "rules/taught_replies.h"
 #include "words/word_list.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
-    write_scratch_file(kAnswersFile, data, size);
+    start_with_file(kAnswersFile, data, size);
     FUZZ_CHECK(load_rules(kAnswersFile, special_answers) == 1);
 
     // The front rule's keys, as a sentence, get that rule's reply.

@@ -9,6 +9,7 @@
 
 #include "conversation/start_shut.h"
 #include "fuzz_support.h"
+#include "io/file_names.h"
 #include "io/token_reader.h"
 #include "natural/clause_cut.h"
 #include "natural/word_tagger.h"
@@ -34,15 +35,8 @@ void check_cut(WordList sentence, ClauseCut& cut) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
-    write_scratch_file(kTagsFile, data, size);
+    start_with_file(kTagsFile, data, size);
     TagsLoad load = load_tags();
     FUZZ_CHECK(load.file != nullptr && !load.read_failed);
     ClauseCut cut;

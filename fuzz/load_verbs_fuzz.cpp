@@ -11,15 +11,8 @@
 #include "io/file_names.h"
 #include "words/word_list.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
-    write_scratch_file(kVerbsFile, data, size);
+    start_with_file(kVerbsFile, data, size);
     load_verbs();
     FUZZ_CHECK(count_words(verb_list) <= kVerbSlots - 1);
     FUZZ_CHECK(verb_index(nullptr) == 0);

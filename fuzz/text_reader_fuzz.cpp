@@ -54,16 +54,9 @@ static std::string describe_learnt() {
     return text + (sentence_too_long() ? "cut" : "");
 }
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    enter_scratch_directory(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_scratch_directory();
-    reset_program_state();
+    start_with_file("notes.txt", data, size);
     write_scratch_file(kVerbsFile, kFuzzVerbs);
-    write_scratch_file("notes.txt", data, size);
     load_verbs();
     if (size > 0 && (data[0] & 1) != 0) {
         write_scratch_file(kTagsFile, kFuzzTags);

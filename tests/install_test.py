@@ -59,9 +59,9 @@ def relative_links(markdown_file):
             if not re.match(r"[a-z]+:", target) and not target.startswith("#")]
 
 
-def converse(program, directory):
-    """Runs `program` on the conversation in `directory`; gives the run."""
-    return subprocess.run([program], input=CONVERSATION, cwd=directory,
+def converse(program, directory, typed=CONVERSATION, *arguments):
+    """Runs `program` with `arguments` on what is typed, in `directory`; gives the run."""
+    return subprocess.run([program, *arguments], input=typed, cwd=directory,
                           capture_output=True, timeout=30)
 
 
@@ -82,11 +82,20 @@ class Installed(unittest.TestCase):
         os.makedirs(path)
         return path
 
+    def prefix_without(self, name, data):
+        """A copy of the prefix, named `name`, without its installed data file `data`;
+        gives the copy's program and the path of the file removed."""
+        bare = os.path.join(self.scratch, name)
+        shutil.copytree(self.prefix, bare, symlinks=True)
+        removed = os.path.join(bare, "share/factchat", data)
+        os.remove(removed)
+        return os.path.join(bare, "bin/factchat"), removed
+
     def test_every_file_lands_in_its_place(self):
         self.assertEqual(files_under(self.prefix), LAYOUT)
         for program in ("bin/factchat", "bin/factchat-export"):
             self.assertTrue(os.access(os.path.join(self.prefix, program), os.X_OK), program)
-        for data in ("verbs.ia", "forms.ia"):
+        for data in ("verbs.ia", "forms.ia", "tags.ia"):
             with open(os.path.join(SOURCE, "data", data), "rb") as shipped, \
                     open(os.path.join(self.prefix, "share/factchat", data), "rb") as installed:
                 self.assertEqual(installed.read(), shipped.read(), data)
@@ -182,61 +191,41 @@ class Installed(unittest.TestCase):
             with open(os.path.join(directory, "memory.ia"), "rb") as memory:
                 self.assertIn(b"john", memory.read(), name)
 
-    def test_reads_questions_as_english_with_the_installed_verb_forms(self):
+    def test_reads_english_with_the_installed_data_and_says_so_without_it(self):
+        # Questions read as English meet the verbs in other forms through forms.ia;
+        # without it, verbs meet only in the forms typed. Statements are cut by their
+        # grammar with tags.ia; without it, at their first listed verb, as without
+        # --natural: "match" ends the subject, and the question read as English finds
+        # it so. Without either, one line says so.
+        cases = [
+            ("forms.ia", b"anna\nsara likes jazz .\ndoes sara like jazz ?\nbye .\n",
+             b">>>>sara    likes    jazz  \n>>", b">>>>I don't know\n>>"),
+            ("tags.ia", b"anna\nthe match starts at noon .\nwhen does the match start ?\nbye .\n",
+             b">>>>the  match    starts    at  noon  \n>>",
+             b">>>>the    match  starts    at  noon  \n>>"),
+        ]
         program = os.path.join(self.prefix, "bin/factchat")
-        question = b"anna\nsara likes jazz .\ndoes sara like jazz ?\nbye .\n"
-        run = subprocess.run([program, "--natural"], input=question,
-                             cwd=self.empty_directory("talk-natural"), capture_output=True,
-                             timeout=30)
-        self.assertEqual((run.returncode, run.stderr), (1, b""))
-        self.assertTrue(run.stdout.endswith(b">>>>sara    likes    jazz  \n>>"), run.stdout)
-        # Without them, one line says so, and verbs meet only in the forms typed.
-        bare = os.path.join(self.scratch, "bare-forms")
-        shutil.copytree(self.prefix, bare, symlinks=True)
-        os.remove(os.path.join(bare, "share/factchat/forms.ia"))
-        run = subprocess.run([os.path.join(bare, "bin/factchat"), "--natural"], input=question,
-                             cwd=self.empty_directory("talk-bare-forms"), capture_output=True,
-                             timeout=30)
-        self.assertEqual(run.returncode, 1)
-        self.assertTrue(run.stdout.endswith(b">>>>I don't know\n>>"), run.stdout)
-        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-        self.assertIn(os.path.join(bare, "share/factchat/forms.ia").encode(), run.stderr)
-
-    def test_cuts_statements_by_grammar_with_the_installed_part_of_speech_data(self):
-        program = os.path.join(self.prefix, "bin/factchat")
-        talk = b"anna\nthe match starts at noon .\nwhen does the match start ?\nbye .\n"
-        run = subprocess.run([program, "--natural"], input=talk,
-                             cwd=self.empty_directory("talk-grammar"), capture_output=True,
-                             timeout=30)
-        self.assertEqual((run.returncode, run.stderr), (1, b""))
-        self.assertTrue(run.stdout.endswith(b">>>>the  match    starts    at  noon  \n>>"),
-                        run.stdout)
-        # Without it, one line says so, and statements are cut at their first listed
-        # verb, as without --natural: "match" ends the subject, and the question read
-        # as English finds it so.
-        bare = os.path.join(self.scratch, "bare-tags")
-        shutil.copytree(self.prefix, bare, symlinks=True)
-        os.remove(os.path.join(bare, "share/factchat/tags.ia"))
-        run = subprocess.run([os.path.join(bare, "bin/factchat"), "--natural"], input=talk,
-                             cwd=self.empty_directory("talk-bare-tags"), capture_output=True,
-                             timeout=30)
-        self.assertEqual(run.returncode, 1)
-        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-        self.assertIn(os.path.join(bare, "share/factchat/tags.ia").encode(), run.stderr)
-        self.assertTrue(run.stdout.endswith(b">>>>the    match  starts    at  noon  \n>>"),
-                        run.stdout)
+        for data, typed, with_data, without_data in cases:
+            with self.subTest(data=data):
+                run = converse(program, self.empty_directory("talk-" + data), typed, "--natural")
+                self.assertEqual((run.returncode, run.stderr), (1, b""))
+                self.assertTrue(run.stdout.endswith(with_data), run.stdout)
+                bare, removed = self.prefix_without("bare-" + data, data)
+                run = converse(bare, self.empty_directory("talk-bare-" + data), typed, "--natural")
+                self.assertEqual(run.returncode, 1)
+                self.assertTrue(run.stdout.endswith(without_data), run.stdout)
+                self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+                self.assertIn(removed.encode(), run.stderr)
 
     def test_says_so_in_one_line_when_no_lexicon_is_anywhere(self):
-        bare = os.path.join(self.scratch, "bare")
-        shutil.copytree(self.prefix, bare, symlinks=True)
-        os.remove(os.path.join(bare, "share/factchat/verbs.ia"))
-        run = converse(os.path.join(bare, "bin/factchat"), self.empty_directory("talk-bare"))
+        bare, removed = self.prefix_without("bare", "verbs.ia")
+        run = converse(bare, self.empty_directory("talk-bare"))
         self.assertEqual(run.returncode, 1)
         self.assertTrue(run.stdout.endswith(NOT_LEARNT), run.stdout)
         self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
         self.assertTrue(run.stderr.endswith(b"\n"), run.stderr)
         self.assertIn(b"no statement can be learnt", run.stderr)
-        self.assertIn(os.path.join(bare, "share/factchat/verbs.ia").encode(), run.stderr)
+        self.assertIn(removed.encode(), run.stderr)
 
 
 if __name__ == "__main__":

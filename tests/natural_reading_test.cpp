@@ -137,20 +137,6 @@ TEST_F(ReadByGrammar, QuestionsStillFindFactsCutByTheVerbLexicon) {
         << visible(printed);
 }
 
-// The facts of the tree, "subject | verb | object good number", in tree order.
-std::vector<std::string> facts() {
-    std::vector<std::string> lines;
-    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
-        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                lines.push_back(text_of(s->phrase) + " | " + text_of(v->phrase) + " | " +
-                                text_of(o->phrase) + " " + std::to_string(o->good));
-            }
-        }
-    }
-    return lines;
-}
-
 struct Learnt {
     std::vector<std::string> tree;
     TextCounts counts;
@@ -179,7 +165,7 @@ Learnt learn_work(const std::string& work, bool ahead) {
         learn_text_tokens(input, learnt.counts);
     }
     close_input(input);
-    learnt.tree = facts();
+    learnt.tree = tree_facts();
     return learnt;
 }
 
@@ -192,10 +178,10 @@ TEST_F(ReadByGrammar, ATextGivesAFactPerClauseWithPronounsForTheLastFactsSubject
             kEnding,
         false);
     EXPECT_EQ(learnt.tree, (std::vector<std::string>{
-                               "my brother | moved | to lisbon last year 0",
-                               "my brother | found | a flat 0",
-                               "a flat | has | a garden 0",
-                               "my brother 's wife | started | a bakery 1",
+                               "my brother | moved | to lisbon last year | 0",
+                               "my brother | found | a flat | 0",
+                               "a flat | has | a garden | 0",
+                               "my brother 's wife | started | a bakery | 1",
                            }));
     EXPECT_EQ(learnt.counts.learnt, 4u);
     EXPECT_EQ(learnt.counts.sentences, 2u);
@@ -212,19 +198,19 @@ TEST_F(ReadByGrammar, ARealReadingEndsATextsSentencesWhereAPersonReadsThem) {
     };
     const Case cases[] = {
         {"The price rose to 3.5 dollars. Ben sold 1.000 cars.",
-         {"The price | rose | to 3.5 dollars 0", "Ben | sold | 1.000 cars 0"}},
+         {"The price | rose | to 3.5 dollars | 0", "Ben | sold | 1.000 cars | 0"}},
         {"Mr. Smith moved to the U.S. last year. Dr. Brown works for Acme Inc. The company "
          "makes tools.",
-         {"Mr. Smith | moved | to the U.S. last year 0", "Dr. Brown | works | for Acme Inc. 0",
-          "The company | makes | tools 0"}},
+         {"Mr. Smith | moved | to the U.S. last year | 0", "Dr. Brown | works | for Acme Inc. | 0",
+          "The company | makes | tools | 0"}},
         {"The meeting starts at 9 a.m. tomorrow. Lena lives on Main St. near the park.",
-         {"The meeting | starts | at 9 a.m. tomorrow 0",
-          "Lena | lives | on Main St. near the park 0"}},
+         {"The meeting | starts | at 9 a.m. tomorrow | 0",
+          "Lena | lives | on Main St. near the park | 0"}},
         {"George W. Bush visited the U.S. Army base. They moved to the U.S. The staff stayed.",
-         {"George W. Bush | visited | the U.S. Army base 0", "They | moved | to the U.S. 0",
-          "The staff | stayed |  0"}},
+         {"George W. Bush | visited | the U.S. Army base | 0", "They | moved | to the U.S. | 0",
+          "The staff | stayed |  | 0"}},
         // In lower-case text every period at a word's end is an end.
-        {"anna sings songs. ben dances.\n", {"anna | sings | songs 0", "ben | dances |  0"}},
+        {"anna sings songs. ben dances.\n", {"anna | sings | songs | 0", "ben | dances |  | 0"}},
     };
     for (const Case& c : cases) {
         std::remove("memory.ia");
@@ -235,7 +221,7 @@ TEST_F(ReadByGrammar, ARealReadingEndsATextsSentencesWhereAPersonReadsThem) {
         EXPECT_EQ(run.err, "") << c.text;
         reset_program_state();
         ASSERT_EQ(load_memory(), 1) << c.text;
-        EXPECT_EQ(facts(), c.learnt) << c.text;
+        EXPECT_EQ(tree_facts(), c.learnt) << c.text;
     }
 }
 
@@ -302,7 +288,7 @@ Learnt learn_in_turn(const std::string& work) {
             for (WordList& list : parts) free_words(list);
         }
     }
-    learnt.tree = facts();
+    learnt.tree = tree_facts();
     return learnt;
 }
 

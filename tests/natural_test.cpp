@@ -218,6 +218,28 @@ TEST_F(NaturalTest, TheBestFactsComeFirstAndTheKindAskedForIsKept) {
     expect_talks(talks, std::size(talks));
 }
 
+// A verb node with more objects than a search walks is searched through the index:
+// the object of the words asked first, the objects that hold them only when it is not
+// stored, and only those of the subject asked.
+TEST_F(NaturalTest, AVerbWithManyObjectsIsSearchedByTheObjectAsked) {
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "sara likes song" + std::to_string(i) + " . ";
+    const Talk talks[] = {
+        {"sara likes jazz . sara likes old jazz .", "sara    likes    jazz  \n"},
+        {"sara likes old jazz .", "sara    likes    old  jazz  \n"},
+        {"tom likes jazz .", "I don't know\n"},
+    };
+    for (const Talk& t : talks) {
+        std::string typed = many + t.typed;
+        size_t statements = 0;
+        for (size_t at = typed.find(" ."); at != std::string::npos; at = typed.find(" .", at + 1))
+            ++statements;
+        std::string want = std::string(2 * (statements + 1), '>') + t.printed + ">>";
+        std::string got = talk(typed + " does sara like jazz ?");
+        EXPECT_EQ(got, want) << t.typed << "\ngot:\n" << visible(got);
+    }
+}
+
 TEST_F(NaturalTest, RecallGoesFirstAndTheLastFactPrintedBecomesCurrent) {
     const Talk talks[] = {
         // Recall answers, exactly as without --natural; nothing is added.

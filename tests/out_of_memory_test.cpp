@@ -3,10 +3,7 @@
 // the memory is gone. A reading that runs out stops, keeping what it learnt, and the
 // run goes on and saves; anywhere else the run ends at once with one line on
 // standard error and a status of its own, leaving memory.ia as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +12,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "conversation/exit_status.h"
 #include "support/test_support.h"
@@ -24,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr rlim_t kMB = rlim_t{1} << 20;
+constexpr size_t kMB = size_t{1} << 20;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
     defined(FACTCHAT_UNDER_VALGRIND)
@@ -35,48 +31,12 @@ constexpr bool kLimitsFit = false;
 constexpr bool kLimitsFit = true;
 #endif
 
-// A run of a real program in the working directory under an address-space limit
-// (none for 0), set in the child before the program starts.
-ProgramRun run_limited(const std::string& input, rlim_t limit,
-                       const std::string& program = FACTCHAT_BINARY,
-                       const std::vector<std::string>& arguments = {}) {
-    int in = anonymous_file(input);
-    int out = anonymous_file();
-    int err = anonymous_file();
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (limit != 0) {
-            struct rlimit bound = {limit, limit};
-            if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(120);
-        }
-        execv(argv[0], argv.data());
-        _exit(121);
-    }
-    close(in);
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
-    ProgramRun run;
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
-    run.out = read_from_start(out);
-    run.err = read_from_start(err);
-    close(out);
-    close(err);
-    return run;
-}
-
 // The facts of a memory file, one line each as factchat-export writes them in JSON,
 // without their judgement: a reading that stopped early missed the judgements of
 // later sentences.
 std::set<std::string> facts_of(const std::string& memory_file) {
-    ProgramRun run = run_limited("", 0, FACTCHAT_EXPORT_BINARY, {"--format", "json", memory_file});
+    ProgramRun run =
+        run_with_arguments(FACTCHAT_EXPORT_BINARY, {"--format", "json", memory_file}, "");
     EXPECT_EQ(run.status, 0) << run.err;
     std::set<std::string> facts;
     std::istringstream lines(run.out);
@@ -108,7 +68,8 @@ class OutOfMemory : public testing::Test {
         ScratchDirectory scratch;
         fs::copy_file(shared_ + "/verbs.ia", "verbs.ia");
         fs::create_symlink(shared_ + "/text.txt", "text.txt");
-        ProgramRun whole = run_limited("anna\njohn is happy .\nread a file . text.txt\nbye .\n", 0);
+        ProgramRun whole = run_with_arguments(
+            FACTCHAT_BINARY, {}, "anna\njohn is happy .\nread a file . text.txt\nbye .\n");
         ASSERT_EQ(whole.status, kExitNormal) << whole.err;
         fs::copy_file("memory.ia", shared_ + "/memory.ia");
     }
@@ -134,8 +95,9 @@ std::string OutOfMemory::shared_;
 // typed before and after it with those learnt. The run ends with the status of its
 // own; the memory saved loads whole.
 TEST_F(OutOfMemory, AReadingThatRunsOutStopsAndTheRunSaves) {
-    ProgramRun run = run_limited(
-        "anna\njohn is happy .\nread a file . text.txt\nmary is sad .\nbye .\n", 250 * kMB);
+    ProgramRun run = run_with_arguments(
+        FACTCHAT_BINARY, {},
+        "anna\njohn is happy .\nread a file . text.txt\nmary is sad .\nbye .\n", {}, 250 * kMB);
     EXPECT_EQ(run.status, kExitOutOfMemory);
     const std::string prefix = "factchat: out of memory for ";
     const std::string suffix =
@@ -165,7 +127,7 @@ TEST_F(OutOfMemory, AReadingThatRunsOutStopsAndTheRunSaves) {
     EXPECT_NE(read_file("memory.ia").find("\njohn\n"), std::string::npos);
 
     const std::string saved = read_file("memory.ia");
-    ProgramRun next = run_limited("anna\nbye .\n", 0);
+    ProgramRun next = run_with_arguments(FACTCHAT_BINARY, {}, "anna\nbye .\n");
     EXPECT_EQ(next.status, kExitNormal) << next.err;
     EXPECT_EQ(read_file("memory.ia"), saved);
 }
@@ -177,10 +139,10 @@ TEST_F(OutOfMemory, AReadingByGrammarThatRunsOutStopsAndTheRunSaves) {
     for (const char* name : {"forms.ia", "tags.ia"})
         fs::copy_file(std::string(FACTCHAT_SOURCE_DIR "/data/") + name, name);
     const std::string typed = "anna\njohn is happy .\nread a file . text.txt\nbye .\n";
-    ProgramRun whole = run_limited(typed, 0, FACTCHAT_BINARY, {"--natural"});
+    ProgramRun whole = run_with_arguments(FACTCHAT_BINARY, {"--natural"}, typed);
     ASSERT_EQ(whole.status, kExitNormal) << whole.err;
     fs::rename("memory.ia", "whole.ia");
-    ProgramRun run = run_limited(typed, 250 * kMB, FACTCHAT_BINARY, {"--natural"});
+    ProgramRun run = run_with_arguments(FACTCHAT_BINARY, {"--natural"}, typed, {}, 250 * kMB);
     EXPECT_EQ(run.status, kExitOutOfMemory);
     const std::string suffix =
         " while reading text.txt; the reading stopped, keeping what was learnt\n";
@@ -196,7 +158,7 @@ TEST_F(OutOfMemory, AReadingByGrammarThatRunsOutStopsAndTheRunSaves) {
     for (const std::string& fact : kept) foreign += all.count(fact) == 0;
     EXPECT_EQ(foreign, 0u) << "every fact is one that the whole reading learns";
     const std::string saved = read_file("memory.ia");
-    ProgramRun next = run_limited("anna\nbye .\n", 0);
+    ProgramRun next = run_with_arguments(FACTCHAT_BINARY, {}, "anna\nbye .\n");
     EXPECT_EQ(next.status, kExitNormal) << next.err;
     EXPECT_EQ(read_file("memory.ia"), saved);
 }
@@ -206,7 +168,8 @@ TEST_F(OutOfMemory, AReadingByGrammarThatRunsOutStopsAndTheRunSaves) {
 // with no .bak and no temporary, and nothing after the name is printed.
 TEST_F(OutOfMemory, RunningOutOutsideAReadingEndsTheRunAndChangesNoFile) {
     fs::copy_file(shared_ + "/memory.ia", "memory.ia");
-    ProgramRun run = run_limited("anna\nmary is sad .\nbye .\n", 120 * kMB);
+    ProgramRun run =
+        run_with_arguments(FACTCHAT_BINARY, {}, "anna\nmary is sad .\nbye .\n", {}, 120 * kMB);
     EXPECT_EQ(run.status, kExitOutOfMemory);
     const std::string prefix = "factchat: out of memory for ";
     const std::string suffix = "; the run ends here, and nothing more is saved\n";

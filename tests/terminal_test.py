@@ -575,18 +575,24 @@ def without_notes(lines):
 PROMPTS = (">>", CONTINUATION, "Your name:", "You:", "I:", "Command:", "File name:")
 
 
+def without_prompts(line, prompts=PROMPTS):
+    """A line with every one of `prompts` at its start taken off, however many."""
+    stripped = True
+    while stripped:
+        stripped = False
+        for prompt in prompts:
+            if line.startswith(prompt):
+                line, stripped = line[len(prompt) :], True
+    return line
+
+
 def replies(lines, typed=()):
     """The lines of a dialogue with the prompts at their starts taken off, the lines
     typed (in their order) and the lines left empty taken out: what it replied."""
     typed = [line.decode() for line in typed]
     kept = []
     for line in lines:
-        stripped = True
-        while stripped:
-            stripped = False
-            for prompt in PROMPTS:
-                if line.startswith(prompt):
-                    line, stripped = line[len(prompt) :], True
+        line = without_prompts(line)
         if typed and line == typed[0]:
             typed.pop(0)
         elif line:
@@ -885,6 +891,16 @@ class ExplainingAtATerminal(unittest.TestCase):
     def tearDown(self):
         self.directory.remove()
 
+    def meet_with_memory(self, facts):
+        """A person at a run started on a memory of `facts`, once it has read it and
+        the name "anna" is typed."""
+        with open(self.directory.file("memory.ia"), "wb") as file:
+            file.write(memory_of(facts))
+        person = Person(self.directory.path)
+        person.wait_for("Your name:")
+        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        return person
+
     def talk(self, lines, arguments=(), environment=None, columns=COLUMNS, name=b"anna"):
         """Types `lines` after the name, one by one, and ends with Ctrl-D; gives the
         screen. The same lines on pipes must leave the same data files."""
@@ -1006,11 +1022,7 @@ class ExplainingAtATerminal(unittest.TestCase):
         # Twenty thousand facts that share the verb phrase, and a question that finds
         # none of them: the first of them is offered, with a question that finds it.
         facts = [(b"s%d" % i, b"is", b"o%d" % i) for i in range(20000)]
-        with open(self.directory.file("memory.ia"), "wb") as file:
-            file.write(memory_of(facts))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        person = self.meet_with_memory(facts)
         person.type(b"is s5 o6 ?" + ENTER, then_wait_for="ask: s0 is ?")
         person.type(CTRL_D)
         self.assertEqual(person.finish(), 1)
@@ -1110,11 +1122,7 @@ class ExplainingAtATerminal(unittest.TestCase):
     def test_ctrl_c_stops_a_long_listing_at_once(self):
         total = 50000
         facts = [(b"s%d" % i, b"is", b"happy") for i in range(total)]
-        with open(self.directory.file("memory.ia"), "wb") as file:
-            file.write(memory_of(facts))
-        person = Person(self.directory.path)
-        person.wait_for("Your name:")
-        person.enter(b"anna", reply="\n", timeout=READING_WAIT)
+        person = self.meet_with_memory(facts)
         person.type(b"^" + ENTER, then_wait_for="s1  \t(type:1 time:0) is")
         os.write(person.master, CTRL_C)
         pressed = time.monotonic()
@@ -1289,13 +1297,7 @@ def typed_part(row):
     """What was typed on a session's line: the text after its prompts, or None."""
     if not row.startswith(TYPED_AFTER):
         return None
-    stripped = True
-    while stripped:
-        stripped = False
-        for prompt in TYPED_AFTER:
-            if row.startswith(prompt):
-                row, stripped = row[len(prompt) :], True
-    return row or None
+    return without_prompts(row, TYPED_AFTER) or None
 
 
 class ReadmeAtATerminal(unittest.TestCase):

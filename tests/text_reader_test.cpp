@@ -35,26 +35,11 @@ namespace {
 
 const std::string kEnding = std::string("\n.\n") + MARK_END;
 
-// The whole fact tree, one "subject | verb | object | good" line per fact, in the
-// order of the tree's lists.
-std::vector<std::string> facts() {
-    std::vector<std::string> lines;
-    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
-        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
-            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
-                lines.push_back(text_of(s->phrase) + " | " + text_of(v->phrase) + " | " +
-                                text_of(o->phrase) + " | " + std::to_string(o->good));
-            }
-        }
-    }
-    return lines;
-}
-
 // Reads memory.ia, as a run left it, into a fresh tree and lists its facts.
 std::vector<std::string> saved_facts() {
     reset_program_state();
     load_memory();
-    std::vector<std::string> lines = facts();
+    std::vector<std::string> lines = tree_facts();
     reset_program_state();
     return lines;
 }
@@ -101,7 +86,7 @@ class TextReader : public ::testing::Test {
         write_file("in.txt", text);
         EXPECT_EQ(read("in.txt\n"), kTextRead);
         EXPECT_EQ(printed, "\nFile name:\n");
-        return facts();
+        return tree_facts();
     }
 
     // Learns each case's text into a fresh tree; the sentence and the split lists
@@ -349,7 +334,7 @@ TEST_F(TextReader, WritesTransIaByGrammarWithTheSentenceEndsOfTheWholeText) {
 TEST_F(TextReader, EndMarkerInTheTextStopsAndLeavesTheSentence) {
     write_file("in.txt", "john is tall. mary is " + std::string(MARK_END) + " sad. bob is old.");
     EXPECT_EQ(read("in.txt next"), kTextRead);
-    EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
+    EXPECT_EQ(tree_facts(), Facts({"john | is | tall | 0"}));
     EXPECT_EQ(text_of(sentence), "mary is");
     EXPECT_EQ(next_console_token(), "next");
 }
@@ -360,7 +345,7 @@ TEST_F(TextReader, WorkFileWithoutEndMarkerDropsTheUnfinishedSentence) {
     open_memory_input(input, work.data(), work.size());
     learn_text_tokens(input);
     close_input(input);
-    EXPECT_EQ(facts(), Facts({"john | is | tall | 0"}));
+    EXPECT_EQ(tree_facts(), Facts({"john | is | tall | 0"}));
     EXPECT_EQ(sentence, nullptr);
 }
 
@@ -390,12 +375,9 @@ Learnt learn_work(const std::string& work, bool ahead, int threads = -1) {
         learn_text_tokens(input, counts);
     }
     close_input(input);
-    Learnt learnt{facts(),
-                  text_of(sentence),
-                  sentence_too_long(),
-                  static_cast<size_t>(count_words(sentence)),
-                  counts.learnt,
-                  counts.new_facts,
+    Learnt learnt{tree_facts(),         text_of(sentence),
+                  sentence_too_long(),  static_cast<size_t>(count_words(sentence)),
+                  counts.learnt,        counts.new_facts,
                   counts.not_understood};
     free_words(sentence);
     return learnt;
@@ -517,7 +499,7 @@ TEST_F(TextReader, FileThatCannotBeOpenedLearnsNothingAndLeavesTransIa) {
         EXPECT_EQ(read(std::string(name) + " next"), kTextNotOpened) << name;
         EXPECT_EQ(printed, "\nFile name:\n") << name;
         EXPECT_EQ(read_file("trans.ia"), "john is tall\n.\n") << name;
-        EXPECT_EQ(facts(), Facts()) << name;
+        EXPECT_EQ(tree_facts(), Facts()) << name;
         EXPECT_EQ(next_console_token(), "next") << name;
     }
     std::remove("trans.ia");
@@ -530,7 +512,7 @@ TEST_F(TextReader, TransIaThatCannotBeWrittenLearnsNothing) {
     write_file("in.txt", "john is tall.");
     EXPECT_EQ(read("in.txt"), kTextNotOpened);
     EXPECT_EQ(printed, "\nFile name:\n");
-    EXPECT_EQ(facts(), Facts());
+    EXPECT_EQ(tree_facts(), Facts());
 }
 
 TEST_F(TextReader, NamedPipeInThePlaceOfTransIaIsNotWaitedFor) {
@@ -573,7 +555,7 @@ TEST_F(TextReader, FileNamePast199BytesIsRefused) {
     write_file(kept + std::string(51, 'x'), "mary is sad.");
     write_file("trans.ia", "old\n");
     EXPECT_EQ(read(kept + std::string(51, 'x') + " next"), kTextNotOpened);
-    EXPECT_EQ(facts(), Facts({}));
+    EXPECT_EQ(tree_facts(), Facts({}));
     EXPECT_EQ(read_file("trans.ia"), "old\n");
     EXPECT_EQ(next_console_token(), "next");
 }

@@ -99,10 +99,7 @@ void link_bases(std::vector<Record>& records) {
 }  // namespace
 
 const char* forms_file_to_read() {
-    Input input;
-    const char* name = open_here_or_installed(input, kFormsFile, installed_forms_file);
-    close_file_input(input);
-    return name;
+    return here_or_installed(kFormsFile, installed_forms_file);
 }
 
 int load_verb_forms() {

@@ -82,10 +82,7 @@ static const char* open_lexicon(Input& input) {
 }
 
 const char* verbs_file_to_read() {
-    Input input;
-    const char* name = open_lexicon(input);
-    close_file_input(input);
-    return name;
+    return here_or_installed(kVerbsFile, installed_verbs_file);
 }
 
 int load_verbs() {

@@ -62,10 +62,27 @@ uint32_t copy_chain(const Word* chain, std::vector<Word>& words) {
     return count;
 }
 
+// Appends a step of `kind` that carries `words` as its subject words.
+void push_words_step(TextStepKind kind, uint8_t value, const std::vector<Word>& words,
+                     TextSteps& out) {
+    TextStep step = step_of(kind, value);
+    step.subject_words = static_cast<uint32_t>(words.size());
+    out.words.insert(out.words.end(), words.begin(), words.end());
+    out.steps.push_back(step);
+}
+
+// An end marker: the sentence so far stays in the step, and the text has ended.
+void end_at_marker(TextCutter& cutter, TextSteps& out) {
+    bool cut = !cutter.sentence.empty() && cutter.cap.cut;
+    push_words_step(kStepEndMarker, cut ? 1 : 0, cutter.sentence, out);
+    cutter.sentence.clear();
+    out.ended = true;
+}
+
 // Appends the steps of a sentence cut by grammar, rewritten already: a fact to store
 // per clause, or one step saying it was not understood. Gives the subject of its last
-// fact in `last_subject`, and whether it had a fact.
-bool cut_sentence_by_grammar(Word* chain, ClauseCut& cut, std::vector<Word>& last_subject,
+// fact in `last_subject` (unless null), and whether it had a fact.
+bool cut_sentence_by_grammar(Word* chain, ClauseCut& cut, std::vector<Word>* last_subject,
                              TextSteps& out) {
     cut_clauses(chain, nullptr, cut);
     if (cut.facts.empty()) {
@@ -82,7 +99,7 @@ bool cut_sentence_by_grammar(Word* chain, ClauseCut& cut, std::vector<Word>& las
         step.verb_words = fact.verb_words;
         step.object_words = fact.object_words;
         out.steps.push_back(step);
-        last_subject.assign(word, word + fact.subject_words);
+        if (last_subject != nullptr) last_subject->assign(word, word + fact.subject_words);
         uint32_t count = fact.subject_words + fact.verb_words + fact.object_words;
         out.words.insert(out.words.end(), word, word + count);
         word += count;
@@ -100,22 +117,37 @@ bool holds_pronoun(const std::vector<Word>& words) {
 }
 
 // A period, cut by grammar: a sentence that its pronouns and a judgement leave as it
-// is cut here when `here` says so; any other, to be resolved, becomes a step holding
-// its words.
+// is cut here when `here` says so (the second stage takes the subject that pronouns
+// stand for from the facts it is given); any other, to be resolved, becomes a step
+// holding its words.
 void end_sentence_by_grammar(TextCutter& cutter, bool here, TextSteps& out) {
     std::vector<Word>& words = cutter.sentence;
     bool judges = first_word_is(cutter, "good") || first_word_is(cutter, "bad");
     if (here && !judges && !holds_pronoun(words)) {
         Word* chain = link_word_values(words.data(), words.size());
         rewrite_text(chain);
-        cut_sentence_by_grammar(chain, cutter.clauses, cutter.last_subject, out);
+        cut_sentence_by_grammar(chain, cutter.clauses, nullptr, out);
     } else {
-        TextStep step = step_of(kStepSentence);
-        step.subject_words = static_cast<uint32_t>(words.size());
-        out.words.insert(out.words.end(), words.begin(), words.end());
-        out.steps.push_back(step);
+        push_words_step(kStepSentence, 0, words, out);
     }
     words.clear();
+}
+
+// Reads the next token of at most a word's size into `token`, passing over longer
+// ones, while the batch has room, and gives its kind in `kind`. Gives false when the
+// batch is full, or when the text has ended: the unfinished sentence is dropped then.
+bool next_token(Input& work, char (&token)[kWordMax + 1], TextSteps& out, TokenKind& kind) {
+    while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
+        int64_t length = read_token(work, token, sizeof token);
+        if (length < 0) {
+            end_text_here(out);
+            return false;
+        }
+        if (length > kWordMax) continue;
+        kind = classify(token);
+        return true;
+    }
+    return false;
 }
 
 // The first stage of a text cut by grammar, as cut_text says.
@@ -124,27 +156,15 @@ void cut_text_by_grammar(Input& work, TextCutter& cutter, TextSteps& out) {
     // Every other batch the sentences that need no earlier fact are cut here; the
     // others go to the second stage, which so shares the work.
     bool here = cutter.batches++ % 2 == 0;
-    while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
-        int64_t length = read_token(work, token, sizeof token);
-        if (length < 0) {
-            end_text_here(out);  // the unfinished sentence is dropped
-            return;
-        }
-        if (length > kWordMax) continue;
-        TokenKind kind = classify(token);
+    TokenKind kind;
+    while (next_token(work, token, out, kind)) {
         if (kind == kFullStopToken && !cutter.sentence.empty() && cutter.cap.cut) {
             out.steps.push_back(step_of(kStepTooLong));  // more than a pronoun can shorten
             cutter.sentence.clear();
         } else if (kind == kFullStopToken) {
             end_sentence_by_grammar(cutter, here, out);
         } else if (kind == kEndMarkerToken) {
-            bool cut = !cutter.sentence.empty() && cutter.cap.cut;
-            TextStep step = step_of(kStepEndMarker, cut ? 1 : 0);
-            step.subject_words = static_cast<uint32_t>(cutter.sentence.size());
-            out.words.insert(out.words.end(), cutter.sentence.begin(), cutter.sentence.end());
-            out.steps.push_back(step);
-            cutter.sentence.clear();
-            out.ended = true;
+            end_at_marker(cutter, out);
             return;
         } else {
             append(cutter, word_value(token));  // pronouns and lone commas too
@@ -192,14 +212,8 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
     }
     char token[kWordMax + 1];
     const Word possessive = word_value("'s");
-    while (out.words.size() < kTextBatchWords && out.steps.size() < kTextBatchSteps) {
-        int64_t length = read_token(work, token, sizeof token);
-        if (length < 0) {
-            end_text_here(out);  // the unfinished sentence is dropped
-            return;
-        }
-        if (length > kWordMax) continue;
-        TokenKind kind = classify(token);
+    TokenKind kind;
+    while (next_token(work, token, out, kind)) {
         PronounKind pronoun = kind == kPlainToken ? pronoun_kind(token, kTextSentence) : kNoPronoun;
         bool stands_for = pronoun != kNoPronoun && cutter.have_last &&
                           pronoun_may_stand_for(cutter.last_subject.size());
@@ -216,13 +230,7 @@ void cut_text(Input& work, TextCutter& cutter, TextSteps& out) {
         } else if (sentence_end) {
             end_sentence(cutter, out);
         } else if (kind == kEndMarkerToken) {
-            bool cut = !cutter.sentence.empty() && cutter.cap.cut;
-            TextStep step = step_of(kStepEndMarker, cut ? 1 : 0);
-            step.subject_words = static_cast<uint32_t>(cutter.sentence.size());
-            out.words.insert(out.words.end(), cutter.sentence.begin(), cutter.sentence.end());
-            out.steps.push_back(step);
-            cutter.sentence.clear();
-            out.ended = true;
+            end_at_marker(cutter, out);
             return;
         } else if (stands_for) {
             for (const Word& word : cutter.last_subject) append(cutter, word);
@@ -281,7 +289,7 @@ void resolve_text_steps(TextSteps& batch, TextResolver& resolver) {
                 } else {
                     Word* chain = link_word_values(resolving.data(), resolving.size());
                     rewrite_text(chain);
-                    if (cut_sentence_by_grammar(chain, resolver.clauses, resolver.last_subject,
+                    if (cut_sentence_by_grammar(chain, resolver.clauses, &resolver.last_subject,
                                                 out)) {
                         resolver.have_last = true;
                     }
@@ -290,10 +298,7 @@ void resolve_text_steps(TextSteps& batch, TextResolver& resolver) {
             }
             case kStepEndMarker: {
                 bool cut = put_in_pronouns(words, step.subject_words) || step.value == 1;
-                TextStep marker = step_of(kStepEndMarker, cut ? 1 : 0);
-                marker.subject_words = static_cast<uint32_t>(resolving.size());
-                out.words.insert(out.words.end(), resolving.begin(), resolving.end());
-                out.steps.push_back(marker);
+                push_words_step(kStepEndMarker, cut ? 1 : 0, resolving, out);
                 break;
             }
             default:

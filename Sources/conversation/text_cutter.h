@@ -65,10 +65,10 @@ struct TextSteps {
 // gives a fact per clause, a lone comma is one of its words, and the cut has two
 // stages: cut_text, then resolve_text_steps with a resolver of its own.
 struct TextCutter {
-    std::vector<Word> sentence;  // as values, linked only while a sentence end is cut
-    SentenceCap cap;             // of the sentence since it was last empty
-    std::vector<Word> last_subject;
-    bool have_last = false;  // a fact was stored
+    std::vector<Word> sentence;      // as values, linked only while a sentence end is cut
+    SentenceCap cap;                 // of the sentence since it was last empty
+    std::vector<Word> last_subject;  // not by grammar: the resolver keeps it then
+    bool have_last = false;          // a fact was stored
     bool by_grammar = cut_by_grammar;
     ClauseCut clauses;     // the room of the cut by grammar
     uint64_t batches = 0;  // batches cut, by grammar

@@ -102,6 +102,13 @@ const char* open_here_or_installed(Input& input, const char* name, const std::st
     return nullptr;
 }
 
+const char* here_or_installed(const char* name, const std::string& installed) {
+    Input input;
+    const char* opened = open_here_or_installed(input, name, installed);
+    close_file_input(input);
+    return opened;
+}
+
 // Syncs the directory that holds `name`, so that a rename in it is durable.
 static void sync_directory_of(const char* name) {
     std::string directory = name;

@@ -32,6 +32,8 @@ void close_file_input(Input& input);
 // (something unreadable there is the user's own, not a missing file), `installed`
 // when it is not empty and can be read. Gives the name opened, or null when neither.
 const char* open_here_or_installed(Input& input, const char* name, const std::string& installed);
+// The name that open_here_or_installed would open, or null; leaves nothing open.
+const char* here_or_installed(const char* name, const std::string& installed);
 
 // What a loader gives when a data file could not be read whole because the system
 // failed a read (see read_failed): not damage, but a file that is still there.

@@ -3,6 +3,7 @@
 
 inline constexpr char kVerbsFile[] = "verbs.ia";    // the verb lexicon, only read
 inline constexpr char kFormsFile[] = "forms.ia";    // verb forms and their base forms, only read
+inline constexpr char kTagsFile[] = "tags.ia";      // the part-of-speech data, only read
 inline constexpr char kMemoryFile[] = "memory.ia";  // the fact counter and the tree
 inline constexpr char kCommandsFile[] = "commands.ia";       // the special commands
 inline constexpr char kAnswersFile[] = "spdans.ia";          // the special answers

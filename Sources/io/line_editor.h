@@ -8,12 +8,12 @@
 #include <string>
 
 #include "io/console.h"
+#include "io/file_names.h"
 #include "io/token_reader.h"
 
-// The file in the working directory that keeps the lines typed, at most
+// The history file (kHistoryFile, io/file_names.h) keeps the lines typed, at most
 // kHistoryLines of them (the latest); at start no more than its last kHistoryBytes
 // are read.
-extern const char kHistoryFile[];
 constexpr int kHistoryLines = 1000;
 constexpr size_t kHistoryBytes = 1 << 20;
 

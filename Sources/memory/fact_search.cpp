@@ -40,10 +40,6 @@ bool fact_comes_before(const ObjectNode* a, const ObjectNode* b) {
     return comes_before(tree_place(a), tree_place(b));
 }
 
-Phrase object_loose_form(const ObjectNode* object) {
-    return index_of(object).loose;
-}
-
 void new_verb_phrases(uint32_t& seen, uint32_t most, std::vector<Phrase>& out) {
     for (uint32_t made = verb_nodes.made.value; seen < made && most > 0; --most) {
         out.push_back(verb_at(VerbId{++seen})->phrase);

@@ -32,9 +32,6 @@ FactRef fact_of_object(ObjectNode* object);
 // Whether the fact of `a` comes before that of `b` in tree order.
 bool fact_comes_before(const ObjectNode* a, const ObjectNode* b);
 
-// The loose form of an object's phrase, as the index keeps it.
-Phrase object_loose_form(const ObjectNode* object);
-
 // Appends the phrases of at most `most` verb nodes made after the first `seen`, in
 // the order they were made, and counts them into `seen`; appends nothing once every
 // node made is counted. Nodes are never removed but all at once, by free_memory,

@@ -878,6 +878,21 @@ bool read_subject(uint32_t lo, uint32_t hi, Clause& clause, std::vector<uint32_t
     return true;
 }
 
+// Reads the clause that a relative word at `r` opens, up to the verb group at `hi`,
+// about the described noun [d, d_end): the noun is its subject when the group follows
+// the word ("the man who lives"), else it ends the object after the subject read
+// ("the bike which he bought").
+void read_relative_clause(uint32_t r, uint32_t hi, uint32_t d, uint32_t d_end, Clause& clause,
+                          std::vector<uint32_t>& adverbs) {
+    if (r + 1 == hi) {
+        take_shared_range(clause.subject, d, d_end);
+    } else {
+        clause.fact = read_subject(r + 1, hi, clause, adverbs);
+        clause.ending.clear();
+        take_shared_range(clause.ending, d, d_end);
+    }
+}
+
 // Whether [lo, hi) is a preposition and its noun phrase, and nothing else.
 bool prepositional_only(uint32_t lo, uint32_t hi) {
     uint32_t end = hi;
@@ -1075,13 +1090,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
                             if (!is_mark(i)) relative_ending.push_back(i);
                         }
                     }
-                    if (r + 1 == hi) {
-                        take_shared_range(clause.subject, d, d_end);
-                    } else {
-                        clause.fact = read_subject(r + 1, hi, clause, adverbs);
-                        clause.ending.clear();
-                        take_shared_range(clause.ending, d, d_end);
-                    }
+                    read_relative_clause(r, hi, d, d_end, clause, adverbs);
                 } else {
                     clause.fact = read_subject(first, hi, clause, adverbs);
                 }
@@ -1107,13 +1116,7 @@ void cut_tagged_clauses(ClauseCut& cut) {
                 // A clause about the noun before the relative word.
                 append_range(work.clauses[current].object, lo, r);
                 Clause& clause = new_clause(static_cast<int>(k));
-                if (r + 1 == hi) {
-                    take_shared_range(clause.subject, d, d_end);
-                } else {
-                    clause.fact = read_subject(r + 1, hi, clause, adverbs);
-                    clause.ending.clear();
-                    take_shared_range(clause.ending, d, d_end);
-                }
+                read_relative_clause(r, hi, d, d_end, clause, adverbs);
                 clause.object.insert(clause.object.end(), adverbs.begin(), adverbs.end());
                 current = work.clause_count - 1;
             } else if (joiner != kNone) {

@@ -230,26 +230,39 @@ struct ReadingSearch {
         }
     }
 
-    // Objects of the asked subject that meet the given words, found through the
-    // index, for verb nodes too long to walk.
-    void search_subject_objects(const AskedPhrase& subject) {
+    // Calls `search` with the objects to look up, those of the same words and then,
+    // when that took no fact, those that hold them.
+    template <typename Search>
+    void search_by_objects(Search search) {
         static std::vector<Phrase> stored;
-        static std::vector<ObjectNode*> objects;
         size_t before = out.size();
         for (bool holding : {false, true}) {
             if (holding && out.size() > before) break;
             objects_to_look_up(holding, stored);
+            search(stored);
+        }
+    }
+
+    // Takes a fact found through the index when its verb and its object meet.
+    void take_when_met(ObjectNode* o) {
+        int points = verb_points(fact_of_object(o).verb);
+        int object_score = object_points(o->phrase);
+        if (points >= 0 && object_score >= 0) take(o, points, object_score);
+    }
+
+    // Objects of the asked subject that meet the given words, found through the
+    // index, for verb nodes too long to walk.
+    void search_subject_objects(const AskedPhrase& subject) {
+        static std::vector<ObjectNode*> objects;
+        search_by_objects([&](const std::vector<Phrase>& stored) {
             objects.clear();
             for (Phrase loose : stored)
                 find_subject_object_facts(subject, asked_stored(loose), objects);
             for (ObjectNode* o : objects) {
-                FactRef fact = fact_of_object(o);
-                if (objects_under(fact.verb) <= kWalkedObjects) continue;  // walked already
-                int points = verb_points(fact.verb);
-                int object_score = object_points(o->phrase);
-                if (points >= 0 && object_score >= 0) take(o, points, object_score);
+                // Objects of a verb node short enough to walk were taken by the walk.
+                if (objects_under(fact_of_object(o).verb) > kWalkedObjects) take_when_met(o);
             }
-        }
+        });
     }
 
     // The subject asked: the stored verb phrases of the verb, each with the objects
@@ -260,24 +273,16 @@ struct ReadingSearch {
         verb_phrases.clear();
         stored_verbs_ending_in(verb.slot[verb.count - 1], verb_phrases);
         if (verb_phrases.empty()) return;
-        static std::vector<Phrase> stored;
         static std::vector<ObjectNode*> objects;
-        size_t before = out.size();
-        for (bool holding : {false, true}) {
-            if (holding && out.size() > before) break;
-            objects_to_look_up(holding, stored);
+        search_by_objects([&](const std::vector<Phrase>& stored) {
             for (Phrase verb_phrase : verb_phrases) {
                 objects.clear();
                 for (Phrase loose : stored) {
                     find_verb_object_facts(asked_stored(verb_phrase), asked_stored(loose), objects);
                 }
-                for (ObjectNode* o : objects) {
-                    int points = verb_points(fact_of_object(o).verb);
-                    int object_score = object_points(o->phrase);
-                    if (points >= 0 && object_score >= 0) take(o, points, object_score);
-                }
+                for (ObjectNode* o : objects) take_when_met(o);
             }
-        }
+        });
     }
 };
 }  // namespace

@@ -1,5 +1,5 @@
 // Stored verbs: a table from verb phrase to its shape, and one from the hash of a
-// base form to the phrases whose last verb has it, chained through `next_same_base`.
+// base form to the phrases whose last verb has it, chained through the entries of `links`.
 #include "stored_verbs.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 
 #include "analysis/verb_lexicon.h"
 #include "io/data_files.h"
+#include "io/file_names.h"
 #include "io/markers.h"
 #include "io/token_reader.h"
 
@@ -645,22 +646,8 @@ TagsLoad load_tags_of(Input& input, const char* name) {
 }
 }  // namespace
 
-TagsLoad load_tags_from(const char* name) {
-    free_tags();
-    Input input;
-    if (!open_file_input(input, name)) {
-        TagsLoad load;
-        load.read_failed = read_failed(input);
-        return load;
-    }
-    return load_tags_of(input, name);
-}
-
 const char* tags_file_to_read() {
-    Input input;
-    const char* name = open_here_or_installed(input, kTagsFile, installed_tags_file);
-    close_file_input(input);
-    return name;
+    return here_or_installed(kTagsFile, installed_tags_file);
 }
 
 TagsLoad load_tags() {

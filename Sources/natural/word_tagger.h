@@ -65,10 +65,9 @@ const char* tag_name(PartOfSpeech tag);
 // The tag of a name, or kTagCount for none.
 PartOfSpeech tag_of_name(const char* name);
 
-constexpr char kTagsFile[] = "tags.ia";  // the part-of-speech data, only read
-
-// The data installed with the program, read instead of "tags.ia" when the working
-// directory has none; empty (the default) for none. Set before loading.
+// The data installed with the program, read instead of kTagsFile (io/file_names.h)
+// when the working directory has none; empty (the default) for none. Set before
+// loading.
 extern std::string installed_tags_file;
 
 // What load_tags found.
@@ -94,8 +93,6 @@ struct TagsLoad {
 TagsLoad load_tags();
 // The file load_tags would read, or null when there is none it can open.
 const char* tags_file_to_read();
-// Reads the data from `name` instead; for tests and tools.
-TagsLoad load_tags_from(const char* name);
 // Empties the loaded data.
 void free_tags();
 

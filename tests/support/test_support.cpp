@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,8 +215,8 @@ static std::vector<std::string> environment_with(const std::vector<std::string>&
 }
 
 ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::string& input,
-                              const std::vector<std::string>& environment) {
+                              const std::string& input, const std::vector<std::string>& environment,
+                              size_t address_space_limit) {
     int in = anonymous_file(input);
     int out = anonymous_file();
     int err = anonymous_file();
@@ -233,12 +234,31 @@ ProgramRun run_with_arguments(const std::string& program, const std::vector<std:
     std::vector<char*> envp;
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    pid_t child;
+    pid_t child = -1;
     ProgramRun run;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (address_space_limit == 0) {
+        if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+            0) {
+            child = -1;
+        }
+    } else {
+        // A limit is set in the child before the program starts, which posix_spawn
+        // cannot do.
+        child = fork();
+        if (child == 0) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            struct rlimit bound = {address_space_limit, address_space_limit};
+            if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(120);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(121);
+        }
+    }
+    if (child > 0) {
         int wait_status = 0;
         waitpid(child, &wait_status, 0);
-        run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
     }
     posix_spawn_file_actions_destroy(&actions);
     // The child shared the input's file offset: where it stands is how far it read.
@@ -421,6 +441,19 @@ std::string text_of(Phrase phrase) {
         text += word;
     });
     return text;
+}
+
+std::vector<std::string> tree_facts() {
+    std::vector<std::string> lines;
+    for (const SubjectNode* s = memory; s != nullptr; s = s->next) {
+        for (const VerbNode* v = s->verbs; v != nullptr; v = v->next) {
+            for (const ObjectNode* o = v->objects; o != nullptr; o = o->next) {
+                lines.push_back(text_of(s->phrase) + " | " + text_of(v->phrase) + " | " +
+                                text_of(o->phrase) + " | " + std::to_string(o->good));
+            }
+        }
+    }
+    return lines;
 }
 
 std::string visible(const std::string& bytes) {

@@ -98,7 +98,8 @@ std::string run_program(const std::string& input, int* status = nullptr,
 // What a run of an executable left: its exit status (-1 when a signal ended it),
 // its standard output and error, and how many bytes of its input it read.
 struct ProgramRun {
-    int status = -1;
+    int status = -1;  // the exit status; minus the signal's number when a signal ended
+                      // the run, -1 when it did not start
     std::string out;
     std::string err;
     long input_read = 0;
@@ -107,10 +108,13 @@ struct ProgramRun {
 // Runs `program` with `arguments` in the working directory, `input` on its standard
 // input (a file) and its standard output and error kept apart in files elsewhere,
 // so that nothing but the program writes into the working directory. `environment`
-// holds "NAME=VALUE" entries set on top of the test's own environment.
+// holds "NAME=VALUE" entries set on top of the test's own environment. An
+// `address_space_limit` other than 0 bounds the program's address space to that many
+// bytes from its start.
 ProgramRun run_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& input = "",
-                              const std::vector<std::string>& environment = {});
+                              const std::vector<std::string>& environment = {},
+                              size_t address_space_limit = 0);
 
 // The environment entries that preload the fault shim (support/fault_shim.cpp) with
 // `rules` (its FAULT_SHIM) into a run, for run_with_arguments. The shim logs each
@@ -172,6 +176,9 @@ int insert_words(const char* subject, const char* verb, const char* object, Fact
 WordList words(const char* text);
 std::string text_of(const Word* list);
 std::string text_of(Phrase phrase);
+// The whole fact tree, one "subject | verb | object | good" line per fact, in the
+// order of the tree's lists.
+std::vector<std::string> tree_facts();
 
 // Raw bytes with tabs, line ends and bytes outside printable ASCII made visible.
 std::string visible(const std::string& bytes);
