@@ -522,7 +522,7 @@ TEST(Misuse, FactNumbersStayUniqueAfterAnyLoadAndOnWrap) {
 // A memory.ia in which two facts bear one number is damaged: the later of them in
 // tree order (which a repeated subject record makes other than file order) gets a
 // fresh number, links still reach the first, standard error says so and the old
-// file is kept as memory.ia.bak.
+// file is kept as memory.ia.bak; the file saved then loads as whole and unchanged.
 TEST(Misuse, SharedFactNumbersAreMadeUniqueAndTheOldFileKept) {
     struct Case {
         const char* what;
@@ -548,6 +548,9 @@ TEST(Misuse, SharedFactNumbersAreMadeUniqueAndTheOldFileKept) {
          "4 @o john @v 1 0 is @a 0 0 0 0 happy @a 0 1 0 0 tall @a 0 2 0 0 old @o mary @v 1 0 is "
          "@a 0 3 0 0 sad @e",
          2},
+        {"beside the largest number in use, numbering goes on from the file's counter",
+         "3 @o john @v 1 0 is @a 0 1 0 0 tall @a 0 1 0 0 sad @a 0 4294967295 0 0 old @e", "bye .",
+         ">>", "4 @o john @v 1 0 is @a 0 1 0 0 tall @a 0 3 0 0 sad @a 0 4294967295 0 0 old @e", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,6 +572,11 @@ TEST(Misuse, SharedFactNumbersAreMadeUniqueAndTheOldFileKept) {
                   visible(tail));
         EXPECT_EQ(read_file("memory.ia"), file_of(c.want));
         EXPECT_EQ(read_file("memory.ia.bak"), file_of(c.file));
+        // The repaired file is whole: the next run loads it and saves it unchanged.
+        ProgramRun again = run_with_arguments(FACTCHAT_BINARY, {}, "anna bye .");
+        EXPECT_EQ(again.status, kExitNormal);
+        EXPECT_EQ(again.err, "");
+        EXPECT_EQ(read_file("memory.ia"), file_of(c.want));
     }
 }
 

@@ -5,6 +5,7 @@
 // files it did not write.
 #include "memory_file.h"
 
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -384,9 +385,11 @@ int load_memory_from(const char* name) {
     if (kind == kEndOfFile) reader.damaged = true;
     // A counter may be missing or behind its facts, in a damaged file or in one edited
     // by hand; numbers must stay unique, so it is moved past the highest number that
-    // was loaded (past the largest number it wraps to 0, and number_fact passes over
-    // the numbers in use from there).
-    if (reader.highest_number != FactNumber{} && next_number <= reader.highest_number) {
+    // was loaded. Nothing is past the largest number: then the counter stays as the
+    // file has it, and number_fact passes over the numbers in use from there, so a
+    // file saved after fresh numbers were handed out loads with the same counter.
+    if (reader.highest_number != FactNumber{} && reader.highest_number != FactNumber{UINT32_MAX} &&
+        next_number <= reader.highest_number) {
         next_number = FactNumber{reader.highest_number.value + 1};
     }
     if (reader.shared_numbers) {
