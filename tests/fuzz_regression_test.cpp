@@ -28,6 +28,10 @@ struct Finding {
 const Finding kFindings[] = {
     {"load_memory/nul_word", "memory.ia", "anna bye .\n",
      "a word starting with NUL was saved as an empty line and lost on the next load"},
+    {"load_memory/largest_number_shared", "memory.ia", "anna bye .\n",
+     "beside a fact at the largest number the counter moved on each load after a renumbering"},
+    {"load_memory/number_met_twice", "memory.ia", "anna bye .\n",
+     "a number that a fact met twice had given up still counted as the highest"},
     {"load_rules/nul_keys", "spdans.ia", "anna bye .\n",
      "keys made of NUL bytes were saved as empty lines and lost on the next load"},
     {"text_reader/nul_subject", "notes.txt", "anna read a file . notes.txt bye .\n",

@@ -111,8 +111,9 @@ struct Reader {
     char token[kWordMax + 1];
     bool cut = false;  // the last token was longer than a word and is kept cut
     bool damaged = false;
-    FactNumber highest_number;    // of the facts stored so far
-    bool shared_numbers = false;  // two facts were given one number
+    FactNumber highest_number;      // of the facts stored so far
+    bool shared_numbers = false;    // two facts were given one number
+    bool numbers_replaced = false;  // a fact met twice took its later record's number
 
     // Reads one token; kEndOfFile at the end of the file.
     Marker next() {
@@ -261,6 +262,7 @@ Marker load_object(Reader& reader, Records& records, std::vector<FactNumber>& wh
         free_words(object);
         if (result == kFactKnown) {  // a fact met twice: the later record wins
             reader.damaged = true;
+            reader.numbers_replaced = true;
             fact.object->good = good;
         }
         // Which of two facts of one number is the first lies in tree order, which a
@@ -278,6 +280,20 @@ cut:
     // A marker or the end of the file stood where a number belongs.
     reader.damaged = true;
     return kind;
+}
+
+// The highest number a fact in the tree bears; none: 0.
+FactNumber highest_fact_number() {
+    FactNumber highest;
+    for (const SubjectNode* subject = memory; subject != nullptr; subject = subject->next) {
+        for (const VerbNode* verb = subject->verbs; verb != nullptr; verb = verb->next) {
+            for (const ObjectNode* object = verb->objects; object != nullptr;
+                 object = object->next) {
+                if (object->number > highest) highest = object->number;
+            }
+        }
+    }
+    return highest;
 }
 
 // Gives every fact that bears the number of a fact before it in tree order a number
@@ -383,6 +399,9 @@ int load_memory_from(const char* name) {
         }
     }
     if (kind == kEndOfFile) reader.damaged = true;
+    // A number a later record replaced is no fact's: the highest is taken again from
+    // the facts as they stand.
+    if (reader.numbers_replaced) reader.highest_number = highest_fact_number();
     // A counter may be missing or behind its facts, in a damaged file or in one edited
     // by hand; numbers must stay unique, so it is moved past the highest number that
     // was loaded. Nothing is past the largest number: then the counter stays as the
