@@ -1134,7 +1134,9 @@ class ExplainingAtATerminal(unittest.TestCase):
         self.assertEqual(person.finish(), 1)
         limit = 5.0 if "valgrind" in BINARY else 0.5
         self.assertLess(waited, limit)
-        screen = person.screen()
+        # The terminal echoes the key as "^C" wherever the listing stood when it was
+        # pressed, inside a line as often as not; that echo is not the program's.
+        screen = [row.replace("^C", "") for row in person.screen()]
         note = [row for row in screen if row.startswith("-- Ctrl-C stopped the listing")]
         self.assertEqual(len(note), 1, screen[-5:])
         listed = int(re.match(r"-- Ctrl-C stopped the listing after ([0-9,]+) of 50,000 facts$",
