@@ -25,6 +25,7 @@
 #include "natural/clause_cut.h"
 #include "natural/english_questions.h"
 #include "natural/word_tagger.h"
+#include "support/anna_talks.h"
 #include "support/test_random.h"
 #include "support/test_support.h"
 
@@ -45,28 +46,8 @@ class ReadByGrammar : public ::testing::Test {
     ScratchDirectory directory_;
 };
 
-// What a conversation of anna's prints after the name prompt, "bye ." added.
-std::string talk(const std::string& typed) {
-    std::remove("memory.ia");
-    std::string printed = converse("anna\n" + typed + "\nbye .\n");
-    const std::string start = "\nYour name:\n";
-    return printed.rfind(start, 0) == 0 ? printed.substr(start.size()) : printed;
-}
-
-struct Talk {
-    const char* typed;
-    const char* printed;
-};
-
-void expect_talks(const Talk* talks, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        std::string got = talk(talks[i].typed);
-        EXPECT_EQ(got, talks[i].printed) << talks[i].typed << "\ngot:\n" << visible(got);
-    }
-}
-
 TEST_F(ReadByGrammar, AStatementGivesAFactPerClauseAndTheLastIsTalkedAbout) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         {"lena wrote a letter and sent a card . ^",
          ">>>>lena  \t(type:5 time:1) wrote  \t(good:0) a  letter   0 0 0 \n"
          "\t\t(type:5 time:1) sent  \t(good:0) a  card   0 0 0 \n>>"},
@@ -85,11 +66,11 @@ TEST_F(ReadByGrammar, AStatementGivesAFactPerClauseAndTheLastIsTalkedAbout) {
          ">>>>>>>>dogs  \t(type:0 time:0) bark  \t(good:0)  0 0 0 \n"
          "the  cat  \t(type:0 time:0) miaows  \t(good:0)  0 0 0 \n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 TEST_F(ReadByGrammar, OpeningsLinkEveryFactAndASoInsideLinksItsClauses) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         // "so" between clauses: the second follows from the first, numbered in turn.
         {"the bus was full , so i walked . ^",
          ">>>>the  bus  \t(type:1 time:1) was  \t(good:0) full   1 0 1 (2) \n"
@@ -109,11 +90,11 @@ TEST_F(ReadByGrammar, OpeningsLinkEveryFactAndASoInsideLinksItsClauses) {
          ">>>>anna  \t(type:5 time:1) saved  \t(good:0) money  so  that  anna  could  travel   0 0 "
          "0 \n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 TEST_F(ReadByGrammar, QuestionsAreCutAsTheStatementsWere) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         {"the match starts at noon . when does the match start ?",
          ">>>>the  match    starts    at  noon  \n>>"},
         {"my watch stopped . did my watch stop ?", ">>>>anna's  watch    stopped    \n>>"},
@@ -123,14 +104,14 @@ TEST_F(ReadByGrammar, QuestionsAreCutAsTheStatementsWere) {
          ">>>>lena    sent    a  card  \n>>"},
         {"the match starts at noon . does the match start at six ?", ">>>>I don't know\n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 // A memory learnt without --natural is still asked by the verb lexicon's cut, when
 // the grammar's finds nothing in it.
 TEST_F(ReadByGrammar, QuestionsStillFindFactsCutByTheVerbLexicon) {
     natural_on = false;
-    talk("the match starts at noon .");
+    talk_as_anna("the match starts at noon .");
     natural_on = true;
     std::string printed = converse("anna\nwhen does the match start ?\nbye .\n");
     EXPECT_NE(printed.find(">>the    match  starts    at  noon  \n>>"), std::string::npos)

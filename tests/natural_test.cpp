@@ -13,6 +13,7 @@
 #include "natural/phrase_words.h"
 #include "natural/question_reading.h"
 #include "natural/verb_shapes.h"
+#include "support/anna_talks.h"
 #include "support/test_support.h"
 
 namespace {
@@ -130,29 +131,8 @@ TEST_F(NaturalTest, QuestionsAreReadByTheirGrammar) {
 
 namespace {
 
-// What a conversation prints after the name prompt, for the lines typed after the
-// name "anna" (and before "bye .", which is added).
-struct Talk {
-    const char* typed;
-    const char* printed;
-};
-
-std::string talk(const std::string& typed) {
-    std::remove("memory.ia");
-    std::string printed = converse("anna\n" + typed + "\nbye .\n");
-    const std::string start = "\nYour name:\n";
-    return printed.rfind(start, 0) == 0 ? printed.substr(start.size()) : printed;
-}
-
-void expect_talks(const Talk* talks, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        std::string got = talk(talks[i].typed);
-        EXPECT_EQ(got, talks[i].printed) << talks[i].typed << "\ngot:\n" << visible(got);
-    }
-}
-
 TEST_F(NaturalTest, QuestionsFindTheFactAskedAboutWhateverTheFormOfTheVerb) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         {"sara likes jazz . does sara like jazz ?", ">>>>sara    likes    jazz  \n>>"},
         {"sara likes jazz . tom likes rock . what does sara like ?",
          ">>>>>>sara    likes    jazz  \n>>"},
@@ -176,11 +156,11 @@ TEST_F(NaturalTest, QuestionsFindTheFactAskedAboutWhateverTheFormOfTheVerb) {
         {"tom plays the piano every day . does tom play the piano ?",
          ">>>>tom    plays    the  piano  every  day  \n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 TEST_F(NaturalTest, NothingIsPrintedThatDoesNotHoldWhatWasAsked) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         {"sara likes jazz . does sara like rock ?", ">>>>I don't know\n>>"},
         {"sara likes jazz . who likes rock ?", ">>>>I don't know\n>>"},
         {"my uncle lives in porto . does my aunt live in porto ?", ">>>>I don't know\n>>"},
@@ -193,11 +173,11 @@ TEST_F(NaturalTest, NothingIsPrintedThatDoesNotHoldWhatWasAsked) {
         // "why" asks for reasons, which the links give.
         {"sara is happy . Why is sara happy ?", ">>>>I don't know\n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 TEST_F(NaturalTest, TheBestFactsComeFirstAndTheKindAskedForIsKept) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         // Verb for verb before the main verb alone; then tree order.
         {"tom will like jazz . tom likes jazz . does tom like jazz ?",
          ">>>>>>tom    likes    jazz  \ntom    will  like    jazz  \n>>"},
@@ -215,7 +195,7 @@ TEST_F(NaturalTest, TheBestFactsComeFirstAndTheKindAskedForIsKept) {
         {"tom likes jazz . tom likes cats . what does tom like ?",
          ">>>>>>tom    likes    jazz  \ntom    likes    cats  \n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 // A verb node with more objects than a search walks is searched through the index:
@@ -224,24 +204,24 @@ TEST_F(NaturalTest, TheBestFactsComeFirstAndTheKindAskedForIsKept) {
 TEST_F(NaturalTest, AVerbWithManyObjectsIsSearchedByTheObjectAsked) {
     std::string many;
     for (int i = 0; i < 100; ++i) many += "sara likes song" + std::to_string(i) + " . ";
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         {"sara likes jazz . sara likes old jazz .", "sara    likes    jazz  \n"},
         {"sara likes old jazz .", "sara    likes    old  jazz  \n"},
         {"tom likes jazz .", "I don't know\n"},
     };
-    for (const Talk& t : talks) {
+    for (const AnnaTalk& t : talks) {
         std::string typed = many + t.typed;
         size_t statements = 0;
         for (size_t at = typed.find(" ."); at != std::string::npos; at = typed.find(" .", at + 1))
             ++statements;
         std::string want = std::string(2 * (statements + 1), '>') + t.printed + ">>";
-        std::string got = talk(typed + " does sara like jazz ?");
+        std::string got = talk_as_anna(typed + " does sara like jazz ?");
         EXPECT_EQ(got, want) << t.typed << "\ngot:\n" << visible(got);
     }
 }
 
 TEST_F(NaturalTest, RecallGoesFirstAndTheLastFactPrintedBecomesCurrent) {
-    const Talk talks[] = {
+    const AnnaTalk talks[] = {
         // Recall answers, exactly as without --natural; nothing is added.
         {"john is happy . who is happy ?", ">>>>john    is    happy  \n>>"},
         {"sara likes jazz . tom likes rock . does tom like rock ? ! good . ^",
@@ -253,17 +233,18 @@ TEST_F(NaturalTest, RecallGoesFirstAndTheLastFactPrintedBecomesCurrent) {
          "cat ?",
          ">>>>sara    likes    jazz  \n>>>>anna's  dog    walks    the  cat  every  day  \n>>"},
     };
-    expect_talks(talks, std::size(talks));
+    expect_anna_talks(talks, std::size(talks));
 }
 
 TEST_F(NaturalTest, WithoutTheOptionOrTheTableQuestionsAreAskedAsBefore) {
     natural_on = false;
-    EXPECT_EQ(talk("sara likes jazz . does sara like jazz ?"), ">>>>I don't know\n>>");
+    EXPECT_EQ(talk_as_anna("sara likes jazz . does sara like jazz ?"), ">>>>I don't know\n>>");
     natural_on = true;
     std::remove("forms.ia");
     // Exact forms only: "like" is no form of "likes" without the table.
-    EXPECT_EQ(talk("sara likes jazz . does sara like jazz ?"), ">>>>I don't know\n>>");
-    EXPECT_EQ(talk("sara likes jazz . what does sara likes ?"), ">>>>sara    likes    jazz  \n>>");
+    EXPECT_EQ(talk_as_anna("sara likes jazz . does sara like jazz ?"), ">>>>I don't know\n>>");
+    EXPECT_EQ(talk_as_anna("sara likes jazz . what does sara likes ?"),
+              ">>>>sara    likes    jazz  \n>>");
 }
 
 // The Words of a text, one after another in an array, as the reading hands them on.
