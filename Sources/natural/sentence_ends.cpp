@@ -41,18 +41,25 @@ bool starts_word(const char* p, const char* end) {
     return !is_wide_mark(p, end);
 }
 
-// The bytes after closing quotes and brackets from `p` on (’ and ” among them).
-const char* skip_closing(const char* p, const char* end) {
+// The bytes after the quotes and brackets from `p` on that are among `marks` or
+// are the curly quote (U+2018 to U+201D) whose last byte is `single` or `double_`.
+const char* skip_marks(const char* p, const char* end, const char* marks, unsigned char single,
+                       unsigned char double_) {
     for (;;) {
-        if (p < end && std::strchr("\"')]}", *p) != nullptr && *p != '\0') {
+        if (p < end && std::strchr(marks, *p) != nullptr && *p != '\0') {
             ++p;
-        } else if (is_wide_mark(p, end) && (static_cast<unsigned char>(p[2]) == 0x99 ||
-                                            static_cast<unsigned char>(p[2]) == 0x9D)) {
+        } else if (is_wide_mark(p, end) && (static_cast<unsigned char>(p[2]) == single ||
+                                            static_cast<unsigned char>(p[2]) == double_)) {
             p += 3;
         } else {
             return p;
         }
     }
+}
+
+// The bytes after closing quotes and brackets from `p` on (’ and ” among them).
+const char* skip_closing(const char* p, const char* end) {
+    return skip_marks(p, end, "\"')]}", 0x99, 0x9D);
 }
 
 // The bytes after white space from `p` on.
@@ -63,16 +70,7 @@ const char* skip_spaces(const char* p, const char* end) {
 
 // The bytes after opening quotes and brackets from `p` on (‘ and “ among them).
 const char* skip_opening(const char* p, const char* end) {
-    for (;;) {
-        if (p < end && std::strchr("\"'([{`", *p) != nullptr && *p != '\0') {
-            ++p;
-        } else if (is_wide_mark(p, end) && (static_cast<unsigned char>(p[2]) == 0x98 ||
-                                            static_cast<unsigned char>(p[2]) == 0x9C)) {
-            p += 3;
-        } else {
-            return p;
-        }
-    }
+    return skip_marks(p, end, "\"'([{`", 0x98, 0x9C);
 }
 
 // Up to eight letters in lower case, packed into a number: a word's key in the
